@@ -1,0 +1,32 @@
+#pragma once
+// The simulation object: owns every piece of state that lives for the whole run, so that
+// several simulations (in different run directories) can live in one process.
+#include <filesystem>
+#include <iostream>
+
+#include "datafile/io_state.hpp"
+#include "datafile/reader_state.hpp"
+#include "run/error_registry.hpp"
+#include "run/run_state.hpp"
+
+namespace orvan {
+
+class Simulation {
+public:
+    explicit Simulation(std::filesystem::path runDir = std::filesystem::current_path(),
+                        std::istream& consoleIn = std::cin, std::ostream& consoleOut = std::cout);
+    Simulation(const Simulation&) = delete;
+    Simulation& operator=(const Simulation&) = delete;
+
+    const std::filesystem::path& runDir() const { return io.runDir; }
+    // A file name resolved against the run directory (absolute names are kept).
+    std::filesystem::path resolve(const std::string& name) const;
+    std::ostream& screen() { return *io.consoleOut; }
+
+    RunState run;
+    ErrorRegistry errors;
+    datafile::IoState io;
+    datafile::ReaderState reader;
+};
+
+}  // namespace orvan
