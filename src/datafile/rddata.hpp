@@ -18,7 +18,8 @@ namespace orvan::datafile {
 void RDINIT(Simulation& sim, int unit, int logUnit, const std::string& fileName);
 void RDSINR(Simulation& sim, std::string_view name, int min, int max, int& value);
 void RDAINR(Simulation& sim, std::string_view name, int min, int max, std::span<int> values, int& countFound);
-void RDFINR(Simulation& sim, std::string_view name, int min, int max, std::span<int> values, int countRequired);
+void RDFINR(Simulation& sim, std::string_view name, int min, int max, std::span<int> values,
+            int countRequired);
 void RDSDOR(Simulation& sim, std::string_view name, double min, double max, double& value);
 void RDADOR(Simulation& sim, std::string_view name, double min, double max, std::span<double> values,
             int& countFound);
