@@ -137,7 +137,7 @@ struct Statement {
 
 class Parser {
   public:
-    Parser(std::istream& data, std::iostream& scratch, std::string_view fileName, ParseMessages& messages)
+    Parser(RecordReader& data, ScratchRecords& scratch, std::string_view fileName, ParseMessages& messages)
         : reader_(data),
           scanner_([this](int kind, std::string_view message, const Token& t) { RDERR(kind, message, &t); },
                    [&messages](std::string_view module, std::string_view message) {
@@ -156,7 +156,7 @@ class Parser {
                int variableLine = 0);
     void heading();
 
-    RecordReader reader_;
+    RecordReader& reader_;
     Scanner scanner_;
     ScratchWriter writer_;
     std::string fileName_;
@@ -403,7 +403,7 @@ ParseResult Parser::run(int maxNames) {
 
 }  // namespace
 
-ParseResult RDINDX(std::istream& data, std::iostream& scratch, std::string_view fileName,
+ParseResult RDINDX(RecordReader& data, ScratchRecords& scratch, std::string_view fileName,
                    ParseMessages& messages, int maxNames, int declaredNameLength) {
     if (declaredNameLength >= 32) messages.fatal("RDINDX", "variable names too long");
     Parser parser(data, scratch, fileName, messages);

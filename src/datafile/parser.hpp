@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "datafile/record_reader.hpp"
 #include "datafile/scratch_file.hpp"
 
 namespace orvan::datafile {
@@ -34,10 +35,10 @@ struct ParseResult {
     int warnings = 0;
 };
 
-// RDINDX: parses the data file read from `data`, writing the values to the new, empty
+// RDINDX: parses the data file whose records come from `data`, writing the values to the new, empty
 // scratch file `scratch`. `fileName` is the name as given (used in the report heading).
 // Returns the index and the error count (0: the file is usable; warnings do not count).
-ParseResult RDINDX(std::istream& data, std::iostream& scratch, std::string_view fileName,
+ParseResult RDINDX(RecordReader& data, ScratchRecords& scratch, std::string_view fileName,
                    ParseMessages& messages, int maxNames = ILNDAT, int declaredNameLength = kMaxNameLength);
 
 }  // namespace orvan::datafile

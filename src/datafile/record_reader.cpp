@@ -2,11 +2,18 @@
 
 namespace orvan::datafile {
 
+RecordReader::RecordReader(std::istream& in)
+    : source_([&in](char* buffer, std::size_t size) -> std::size_t {
+          if (!in) return 0;
+          in.read(buffer, static_cast<std::streamsize>(size));
+          return static_cast<std::size_t>(in.gcount());
+      }) {}
+
 bool RecordReader::peekByte(unsigned char& c) {
     if (chunkPos_ >= chunkSize_) {
-        if (!*in_) return false;
-        in_->read(chunk_.data(), kChunk);
-        chunkSize_ = static_cast<std::size_t>(in_->gcount());
+        if (sourceEnded_) return false;
+        chunkSize_ = source_(chunk_.data(), kChunk);
+        if (chunkSize_ < static_cast<std::size_t>(kChunk)) sourceEnded_ = true;
         chunkPos_ = 0;
         if (chunkSize_ == 0) return false;
     }

@@ -5,6 +5,8 @@
 // flagged; a record that begins with Ctrl-Z ends the input. Memory use is bounded by one
 // chunk and one record, whatever the input.
 #include <array>
+#include <cstddef>
+#include <functional>
 #include <istream>
 #include <string>
 
@@ -15,7 +17,11 @@ class RecordReader {
     static constexpr int kMaxRecord = 1023;
     static constexpr int kChunk = 1024;
 
-    explicit RecordReader(std::istream& in) : in_(&in) {}
+    // Fills the buffer with up to `size` bytes of the file; returns the number read (0 at the end).
+    using ByteSource = std::function<std::size_t(char* buffer, std::size_t size)>;
+
+    explicit RecordReader(ByteSource source) : source_(std::move(source)) {}
+    explicit RecordReader(std::istream& in);
 
     // Reads the next record. Returns false at the end of input (the record is then empty).
     bool next(std::string& record, bool& truncated);
@@ -26,11 +32,12 @@ class RecordReader {
     bool nextByte(unsigned char& c);
     bool peekByte(unsigned char& c);
 
-    std::istream* in_;
+    ByteSource source_;
     std::array<char, kChunk> chunk_{};
     std::size_t chunkSize_ = 0;
     std::size_t chunkPos_ = 0;
     bool ended_ = false;
+    bool sourceEnded_ = false;
     int records_ = 0;
 };
 

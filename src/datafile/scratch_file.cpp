@@ -2,7 +2,8 @@
 
 #include <bit>
 #include <cstring>
-#include <iostream>
+#include <istream>
+#include <ostream>
 
 namespace orvan::datafile {
 
@@ -76,13 +77,31 @@ std::vector<unsigned char> itemBytes(char type, std::int32_t repeat, std::int32_
 
 }  // namespace
 
-ScratchWriter::ScratchWriter(std::iostream& file) : file_(&file) {
+void StreamScratchRecords::write(int record, const ScratchRecord& bytes) {
+    stream_->seekp(static_cast<std::streamoff>(record - 1) * kScratchRecordBytes);
+    stream_->write(reinterpret_cast<const char*>(bytes.data()), kScratchRecordBytes);
+}
+
+bool StreamScratchRecords::read(int record, ScratchRecord& bytes) {
+    stream_->clear();
+    stream_->seekg(static_cast<std::streamoff>(record - 1) * kScratchRecordBytes);
+    stream_->read(reinterpret_cast<char*>(bytes.data()), kScratchRecordBytes);
+    const bool ok = stream_->gcount() == kScratchRecordBytes;
+    stream_->clear();
+    return ok;
+}
+
+bool StreamScratchRecords::failed() const {
+    return stream_->bad();
+}
+
+ScratchWriter::ScratchWriter(ScratchRecords& file) : file_(&file) {
     std::array<unsigned char, kScratchDataBytes> blank{};
     writeRecord(1, blank, 0);
 }
 
 bool ScratchWriter::failed() const {
-    return file_->fail() || nextRecord_ > kMaxRecords;
+    return file_->failed() || nextRecord_ > kMaxRecords;
 }
 
 int ScratchWriter::allocateRecord() {
@@ -93,11 +112,10 @@ int ScratchWriter::allocateRecord() {
 void ScratchWriter::writeRecord(int record, const std::array<unsigned char, kScratchDataBytes>& data,
                                 int continuation) {
     if (nextRecord_ > kMaxRecords) return;
-    std::array<unsigned char, kScratchRecordBytes> out{};
+    ScratchRecord out{};
     std::memcpy(out.data(), data.data(), data.size());
     putWord(out.data() + kScratchDataBytes, static_cast<std::uint32_t>(continuation));
-    file_->seekp(static_cast<std::streamoff>(record - 1) * kScratchRecordBytes);
-    file_->write(reinterpret_cast<const char*>(out.data()), kScratchRecordBytes);
+    file_->write(record, out);
 }
 
 void ScratchWriter::put(Column& c, const unsigned char* bytes, std::size_t n) {
@@ -181,16 +199,12 @@ void ScratchWriter::writeIndex(std::string_view upperFileName, const std::vector
     std::memcpy(header.data() + 16, upperFileName.data(),
                 std::min<std::size_t>(upperFileName.size(), kFileNameBytes));
     writeRecord(1, header, 0);
-    file_->flush();
 }
 
 bool ScratchReader::loadRecord(int record) {
     if (record < 1) return false;
     if (record == cachedRecord_) return true;
-    file_->clear();
-    file_->seekg(static_cast<std::streamoff>(record - 1) * kScratchRecordBytes);
-    file_->read(reinterpret_cast<char*>(cache_.data()), kScratchRecordBytes);
-    if (file_->gcount() != kScratchRecordBytes) {
+    if (!file_->read(record, cache_)) {
         cachedRecord_ = 0;
         return false;
     }

@@ -24,6 +24,30 @@ namespace orvan::datafile {
 inline constexpr int kScratchRecordBytes = 132;
 inline constexpr int kScratchDataBytes = 128;
 
+using ScratchRecord = std::array<unsigned char, kScratchRecordBytes>;
+
+// The fixed records of a scratch file, numbered from 1: a file unit or a plain stream.
+class ScratchRecords {
+  public:
+    virtual ~ScratchRecords() = default;
+    virtual void write(int record, const ScratchRecord& bytes) = 0;
+    // False when the record lies beyond the end of the file.
+    virtual bool read(int record, ScratchRecord& bytes) = 0;
+    virtual bool failed() const { return false; }
+};
+
+// Scratch records on a binary stream (record r at byte (r - 1) x 132).
+class StreamScratchRecords : public ScratchRecords {
+  public:
+    explicit StreamScratchRecords(std::iostream& stream) : stream_(&stream) {}
+    void write(int record, const ScratchRecord& bytes) override;
+    bool read(int record, ScratchRecord& bytes) override;
+    bool failed() const override;
+
+  private:
+    std::iostream* stream_;
+};
+
 // One entry of the index of a parsed file.
 struct IndexEntry {
     std::string name;  // upper case, at most 31 characters, no padding
@@ -49,7 +73,7 @@ class ScratchWriter {
     static constexpr int kMaxColumns = 40;
 
     // Task 1: the file is new and empty; writes the (not yet valid) header record.
-    explicit ScratchWriter(std::iostream& file);
+    explicit ScratchWriter(ScratchRecords& file);
 
     void beginStatement();  // task 2
     void beginColumn();     // task 4; the columns of a statement are numbered from 0
@@ -87,7 +111,7 @@ class ScratchWriter {
     void writeRecord(int record, const std::array<unsigned char, kScratchDataBytes>& data, int continuation);
     void flushPending();
 
-    std::iostream* file_;
+    ScratchRecords* file_;
     int nextRecord_ = 2;  // record 1 is the header
     std::vector<Column> columns_;
     Pending pending_;
@@ -97,7 +121,7 @@ class ScratchWriter {
 // memory so that consecutive values in one record cost no further reads.
 class ScratchReader {
   public:
-    explicit ScratchReader(std::istream& file) : file_(&file) {}
+    explicit ScratchReader(ScratchRecords& file) : file_(&file) {}
 
     // The index appended by ScratchWriter::writeIndex; nothing when the file has no valid
     // index or belongs to another data file.
@@ -114,9 +138,9 @@ class ScratchReader {
     bool loadRecord(int record);
     void align8();
 
-    std::istream* file_;
+    ScratchRecords* file_;
     int cachedRecord_ = 0;
-    std::array<unsigned char, kScratchRecordBytes> cache_{};
+    ScratchRecord cache_{};
     int record_ = 0;  // cursor: record and offset (0-based) in its data
     int offset_ = 0;
     int consumed_ = 0;  // bytes consumed by the current item
