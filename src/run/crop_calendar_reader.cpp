@@ -1,12 +1,79 @@
 #include "run/crop_calendar_reader.hpp"
 
-#include "run/stop.hpp"
+#include <array>
+#include <cctype>
+#include <span>
+#include <string>
+
+#include "datafile/rddata.hpp"
+#include "datafile/units.hpp"
+#include "run/crop_calendar.hpp"
+#include "run/run_files.hpp"
+#include "textfmt/fixed_format.hpp"
 
 namespace orvan {
 
-// Interim: the reading calls of the data-file library are not yet in this branch.
-void RDCAL(Simulation&) {
-    throw Stop("crop calendar reading is not yet available");
+namespace {
+
+// A sub-run without a calendar: a blank name, or one that begins with ".CAL" (any case).
+bool hasNoCalendar(std::string_view name) {
+    name = textfmt::trimRight(name);
+    if (name.empty()) return true;
+    if (name.size() < 4) return false;
+    static constexpr std::string_view kMarker = ".CAL";
+    for (std::size_t i = 0; i < kMarker.size(); ++i) {
+        if (std::toupper(static_cast<unsigned char>(name[i])) != kMarker[i]) return false;
+    }
+    return true;
+}
+
+void readCalendarOfSubRun(Simulation& sim, int irun) {
+    RunState& r = sim.run;
+    CropCalendar& cal = r.calendar;
+    const std::string& name = r.key.calfil[irun];
+    if (hasNoCalendar(name)) {
+        cal.NCROP[irun] = 0;
+        return;
+    }
+
+    std::array<std::string, kMaxCalendarEntries> cropFiles, scheduleFiles;
+    std::array<int, kMaxCalendarEntries> types{}, d1{}, m1{}, d2{}, m2{}, d3{}, m3{};
+    int ncrop = 0;
+
+    const int unit = datafile::GETUN2(sim.io, 10, 19, 2);
+    datafile::RDINIT(sim, unit, r.logUnit, runFileName(r.key, name, ".cal"));
+    datafile::RDACHA(sim, "crpfil", cropFiles, ncrop, 16);
+    datafile::RDFINR(sim, "Type", 1, 3, types, ncrop);
+    datafile::RDFCHA(sim, "capfil", scheduleFiles, ncrop, 16);
+    datafile::RDFINR(sim, "d1_cal", 1, 31, d1, ncrop);
+    datafile::RDFINR(sim, "m1_cal", 1, 12, m1, ncrop);
+    datafile::RDFINR(sim, "d2_cal", 1, 31, d2, ncrop);
+    datafile::RDFINR(sim, "m2_cal", 1, 12, m2, ncrop);
+    datafile::RDFINR(sim, "d3_cal", 1, 31, d3, ncrop);
+    datafile::RDFINR(sim, "m3_cal", 1, 12, m3, ncrop);
+    datafile::closeUnit(sim.io, unit);
+
+    cal.NCROP[irun] = ncrop;
+    for (int c = 1; c <= ncrop; ++c) {
+        CalendarCrop& crop = cal.crops[irun][c];
+        crop.cropFile = std::string(textfmt::trimRight(cropFiles[c - 1]));
+        crop.type = types[c - 1];
+        crop.scheduleFile = std::string(textfmt::trimRight(scheduleFiles[c - 1]));
+        crop.start = calendarEntryDate(r.key, r.AGYEAR, irun, d1[c - 1], m1[c - 1]);
+        crop.end = calendarEntryDate(r.key, r.AGYEAR, irun, d2[c - 1], m2[c - 1]);
+        crop.scheduleEnd = calendarEntryDate(r.key, r.AGYEAR, irun, d3[c - 1], m3[c - 1]);
+        r.CROPTYPE[c][irun] = crop.type;
+    }
+}
+
+}  // namespace
+
+void RDCAL(Simulation& sim) {
+    RunState& r = sim.run;
+    const bool scaling = r.clockIn.swscal == 1;
+    const int last = scaling ? 1 : r.NRUNS;
+    for (int i = 1; i <= last && i <= kMaxSubRuns; ++i) readCalendarOfSubRun(sim, i);
+    if (scaling) copySubRunOneToRealisations(r, r.NRUNS);
 }
 
 }  // namespace orvan

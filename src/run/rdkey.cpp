@@ -1,0 +1,191 @@
+#include "run/rdkey.hpp"
+
+#include <array>
+#include <string>
+
+#include "datafile/datetime.hpp"
+#include "datafile/messages.hpp"
+#include "datafile/rddata.hpp"
+#include "datafile/units.hpp"
+#include "output/header.hpp"
+#include "run/dates.hpp"
+#include "run/stop.hpp"
+#include "textfmt/fixed_format.hpp"
+
+namespace orvan {
+
+namespace {
+
+using namespace datafile;
+
+const std::string kSeparator = "*" + std::string(70, '-') + "*";
+
+// Day number and year of a date value of the data file.
+void splitDate(Simulation& sim, double value, int& daynr, int& year) {
+    DateTimeFields fields{};
+    float fraction = 0.0f;
+    DTDPAR(sim.io, value, fields, fraction);
+    year = fields[0];
+    daynr = DATONR(fields[0], fields[1], fields[2]);
+}
+
+std::string dateText(int daynr, int year) {
+    int month = 0, day = 0;
+    NRTODA(year, daynr, month, day);
+    return textfmt::I(day, 2, 2) + "/" + textfmt::I(month, 2, 2) + "/" + textfmt::I(year, 4, 4);
+}
+
+// A consistency check of the key file failed: the message goes to the screen and the log, after
+// an empty line, and the run stops.
+[[noreturn]] void keyFileError(Simulation& sim, const std::string& line) {
+    sim.screen() << "\n" << line << "\n";
+    sim.screen().flush();
+    writeLine(sim.io, sim.run.logUnit, "");
+    writeLine(sim.io, sim.run.logUnit, line);
+    throw Stop(line);
+}
+
+void readPeriod(Simulation& sim) {
+    KeySettings& key = sim.run.key;
+    RDSTIM(sim, "ssrun", key.ssrun);
+    RDSTIM(sim, "esrun", key.esrun);
+    splitDate(sim, key.ssrun, key.SSDAY, key.SSYEAR);
+    splitDate(sim, key.esrun, key.ESDAY, key.ESYEAR);
+    // The day count between the two dates (and so the whole clock) needs the end on or after
+    // the start.
+    if (key.ESYEAR < key.SSYEAR || (key.ESYEAR == key.SSYEAR && key.ESDAY < key.SSDAY)) {
+        keyFileError(sim, " fatal error in key-file: esrun " + dateText(key.ESDAY, key.ESYEAR) +
+                              " lies before ssrun " + dateText(key.SSDAY, key.SSYEAR));
+    }
+}
+
+void readOutputDates(Simulation& sim) {
+    KeySettings& key = sim.run.key;
+    key.outputDay.fill(0);
+    key.outputYear.fill(0);
+    key.numOutputDates = 0;
+    RDSINR(sim, "swodat", 0, 1, key.swodat);
+    if (key.swodat == 1) {
+        std::array<double, kMaxOutputDates> dates{};
+        int count = 0;
+        RDATIM(sim, "outdat", dates, count);
+        for (int k = 0; k < count; ++k) splitDate(sim, dates[k], key.outputDay[k], key.outputYear[k]);
+        key.numOutputDates = count;
+    }
+    if (key.period == 0 && key.numOutputDates == 0) {
+        const std::string line = "no output dates specified";
+        sim.screen() << line << "\n";
+        sim.screen().flush();
+        writeLine(sim.io, sim.run.logUnit, " " + line);
+        throw Stop(line);
+    }
+}
+
+void readSubRunLists(Simulation& sim) {
+    RunState& r = sim.run;
+    KeySettings& key = r.key;
+    std::array<std::string, kMaxSubRuns> values;
+    auto store = [&](std::array<std::string, kMaxSubRuns + 1>& list, int count) {
+        for (int i = 0; i < count; ++i) list[i + 1] = std::string(textfmt::trimRight(values[i]));
+    };
+    int nruns = 0;
+    RDACHA(sim, "irgfil", values, nruns, 16);
+    store(key.irgfil, nruns);
+    r.NRUNS = nruns;
+    RDFCHA(sim, "calfil", values, nruns, 16);
+    store(key.calfil, nruns);
+    RDFCHA(sim, "drfil", values, nruns, 16);
+    store(key.drfil, nruns);
+    RDFCHA(sim, "bbcfil", values, nruns, 16);
+    store(key.bbcfil, nruns);
+    RDFCHA(sim, "outfil", values, nruns, 16);
+    store(key.outfil, nruns);
+    key.FLREADCAL = 1;
+
+    if (key.sw1fil != 1) return;
+    // One set of output files for all sub-runs: their irrigation, bottom boundary and output
+    // names must be those of sub-run 1.
+    for (int i = 1; i <= nruns; ++i) {
+        for (const auto* list : {&key.irgfil, &key.bbcfil, &key.outfil}) {
+            if ((*list)[i] != (*list)[1]) {
+                keyFileError(
+                    sim, " fatal error in key-file: list of sub-run filenames inconsistent: " + (*list)[i]);
+            }
+        }
+    }
+}
+
+void readSwitches(Simulation& sim) {
+    KeySettings& key = sim.run.key;
+    RDSINR(sim, "swdra", 0, 2, key.swdra);
+    RDSINR(sim, "swsolu", 0, 1, key.swsolu);
+    RDSINR(sim, "swhea", 0, 1, key.swhea);
+    RDSINR(sim, "swvap", 0, 1, key.swvap);
+    if (key.swdra == 2) {
+        RDSINR(sim, "swdrf", 0, 1, key.swdrf);
+        RDSINR(sim, "swswb", 0, 1, key.swswb);
+    }
+    RDSINR(sim, "swafo", 0, 2, key.swafo);
+    if (key.swafo > 0) RDSCHA(sim, "afonam", key.afonam, 16);
+    RDSINR(sim, "swaun", 0, 2, key.swaun);
+    if (key.swaun > 0) RDSCHA(sim, "aunnam", key.aunnam, 16);
+    RDSINR(sim, "swate", 0, 1, key.swate);
+    if (key.swate == 1) RDSCHA(sim, "atenam", key.atenam, 16);
+    RDSINR(sim, "swair", 0, 1, key.swair);
+    if (key.swair == 1) RDSCHA(sim, "airnam", key.airnam, 16);
+}
+
+}  // namespace
+
+int consecutiveSubRuns(int ssday, int ssyear, int esday, int esyear, int fmay) {
+    const int first = DATONR(ssyear, fmay, 1);
+    const int year = ssday < first ? ssyear : ssyear + 1;
+    return FROMTO(ssday, ssyear, esday, esyear) >= FROMTO(ssday, ssyear, first, year) ? 1 : 0;
+}
+
+void RDKEY(Simulation& sim, const std::string& baseName) {
+    RunState& r = sim.run;
+    r.key = KeySettings{};
+    KeySettings& key = r.key;
+    key.basename = baseName;
+    const std::string keyFile = std::string(textfmt::trimRight(baseName)) + ".kfl";
+
+    bool toScreen = false, toLog = false;
+    int logUnit = 0;
+    MESSTA(sim.io, toScreen, toLog, logUnit);
+    if (!toLog || logUnit < 1) FATALERR(sim.io, "WriteHead", "no logfile active");
+    r.logUnit = logUnit;
+
+    WRITEHEAD(sim.io, logUnit, 1, baseName);
+    writeLine(sim.io, logUnit, "");
+    MESSWRT(sim.io, kSeparator, "");
+    MESSWRT(sim.io, "I/O messages", "");
+
+    const int unit = GETUN2(sim.io, 10, 19, 2);
+    RDINIT(sim, unit, 0, keyFile);
+    RDSCHA(sim, "project", key.project, 16);
+    RDSCHA(sim, "path", key.path, 50);
+    RDSINR(sim, "swscre", 0, 2, key.swscre);
+    readPeriod(sim);
+    RDSINR(sim, "fmay", 1, 12, key.fmay);
+    RDSINR(sim, "period", 0, 366, key.period);
+    RDSINR(sim, "swres", 0, 1, key.swres);
+    key.FLCONSEC = consecutiveSubRuns(key.SSDAY, key.SSYEAR, key.ESDAY, key.ESYEAR, key.fmay);
+    readOutputDates(sim);
+    RDSCHA(sim, "metfil", key.metfil, 15);
+    RDSDOR(sim, "lat", -60.0, 60.0, key.lat);
+    RDSDOR(sim, "alt", -400.0, 3000.0, key.alt);
+    RDSINR(sim, "swetr", 0, 1, key.swetr);
+    RDSINR(sim, "swrai", 0, 1, key.swrai);
+    RDSINR(sim, "sw1fil", 0, 1, key.sw1fil);
+    readSubRunLists(sim);
+    readSwitches(sim);
+    closeUnit(sim.io, unit);
+
+    writeLine(sim.io, logUnit, kSeparator);
+    writeLine(sim.io, logUnit, " Echo of input file:");
+    writeLine(sim.io, logUnit, "");
+    COPFL2(sim.io, GETUN(sim.io, 10, 19), keyFile, logUnit, true);
+}
+
+}  // namespace orvan

@@ -1,0 +1,20 @@
+#pragma once
+// Reader of the key (run-control) file: project, directory, period, output dates, switches and
+// the per-sub-run file lists, into sim.run.key and sim.run.NRUNS; writes the log header and an
+// echo of the key file into the log.
+#include <string>
+
+#include "run/simulation.hpp"
+
+namespace orvan {
+
+// Reads `baseName` + ".kfl" (trailing blanks of the base name removed) from the run directory.
+// Needs the run's log to be open and the message system to write to it. Input errors and the
+// consistency checks of the key file stop the run (orvan::Stop) after writing their message.
+void RDKEY(Simulation& sim, const std::string& baseName);
+
+// 1 when the period (ssday, ssyear)..(esday, esyear) reaches the first day of the agricultural
+// year (month `fmay`) that follows the start, else 0.
+int consecutiveSubRuns(int ssday, int ssyear, int esday, int esyear, int fmay);
+
+}  // namespace orvan

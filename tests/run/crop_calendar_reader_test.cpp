@@ -1,0 +1,142 @@
+// Reading of the crop calendar files at the first start of the clock.
+#include "run/crop_calendar_reader.hpp"
+
+#include <gtest/gtest.h>
+
+#include "key_file_fixture.hpp"
+#include "run/dates.hpp"
+#include "run/stop.hpp"
+#include "run/timer.hpp"
+
+using namespace orvan;
+using orvan::testing::KeyFileRun;
+
+namespace {
+
+const std::string kTwoCrops =
+    "crpfil = 'Potato' 'grass'\r\n"
+    "Type = 1 3\r\n"
+    "capfil = ' ' 'sched'\r\n"
+    "d1_cal = 15 1\r\n"
+    "m1_cal = 12 3\r\n"
+    "d2_cal = 28 31\r\n"
+    "m2_cal = 2 10\r\n"
+    "d3_cal = 1 1\r\n"
+    "m3_cal = 2 9\r\n";
+
+// Key settings of a run from 1 November 2001 to 31 October 2003, agricultural years from
+// November, as two consecutive sub-runs.
+void twoAgriculturalYears(KeyFileRun& run) {
+    run.openLog();
+    KeySettings& key = run.sim.run.key;
+    key.SSDAY = DATONR(2001, 11, 1);
+    key.SSYEAR = 2001;
+    key.ESDAY = DATONR(2003, 10, 31);
+    key.ESYEAR = 2003;
+    key.fmay = 11;
+    key.FLCONSEC = 1;
+    key.FLREADCAL = 1;
+    key.path = "cal/";
+    run.sim.run.NRUNS = 2;
+    std::filesystem::create_directories(run.dir.path() / "cal");
+}
+
+void startFirstPass(KeyFileRun& run) {
+    run.sim.run.IRUN = 1;
+    run.sim.run.IPASS = 1;
+    TIMER(1, run.sim);
+}
+
+}  // namespace
+
+TEST(CropCalendarFile, DatesFollowTheAgriculturalYearOfEachSubRun) {
+    KeyFileRun run;
+    twoAgriculturalYears(run);
+    run.sim.run.key.calfil[1] = "Rotation";
+    run.sim.run.key.calfil[2] = "rotation";
+    run.dir.write("cal/rotation.cal", kTwoCrops);
+    startFirstPass(run);
+    const RunState& r = run.sim.run;
+    EXPECT_EQ(r.key.FLREADCAL, 0);
+    for (int irun : {1, 2}) {
+        const int y = 2000 + irun;  // agricultural year begins 1 November of y
+        ASSERT_EQ(r.calendar.NCROP[irun], 2);
+        const CalendarCrop& potato = r.calendar.crop(irun, 1);
+        const CalendarCrop& grass = r.calendar.crop(irun, 2);
+        EXPECT_EQ(potato.cropFile, "Potato");
+        EXPECT_EQ(potato.type, 1);
+        EXPECT_EQ(potato.scheduleFile, "");
+        EXPECT_EQ(grass.scheduleFile, "sched");
+        EXPECT_EQ(r.CROPTYPE[1][irun], 1);
+        EXPECT_EQ(r.CROPTYPE[2][irun], 3);
+        EXPECT_EQ(potato.start, (CalendarDate{DATONR(y, 12, 15), y}));       // December: same year
+        EXPECT_EQ(potato.end, (CalendarDate{DATONR(y + 1, 2, 28), y + 1}));  // before fmay: next year
+        EXPECT_EQ(potato.scheduleEnd, (CalendarDate{DATONR(y + 1, 2, 1), y + 1}));
+        EXPECT_EQ(grass.start, (CalendarDate{DATONR(y + 1, 3, 1), y + 1}));
+        EXPECT_EQ(grass.end, (CalendarDate{DATONR(y + 1, 10, 31), y + 1}));
+    }
+    EXPECT_EQ(run.sim.run.calendar.NCROP[3], 0);
+}
+
+TEST(CropCalendarFile, BlankOrCalNamesGiveNoCrops) {
+    for (const std::string name : {"", "   ", ".CAL", ".calx"}) {
+        KeyFileRun run;
+        twoAgriculturalYears(run);
+        run.sim.run.key.calfil[1] = name;
+        run.sim.run.key.calfil[2] = "rotation";
+        run.dir.write("cal/rotation.cal", kTwoCrops);
+        startFirstPass(run);
+        EXPECT_EQ(run.sim.run.calendar.NCROP[1], 0) << "'" << name << "'";
+        EXPECT_EQ(run.sim.run.calendar.NCROP[2], 2) << "'" << name << "'";
+        EXPECT_EQ(run.sim.run.CROPFLAG, 1);
+    }
+}
+
+TEST(CropCalendarFile, ScalingReadsSubRunOneForEveryRealisation) {
+    KeyFileRun run;
+    twoAgriculturalYears(run);
+    RunState& r = run.sim.run;
+    r.key.FLCONSEC = 0;
+    r.key.ESDAY = DATONR(2002, 10, 31);
+    r.key.ESYEAR = 2002;
+    r.clockIn.swscal = 1;
+    r.NRUNS = 12;  // the number of realisations, beyond the key file's lists
+    r.key.calfil[1] = "rotation";
+    r.key.irgfil[1] = "irri";
+    r.key.outfil[1] = "res";
+    run.dir.write("cal/rotation.cal", kTwoCrops);
+    startFirstPass(run);
+    for (int i = 1; i <= 12; ++i) {
+        EXPECT_EQ(r.calendar.NCROP[i], 2);
+        EXPECT_EQ(r.calendar.crop(i, 2).start, r.calendar.crop(1, 2).start);
+        EXPECT_EQ(r.key.irgfil[i], "irri");
+    }
+    EXPECT_EQ(r.key.outfil[1], "           res1");
+    EXPECT_EQ(r.key.outfil[12], "           res12");
+}
+
+TEST(CropCalendarFile, ReadingErrorsStopTheRun) {
+    struct Case {
+        std::string text, message;
+    };
+    const Case cases[] = {
+        {"crpfil = 'a' 'b'\r\nType = 1\r\n", "On data file this variable is scalar"},
+        {kTwoCrops.substr(0, kTwoCrops.find("Type")) + "Type = 1 4\r\n" +
+             kTwoCrops.substr(kTwoCrops.find("capfil")),
+         "Range error of identifier 'Type(  2)'"},
+        {"", "Variable name not in data file"},
+    };
+    for (const Case& c : cases) {
+        KeyFileRun run;
+        twoAgriculturalYears(run);
+        run.sim.run.key.calfil[1] = "bad";
+        run.dir.write("cal/bad.cal", c.text);
+        EXPECT_THROW(startFirstPass(run), Stop);
+        EXPECT_NE(run.log().find(c.message), std::string::npos) << c.message;
+    }
+    KeyFileRun run;
+    twoAgriculturalYears(run);
+    run.sim.run.key.calfil[1] = "absent";
+    EXPECT_THROW(startFirstPass(run), Stop);
+    EXPECT_NE(run.log().find("File does not exist"), std::string::npos);
+}
