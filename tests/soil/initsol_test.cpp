@@ -22,8 +22,12 @@ TEST(Geometry, TenCompartmentsOfOneCentimetre) {
     for (int i = 1; i <= 10; ++i) {
         EXPECT_DOUBLE_EQ(p.Z[i], -(i - 0.5)) << i;
         EXPECT_DOUBLE_EQ(p.DNODE[i], i == 1 ? 0.5 : 1.0) << i;
-        if (i >= 2) EXPECT_DOUBLE_EQ(p.WUP[i], 0.5) << i;
-        if (i <= 9) EXPECT_DOUBLE_EQ(p.WDOWN[i], 0.5) << i;
+        if (i >= 2) {
+            EXPECT_DOUBLE_EQ(p.WUP[i], 0.5) << i;
+        }
+        if (i <= 9) {
+            EXPECT_DOUBLE_EQ(p.WDOWN[i], 0.5) << i;
+        }
     }
     EXPECT_DOUBLE_EQ(p.DNODE[11], 0.5);
 }
