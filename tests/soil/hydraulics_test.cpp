@@ -211,7 +211,8 @@ TEST(PreferentialFlow, CapacityIsAForwardDifferenceAcrossTheMobileFraction) {
 }
 
 TEST(TableLayer, RowsOfTheTable) {
-    const SoilLayer& L = Column(true).p.layers[1];
+    const Column c(true);
+    const SoilLayer& L = c.p.layers[1];
     EXPECT_EQ(L.ITLO, 5);
     EXPECT_EQ(L.ITHI, 45);
     EXPECT_DOUBLE_EQ(L.THSAT, 0.45);
