@@ -70,7 +70,7 @@ void readCalendarOfSubRun(Simulation& sim, int irun) {
 
 void RDCAL(Simulation& sim) {
     RunState& r = sim.run;
-    const bool scaling = r.clockIn.swscal == 1;
+    const bool scaling = sim.soil.profile.swscal == 1;
     const int last = scaling ? 1 : r.NRUNS;
     for (int i = 1; i <= last && i <= kMaxSubRuns; ++i) readCalendarOfSubRun(sim, i);
     if (scaling) copySubRunOneToRealisations(r, r.NRUNS);

@@ -9,6 +9,7 @@
 #include "run/error_registry.hpp"
 #include "run/run_state.hpp"
 #include "run/timer_state.hpp"
+#include "soil/soil_state.hpp"
 
 namespace orvan {
 
@@ -28,6 +29,7 @@ class Simulation {
     ErrorRegistry errors;
     datafile::IoState io;
     datafile::ReaderState reader;
+    soil::SoilState soil;
     TimerState timer;  // persistent state of time control
 };
 

@@ -107,7 +107,8 @@ void startPass(Simulation& sim) {
         r.TCUM = key.SSDAY - 1;
         s.PERIODCOUNT = 1;
     }
-    r.DT = r.IPASS == 1 ? 1.0 : std::sqrt(r.clockIn.dtmin * r.clockIn.dtmax);
+    const soil::SoilProfile& profile = sim.soil.profile;
+    r.DT = r.IPASS == 1 ? 1.0 : std::sqrt(profile.dtmin * profile.dtmax);
 
     if (r.IRUN >= 1 && r.IRUN <= kMaxSubRuns && r.calendar.NCROP[r.IRUN] >= 1) {
         const CalendarCrop& first = r.calendar.crop(r.IRUN, 1);
@@ -136,15 +137,17 @@ void afterStep(Simulation& sim) {
     RunState& r = sim.run;
     TimerState& s = sim.timer;
     const ClockInputs& in = r.clockIn;
+    const soil::SoilProfile& profile = sim.soil.profile;
+    const double dtmin = profile.dtmin, dtmax = profile.dtmax;
 
     ++s.NSTEPDAY;
-    if (s.NSTEPDAY > in.msteps)
+    if (s.NSTEPDAY > profile.msteps)
         sim.errors.SETFATALERROR(9999, "Nr of tsteps for 1day (MSteps given in .PFD) is exceeded", "TIMER");
 
     // A failed step is repeated with a shorter one; T does not advance.
     if (r.REDOFLAG == 1) {
-        if (r.DT <= 3.0 * in.dtmin) {
-            r.DT = in.dtmin;
+        if (r.DT <= 3.0 * dtmin) {
+            r.DT = dtmin;
             r.DTMINFLAG = 1;
         } else {
             r.DT = r.DT / 3.0;
@@ -155,7 +158,7 @@ void afterStep(Simulation& sim) {
         return;
     }
     if (r.RESTARTFLAG == 1) {
-        r.DT = in.dtmin;
+        r.DT = dtmin;
         r.RESTARTFLAG = 0;
         s.LASTSTEP = 0;
         r.RAINBREAK = 0;
@@ -181,7 +184,7 @@ void afterStep(Simulation& sim) {
 
     const double dt0 = r.DT;
     if (r.ITERNO < 2)
-        r.DT = in.QTOP > 0.0 ? kGrowFast * dt0 : kGrowSlow * dt0;
+        r.DT = sim.soil.water.QTOP > 0.0 ? kGrowFast * dt0 : kGrowSlow * dt0;
     else if (r.ITERNO > 4)
         r.DT = dt0 / kGrowFast;
     else
@@ -206,11 +209,11 @@ void afterStep(Simulation& sim) {
         }
     }
 
-    r.DT = std::max(r.DT, in.dtmin);
-    r.DT = std::min(r.DT, in.dtmax);
-    if (r.DT > kDtminMargin * in.dtmin) r.DTMINFLAG = 0;
+    r.DT = std::max(r.DT, dtmin);
+    r.DT = std::min(r.DT, dtmax);
+    if (r.DT > kDtminMargin * dtmin) r.DTMINFLAG = 0;
 
-    if (r.key.swdra == 2 && (in.WLS > in.pondmx || in.pond > in.pondmx))
+    if (r.key.swdra == 2 && (in.WLS > profile.pondmx || sim.soil.water.POND > profile.pondmx))
         r.DT = std::min(r.DT, kRunoffStepFraction * in.rsro);
 
     // A step that would end within 20 percent of its length before midnight is stretched to
@@ -284,7 +287,7 @@ void endOfDay(Simulation& sim) {
     // A rainfall break left over from the last step of the day does not carry into the next day.
     r.RAINBREAK = 0;
     s.NSTEPDAY = 0;
-    r.DT = std::max(std::sqrt(r.clockIn.dtmin * r.clockIn.dtmax), r.DT);
+    r.DT = std::max(std::sqrt(sim.soil.profile.dtmin * sim.soil.profile.dtmax), r.DT);
 }
 
 }  // namespace

@@ -99,7 +99,7 @@ TEST(CropCalendarFile, ScalingReadsSubRunOneForEveryRealisation) {
     r.key.FLCONSEC = 0;
     r.key.ESDAY = DATONR(2002, 10, 31);
     r.key.ESYEAR = 2002;
-    r.clockIn.swscal = 1;
+    run.sim.soil.profile.swscal = 1;
     r.NRUNS = 12;  // the number of realisations, beyond the key file's lists
     r.key.calfil[1] = "rotation";
     r.key.irgfil[1] = "irri";

@@ -33,8 +33,9 @@ class ClockRoutines : public ModelRoutines {
 
     void RDKEY(Simulation& sim, const std::string& baseName) override { orvan::RDKEY(sim, baseName); }
     void RDPFD(Simulation& sim) override {
-        sim.run.clockIn.dtmin = 1.0e-3;
-        sim.run.clockIn.dtmax = 0.5;
+        sim.soil.profile.dtmin = 1.0e-3;
+        sim.soil.profile.dtmax = 0.5;
+        sim.soil.profile.msteps = 1000;
     }
     void TIMER(int task, Simulation& sim) override {
         if (task == 2) timerSteps += sim.run.IPASS == 2;

@@ -156,7 +156,7 @@ TEST(TimerDay, StartClockWithinTheAgriculturalYear) {
         EXPECT_EQ(f.sim.run.AGYEAR, c.agyear) << c.d << "/" << c.m;
         EXPECT_EQ(f.sim.run.DAYCUM, DATONR(c.y, c.m, c.d));
         EXPECT_EQ(f.sim.run.TCUM, DATONR(c.y, c.m, c.d) - 1);
-        EXPECT_DOUBLE_EQ(f.sim.run.DT, std::sqrt(f.sim.run.clockIn.dtmin * f.sim.run.clockIn.dtmax));
+        EXPECT_DOUBLE_EQ(f.sim.run.DT, std::sqrt(f.sim.soil.profile.dtmin * f.sim.soil.profile.dtmax));
     }
 }
 

@@ -19,8 +19,8 @@ constexpr double kDtmax = 0.2;
 // A pass-2 day in the middle of a run, with the clock at the start of day 10.
 void startPass2(ClockFixture& f, double dtmin = kDtmin, double dtmax = kDtmax) {
     f.period(1, 1, 2001, 31, 12, 2001);
-    f.sim.run.clockIn.dtmin = dtmin;
-    f.sim.run.clockIn.dtmax = dtmax;
+    f.sim.soil.profile.dtmin = dtmin;
+    f.sim.soil.profile.dtmax = dtmax;
     f.sim.run.IRUN = 1;
     f.sim.run.IPASS = 2;
     TIMER(1, f.sim);
@@ -77,7 +77,7 @@ TEST(TimerStep, NextStepFollowsIterationsAndSurfaceFlux) {
         startPass2(f);
         f.sim.run.DT = c.dt0;
         f.sim.run.ITERNO = c.iterno;
-        f.sim.run.clockIn.QTOP = c.qtop;
+        f.sim.soil.water.QTOP = c.qtop;
         const double t0 = f.sim.run.T;
         TIMER(2, f.sim);
         EXPECT_DOUBLE_EQ(f.sim.run.T, t0 + c.dt0) << c.iterno << " " << c.qtop;
@@ -176,7 +176,7 @@ TEST(TimerStep, ConvergingDayGrowsToDtmaxAndEndsExactlyAtMidnight) {
         steps.clear();
         auto rec = runDay(f.sim, [&](Simulation& s) {
             s.run.ITERNO = 1;
-            s.run.clockIn.QTOP = 0.2;
+            s.soil.water.QTOP = 0.2;
             steps.push_back(s.run.DT);
         });
         EXPECT_EQ(rec.tEnd, t0 + 1.0);
@@ -206,7 +206,7 @@ TEST(TimerStep, OutputDaysByPeriodAndByDate) {
     for (const Case& c : cases) {
         ClockFixture f;
         f.period(1, 1, 2001, 10, 1, 2001);
-        f.sim.run.clockIn.dtmax = 0.5;
+        f.sim.soil.profile.dtmax = 0.5;
         f.sim.run.key.period = c.period;
         for (int d : c.dates) {
             KeySettings& key = f.sim.run.key;
@@ -238,7 +238,7 @@ TEST(TimerStep, TooManyStepsInOneDayRegistersAFatalErrorAndContinues) {
     ClockFixture f;
     startPass2(f);
     RunState& r = f.sim.run;
-    r.clockIn.msteps = 3;
+    f.sim.soil.profile.msteps = 3;
     r.DT = 0.01;
     r.ITERNO = 3;
     for (int i = 0; i < 3; ++i) TIMER(2, f.sim);
@@ -285,8 +285,8 @@ TEST(TimerStep, SolutePondingAndRainfallLimitTheStep) {
         r.key.swdra = c.swdra;
         r.clockIn.DTSOLU = c.dtsolu;
         r.clockIn.WLS = c.wls;
-        r.clockIn.pond = c.pond;
-        r.clockIn.pondmx = c.pondmx;
+        f.sim.soil.water.POND = c.pond;
+        f.sim.soil.profile.pondmx = c.pondmx;
         r.clockIn.rsro = c.rsro;
         r.DT = 0.1;
         r.ITERNO = 3;

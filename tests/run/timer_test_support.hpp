@@ -14,6 +14,13 @@ struct ClockFixture {
     std::ostringstream screen;
     Simulation sim{std::filesystem::temp_directory_path(), console, screen};
 
+    // Step limits of a profile data file.
+    ClockFixture() {
+        sim.soil.profile.dtmin = 1.0e-6;
+        sim.soil.profile.dtmax = 0.2;
+        sim.soil.profile.msteps = 1000000;
+    }
+
     // A run from (d1, m1, y1) to (d2, m2, y2) with the given first month of the agricultural
     // year; FLCONSEC as the key file reader derives it; no calendars to read.
     void period(int d1, int m1, int y1, int d2, int m2, int y2, int fmay = 1) {
