@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <fstream>
+#include <sstream>
 
 #include "datafile/reader_state.hpp"
 #include "rddata_fixture.hpp"
@@ -459,6 +461,50 @@ TEST_F(ReadingCalls, ListOfParsedFilesHoldsOneHundredFiles) {
     EXPECT_FALSE(scratchExists("RD$00001.TMP"));
     EXPECT_FALSE(scratchExists("RD$00100.TMP"));
     EXPECT_TRUE(scratchExists("RD$00000.TMP"));
+}
+
+}  // namespace
+}  // namespace orvan::datafile
+
+namespace orvan::datafile {
+namespace {
+
+// The De Bilt weather file of 2016 (366 rows, 11 columns), read with both line ends.
+TEST_F(ReadingCalls, RealWeatherFileReadsBackEveryColumn) {
+    std::ifstream in(std::filesystem::path(ORVAN_SOURCE_DIR) / "tests/datafile/data/real.016",
+                     std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    std::string unix = text.str();
+    for (std::size_t p; (p = unix.find("\r\n")) != std::string::npos;) unix.erase(p, 1);
+    for (const std::string& name : {std::string("real.016"), std::string("unix.016")}) {
+        init(name, name == "real.016" ? text.str() : unix);
+        std::array<std::string, 366> station;
+        std::array<int, 366> dd{}, mm{}, yyyy{};
+        std::array<double, 366> rad{}, tmin{}, tmax{}, hum{}, wind{}, rain{}, etref{};
+        RDFCHA(sim(), "station", station, 366, 8);
+        RDFINR(sim(), "dd", 1, 31, dd, 366);
+        RDFINR(sim(), "mm", 1, 12, mm, 366);
+        RDFINR(sim(), "yyyy", 1, 9999, yyyy, 366);
+        RDFDOR(sim(), "rad", 0.0, 5.0e4, rad, 366);
+        RDFDOR(sim(), "tmin", -50.0, 60.0, tmin, 366);
+        RDFDOR(sim(), "tmax", -50.0, 60.0, tmax, 366);
+        RDFDOR(sim(), "hum", 0.0, 10.0, hum, 366);
+        RDFDOR(sim(), "wind", 0.0, 100.0, wind, 366);
+        RDFDOR(sim(), "rain", 0.0, 1000.0, rain, 366);
+        RDFDOR(sim(), "etref", 0.0, 100.0, etref, 366);
+        EXPECT_EQ(station[0], "DeBilt");
+        EXPECT_EQ(station[365], "DeBilt");
+        EXPECT_EQ((std::array<double, 7>{rad[0], tmin[0], tmax[0], hum[0], wind[0], rain[0], etref[0]}),
+                  (std::array<double, 7>{1760.0, -0.2, 7.5, 0.721, 2.24, 0.0, 0.34}));
+        EXPECT_EQ((std::array<int, 3>{dd[365], mm[365], yyyy[365]}), (std::array<int, 3>{31, 12, 2016}));
+        EXPECT_EQ((std::array<double, 3>{rad[365], tmin[365], etref[365]}),
+                  (std::array<double, 3>{830.0, 0.8, 0.19}));
+        double total = 0;
+        for (double r : rain) total += r;
+        EXPECT_NEAR(total, 838.0, 1e-9);
+        closeUnit(sim().io, 10);
+    }
 }
 
 }  // namespace
