@@ -8,6 +8,7 @@
 #include "datafile/reader_state.hpp"
 #include "run/error_registry.hpp"
 #include "run/run_state.hpp"
+#include "weather/meteo_state.hpp"
 
 namespace orvan {
 
@@ -27,6 +28,7 @@ public:
     ErrorRegistry errors;
     datafile::IoState io;
     datafile::ReaderState reader;
+    weather::MeteoState meteo;  // METEO: weather file of the year and the forcing of the day
 };
 
 }  // namespace orvan
