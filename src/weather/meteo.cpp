@@ -106,12 +106,16 @@ void readWeatherYear(Simulation& sim, const MeteoSettings& s, int cropType) {
     datafile::closeUnit(sim.io, unit);
     y.rows = n;
 
-    // The file starts on 1 January and has no gaps: row i is day i.
+    // The file starts on 1 January and has no gaps: row i is day i. A missing day or month
+    // (read as -99) is a wrong date as well.
     if (n < 1) return;  // the reading calls do not deliver an empty table
-    y.firstDay = DATONR(y.year, y.mm[1], y.dd[1]);
-    y.lastDay = DATONR(y.year, y.mm[n], y.dd[n]);
+    const auto dayNumber = [&](int i) {
+        return y.mm[i] >= 1 && y.mm[i] <= 12 && y.dd[i] >= 1 ? DATONR(y.year, y.mm[i], y.dd[i]) : 0;
+    };
+    y.firstDay = dayNumber(1);
+    y.lastDay = dayNumber(n);
     for (int i = 1; i <= n; ++i) {
-        if (DATONR(y.year, y.mm[i], y.dd[i]) == i) continue;
+        if (dayNumber(i) == i) continue;
         const std::string line = "in meteo file " + textfmt::padded(y.fileName, 80) + "the date of " +
                                  I(y.dd[i], 2) + "/" + I(y.mm[i], 2) + " is not correct!";
         tell(sim, line);
