@@ -1,0 +1,16 @@
+#!/usr/bin/env bash
+# Installs the build tools and libraries ORVAN needs when they are missing (Debian/Ubuntu).
+set -euo pipefail
+packages=(cmake g++ make libgtest-dev libgmock-dev)
+[ "${ORVAN_BENCH:-0}" = 1 ] && packages+=(libbenchmark-dev)
+missing=()
+for p in "${packages[@]}"; do
+  dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "Installing: ${missing[*]}"
+  SUDO=""
+  [ "$(id -u)" -ne 0 ] && SUDO=sudo
+  $SUDO apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq "${missing[@]}"
+fi

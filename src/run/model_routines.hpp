@@ -1,0 +1,9 @@
+#pragma once
+// The model's own task routines behind the seams of the main program.
+#include "run/routines.hpp"
+
+namespace orvan {
+
+class OrvanRoutines : public ModelRoutines {};
+
+}  // namespace orvan
