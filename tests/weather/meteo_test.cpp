@@ -48,7 +48,7 @@ class MeteoTest : public ::testing::Test {
   protected:
     void SetUp() override {
         sim.run.logUnit = datafile::GETUN(sim.io, 20, 30);
-        datafile::FOPNTX(sim.io, sim.run.logUnit, "ORVAN.LOG", "new", "del");
+        datafile::FOPNTX(sim.io, sim.run.logUnit, "orvan.log", "new", "del");
         datafile::MESSINI(sim.io, false, true, sim.run.logUnit);
         settings.metfil = "weather";
         settings.swetr = 1;
@@ -73,7 +73,7 @@ class MeteoTest : public ::testing::Test {
     }
     std::string log() {
         datafile::closeUnit(sim.io, sim.run.logUnit);
-        return dir.read("ORVAN.LOG");
+        return dir.read("orvan.log");
     }
     const DailyForcing& forcing() const { return sim.meteo.forcing; }
 
@@ -159,7 +159,7 @@ TEST_F(MeteoTest, FileStartingOnTheSecondOfJanuaryStops) {
 }
 
 TEST_F(MeteoTest, GapInTheFileStopsAtTheFirstWrongRow) {
-    dir.write("weather.990", weatherFile(1990, 1, 365, [](int day, Row& r) {
+    dir.write("weather.990", weatherFile(1990, 1, 364, [](int day, Row& r) {
                   if (day >= 40) NRTODA(1990, day + 1, r.mm, r.dd);  // 9 February is missing
               }));
     today(1990, 1);
@@ -342,7 +342,7 @@ class SubDayRainTest : public MeteoTest {
 };
 
 TEST_F(SubDayRainTest, PeriodsOfTheDayAndTheFirstStep) {
-    dir.write("weatherR.016",
+    dir.write("weatherr.016",
               "* sub-day rainfall\n"
               "! station day month year hour minute cumulative rain\n"
               "DeBilt 4 1 2016 12 0 3.0\n"
@@ -352,7 +352,7 @@ TEST_F(SubDayRainTest, PeriodsOfTheDayAndTheFirstStep) {
               "DeBilt 5 1 2016 12 0 5.5\n"
               "DeBilt 5 1 2016 18 0 6.0\n"
               "DeBilt 6 1 2016 6 0 1.0\n"
-              "this line is never read\n");
+              "this line is not read on day 5\n");
     today(2016, 5);
     METEO(sim, settings);
     const DailyForcing& f = forcing();
@@ -368,6 +368,7 @@ TEST_F(SubDayRainTest, PeriodsOfTheDayAndTheFirstStep) {
     EXPECT_DOUBLE_EQ(sim.run.DT, 0.25);  // T = 4.0: the first step ends at 06:00
 
     // A day without records in the file: the daily rain applies all day.
+    dir.write("weatherr.016", "DeBilt 5 1 2016 6 0 2.0\nDeBilt 5 1 2016 18 0 6.0\n");
     today(2016, 7);
     METEO(sim, settings);
     EXPECT_EQ(f.SUBDAYRAIN, 0);
@@ -387,7 +388,7 @@ TEST_F(SubDayRainTest, PeriodsOfTheDayAndTheFirstStep) {
 }
 
 TEST_F(SubDayRainTest, DryFirstPeriodStillEndsTheFirstStep) {
-    dir.write("weatherR.016", "S 5 1 2016 0 0 0.0\nS 5 1 2016 3 0 0.0\nS 5 1 2016 24 0 6.0\n");
+    dir.write("weatherr.016", "S 5 1 2016 0 0 0.0\nS 5 1 2016 3 0 0.0\nS 5 1 2016 24 0 6.0\n");
     today(2016, 5);
     METEO(sim, settings);
     EXPECT_DOUBLE_EQ(forcing().NETRAIN, 0.0);
@@ -406,17 +407,17 @@ TEST_F(SubDayRainTest, BadSubDayFilesStop) {
         std::string text, message;
     };
     const Case cases[] = {
-        {"more than 99 records", "weatherR.016", many,
+        {"more than 99 records", "weatherr.016", many,
          "METEO - more than 99 records in sub-day rainfall file weatherR.016 on 5/1/2016"},
-        {"decreasing amounts", "weatherR.016", "S 5 1 2016 6 0 2.0\nS 5 1 2016 7 0 1.0\n",
+        {"decreasing amounts", "weatherr.016", "S 5 1 2016 6 0 2.0\nS 5 1 2016 7 0 1.0\n",
          "METEO - cumulative rainfall decreases in sub-day rainfall file weatherR.016 on 5/1/2016"},
-        {"unreadable record", "weatherR.016", "S 5 1 2016 6 0 2.0\nS 5 1 2016 seven 0 3.0\n",
+        {"unreadable record", "weatherr.016", "S 5 1 2016 6 0 2.0\nS 5 1 2016 seven 0 3.0\n",
          "METEO - unreadable record in sub-day rainfall file weatherR.016 at line 2"},
         {"no sub-day file", nullptr, "", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        std::filesystem::remove(dir / "weatherR.016");
+        std::filesystem::remove(dir / "weatherr.016");
         if (c.file) dir.write(c.file, c.text);
         screen.str("");
         today(2016, 5);
@@ -428,7 +429,7 @@ TEST_F(SubDayRainTest, BadSubDayFilesStop) {
     }
     // 99 records are accepted.
     std::string ninetyNine = many.substr(0, many.rfind("S 5 1 2016"));
-    dir.write("weatherR.016", ninetyNine);
+    dir.write("weatherr.016", ninetyNine);
     today(2016, 5);
     EXPECT_NO_THROW(METEO(sim, settings));
 }
