@@ -4,6 +4,7 @@
 #include <cstring>
 #include <istream>
 #include <ostream>
+#include <string>
 
 namespace orvan::datafile {
 
@@ -78,7 +79,16 @@ std::vector<unsigned char> itemBytes(char type, std::int32_t repeat, std::int32_
 }  // namespace
 
 void StreamScratchRecords::write(int record, const ScratchRecord& bytes) {
-    stream_->seekp(static_cast<std::streamoff>(record - 1) * kScratchRecordBytes);
+    // A stream in memory cannot be positioned beyond its end: fill the gap with zero records.
+    const std::streamoff at = static_cast<std::streamoff>(record - 1) * kScratchRecordBytes;
+    stream_->clear();
+    stream_->seekp(0, std::ios::end);
+    const std::streamoff end = stream_->tellp();
+    if (end >= 0 && end < at) {
+        const std::string zeros(static_cast<std::size_t>(at - end), '\0');
+        stream_->write(zeros.data(), static_cast<std::streamsize>(zeros.size()));
+    }
+    stream_->seekp(at);
     stream_->write(reinterpret_cast<const char*>(bytes.data()), kScratchRecordBytes);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 // Test helpers: parse a data-file text in memory and describe the result compactly.
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
