@@ -182,7 +182,12 @@ TEST_F(MeteoTest, WrongYearInTheFileIsAReadingError) {
                   if (day == 10) r.yyyy = 1991;
               }));
     today(1990, 1);
-    EXPECT_THROW(METEO(sim, settings), Stop);
+    try {
+        METEO(sim, settings);
+        ADD_FAILURE() << "no stop";
+    } catch (const Stop& e) {
+        EXPECT_NE(std::string(e.what()).find("'yyyy( 10)'"), std::string::npos) << e.what();
+    }
 }
 
 TEST_F(MeteoTest, RangesFollowTheSourceOfEvapotranspirationAndTheCrop) {
@@ -228,10 +233,18 @@ TEST_F(MeteoTest, RangesFollowTheSourceOfEvapotranspirationAndTheCrop) {
         if (c.crop != 0) crop(c.crop, 0.0, 1.0);
         sim.run.NEWYEAR = 1;
         today(1990, 1, c.pass);
-        if (c.stops)
-            EXPECT_THROW(METEO(sim, settings), Stop);
-        else
+        if (!c.stops) {
             EXPECT_NO_THROW(METEO(sim, settings));
+            continue;
+        }
+        // The reading call stops on the value of that column in row 20.
+        const std::string column = "'" + std::string(c.column) + "( 20)'";
+        try {
+            METEO(sim, settings);
+            ADD_FAILURE() << "no stop";
+        } catch (const Stop& e) {
+            EXPECT_NE(std::string(e.what()).find(column), std::string::npos) << e.what();
+        }
     }
 }
 
