@@ -147,6 +147,23 @@ TEST_F(MeteoTest, RealWeatherOfDeBilt) {
     EXPECT_DOUBLE_EQ(forcing().GROSSRAIN, 0.02);  // 31 December: 0.2 mm
 }
 
+TEST_F(MeteoTest, RealWeatherYearTotals) {
+    std::filesystem::copy_file(std::filesystem::path(ORVAN_SOURCE_DIR) / "tests/weather/data/real.016",
+                               dir / "real.016");
+    settings.metfil = "real";
+    settings.swetr = 1;  // bare soil: all reference evapotranspiration goes to the soil
+    double rain = 0.0, peva = 0.0;
+    for (int day = 1; day <= 366; ++day) {
+        today(2016, day);
+        METEO(sim, settings);
+        rain += forcing().GROSSRAIN;
+        peva += forcing().PEVA;
+    }
+    // Totals of the year as published with the data: rain 838.0 mm, reference ET 691.1 mm.
+    EXPECT_NEAR(rain, 83.80, 1e-9);
+    EXPECT_NEAR(peva, 69.11, 0.01);
+}
+
 TEST_F(MeteoTest, FileStartingOnTheSecondOfJanuaryStops) {
     dir.write("weather.990", weatherFile(1990, 2, 365));
     today(1990, 2);
