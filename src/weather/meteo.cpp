@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "datafile/messages.hpp"
 #include "datafile/rddata.hpp"
 #include "datafile/units.hpp"
 #include "run/dates.hpp"

@@ -15,7 +15,9 @@ namespace orvan::weather {
 //   TMIN7 = mean tmin of the last min(7, DAYNR) days; rain and irrigation net of interception;
 //   potential evapotranspiration from the file (swetr 1) or Penman-Monteith (swetr 0), split
 //   into PEVA and TRPOT; in pass 2 with swrai 1 the rainfall periods of the sub-day file; NETRAIN
-//   and, when the first period has rain, sim.run.DT cut at its end (RAINBREAK 1).
+//   (rate of the first period, else the day's net rain); with sub-day periods the first step
+//   sim.run.DT is cut to end where the second period starts (forcing.RAINBREAK 1), so that time
+//   control can walk through the periods.
 // Uses sim.run: T, DT, IPASS, IYEAR, DAYNR, NEWYEAR, CROPFLAG, CROPTYPE[ICROP][IRUN], LAI, CFH,
 // SOILCOVER, irrigationAmount (cm), irrigationKind (0 sprinkling, 1 surface), logUnit.
 // Stops (orvan::Stop, after its message) on a row whose date is not its row number, a day
