@@ -6,12 +6,10 @@ set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 seconds="${1:-60}"
 shift || true
-out="$root/build-fuzz"
+out="${ORVAN_FUZZ_OUT:-$root/build-fuzz}"
 mkdir -p "$out" "$out/corpus"
-sources=(
-  "$root/src/datafile/parser.cpp" "$root/src/datafile/scanner.cpp" "$root/src/datafile/record_reader.cpp"
-  "$root/src/datafile/scratch_file.cpp" "$root/src/datafile/value_decoders.cpp" "$root/src/textfmt/fixed_format.cpp"
-)
+# The data-file library and what it builds on.
+sources=("$root"/src/datafile/*.cpp "$root"/src/textfmt/*.cpp)
 clang++ -std=c++20 -O1 -g -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined \
   -I"$root/src" "$root/fuzz/parser_fuzz.cpp" "${sources[@]}" -o "$out/parser_fuzz"
 # New inputs go to build-fuzz/corpus; the seeds in fuzz/corpus stay as they are.

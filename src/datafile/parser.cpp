@@ -186,8 +186,9 @@ void Parser::RDERR(int kind, std::string_view message, const Token* token, std::
         ++errors_;
     }
     if (kind == 4) {
-        messages_.write(" " + I(variableLine, 5) + "  Variable " + std::string(variable) + ": " +
-                        std::string(message));
+        std::string line(1, ' ');
+        line.append(I(variableLine, 5)).append("  Variable ").append(variable).append(": ").append(message);
+        messages_.write(line);
         messages_.write("");
         return;
     }
@@ -198,7 +199,8 @@ void Parser::RDERR(int kind, std::string_view message, const Token* token, std::
     const int first = token ? token->first : 0;
     const int last = token ? token->last : 0;
     const int endColumn = std::min(last + 5, length);
-    std::string line1 = " " + I(line_, 4) + " ";
+    std::string line1(1, ' ');
+    line1.append(I(line_, 4)).append(1, ' ');
     if (endColumn < 1) {
         messages_.write(std::string(textfmt::trimRight(line1 + text)));
         return;

@@ -232,7 +232,7 @@ void Scanner::newRecord(std::string_view record) {
 }
 
 void Scanner::reset() {
-    record_ = "\r";
+    record_.assign(1, '\r');
     atEnd_ = true;
     column_ = 1;
     stackSize_ = 0;

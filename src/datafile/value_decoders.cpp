@@ -6,6 +6,8 @@
 #include <cmath>
 #include <vector>
 
+#include "datafile/datetime.hpp"
+
 namespace orvan::datafile {
 
 namespace {
@@ -39,22 +41,11 @@ constexpr std::array<std::string_view, 12> kMonthNames = {"JANUARY",   "FEBRUARY
                                                           "SEPTEMBER", "OCTOBER",  "NOVEMBER", "DECEMBER"};
 
 int daysInMonth(long long year, int month) {
-    return month == 2 && isLeapYear(year) ? 29 : kMonthDays[static_cast<std::size_t>(month - 1)];
+    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;  // any year, however large
+    return month == 2 && leap ? 29 : kMonthDays[static_cast<std::size_t>(month - 1)];
 }
 
 }  // namespace
-
-bool isLeapYear(long long year) {
-    return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-}
-
-long long serialDayNumber(long long year, int month, int day) {
-    const long long y = year - 1;
-    long long n = 365 * y + y / 4 - y / 100 + y / 400;
-    for (int m = 1; m < month; ++m) n += kMonthDays[static_cast<std::size_t>(m - 1)];
-    if (month >= 3 && isLeapYear(year)) n += 1;
-    return n + (day - 1) - 693594;
-}
 
 DecodedInteger decodeInteger(std::string_view text) {
     DecodedInteger r;
@@ -242,9 +233,9 @@ DecodedTime decodeDateTime(std::string_view text) {
     // Years beyond 9999 are refused below; cap here so the day count cannot overflow.
     if (year > 100000) return fail("year above 9999");
     const double dayNumber =
-        zeros == 3
-            ? 0.0
-            : static_cast<double>(serialDayNumber(year, static_cast<int>(month), static_cast<int>(day)));
+        zeros == 3 ? 0.0
+                   : static_cast<double>(serialDayNumber(static_cast<int>(year), static_cast<int>(month),
+                                                         static_cast<int>(day)));
     const double value = dayNumber + static_cast<double>(hour) / 24.0 + static_cast<double>(minute) / 1440.0 +
                          static_cast<double>(second) / 86400.0 + fraction / 86400.0;
     if (value >= 2958465.0) return fail("year above 9999");

@@ -40,8 +40,4 @@ DecodedLogical decodeLogical(std::string_view text);
 // Date/time literal: 1-jan-1990, 1990/01/31, 1-jan-1990_12:30:15.5 or a time alone 12:30.
 DecodedTime decodeDateTime(std::string_view text);
 
-// Serial day number of a calendar date (1 January 1900 is 1).
-long long serialDayNumber(long long year, int month, int day);
-bool isLeapYear(long long year);
-
 }  // namespace orvan::datafile

@@ -42,6 +42,8 @@ INSTANTIATE_TEST_SUITE_P(
         IndexCase{"x = 1,;", "X:I:s:1", {"1:There must be another value"}},
         IndexCase{"a\nb\n1 2", "A:I:a:1 B:I:a:1", {}},
         IndexCase{"x = 0*1", "X:I:s:1", {"1:Repeat value should be positive"}},
+        // A count beyond the 32-bit range would overflow the index.
+        IndexCase{"x = 2147483647*1 1", "X:I:a:2147483647", {"1:Too many values for one variable"}},
         IndexCase{"x =", "X:-:s:0", {"1:Unexpected End_Of_File"}},
         IndexCase{"x 5", "X:-:s:0", {"1:Next variable name or = expected", "1:Unexpected End_Of_File"}},
         IndexCase{"= 5", "", {"1:Variable name expected", "1:Unexpected End_Of_File"}}));
