@@ -8,12 +8,13 @@
 #include "datafile/reader_state.hpp"
 #include "run/error_registry.hpp"
 #include "run/run_state.hpp"
+#include "soil/soil_state.hpp"
 #include "weather/meteo_state.hpp"
 
 namespace orvan {
 
 class Simulation {
-public:
+  public:
     explicit Simulation(std::filesystem::path runDir = std::filesystem::current_path(),
                         std::istream& consoleIn = std::cin, std::ostream& consoleOut = std::cout);
     Simulation(const Simulation&) = delete;
@@ -28,6 +29,7 @@ public:
     ErrorRegistry errors;
     datafile::IoState io;
     datafile::ReaderState reader;
+    soil::SoilState soil;
     weather::MeteoState meteo;  // METEO: weather file of the year and the forcing of the day
 };
 
