@@ -59,7 +59,7 @@ struct RunState {
 
     // Irrigation of the day.
     double irrigationAmount = 0.0;  // cm
-    int irrigationKind = 0;         // 0 none, 1 sprinkling, 2 surface
+    int irrigationKind = 0;         // 0 over the canopy (sprinkling), 1 at the soil surface
     int fixedIrrigationOn = 0;      // fixed irrigation switched on (IRRIG task 1)
     int scheduledIrrigationOn = 0;  // scheduled irrigation switched on (IRRIG task 1)
 

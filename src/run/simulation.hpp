@@ -10,6 +10,7 @@
 #include "run/run_state.hpp"
 #include "run/timer_state.hpp"
 #include "soil/soil_state.hpp"
+#include "weather/meteo_state.hpp"
 
 namespace orvan {
 
@@ -30,7 +31,8 @@ class Simulation {
     datafile::IoState io;
     datafile::ReaderState reader;
     soil::SoilState soil;
-    TimerState timer;  // persistent state of time control
+    TimerState timer;           // persistent state of time control
+    weather::MeteoState meteo;  // METEO: weather file of the year and the forcing of the day
 };
 
 }  // namespace orvan

@@ -1,0 +1,257 @@
+#include "weather/meteo.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "datafile/rddata.hpp"
+#include "datafile/units.hpp"
+#include "run/dates.hpp"
+#include "run/simulation.hpp"
+#include "run/stop.hpp"
+#include "textfmt/fixed_format.hpp"
+#include "weather/daily_forcing.hpp"
+
+namespace orvan::weather {
+
+namespace {
+
+using textfmt::I;
+
+// A line to the console and, when the log is open, to the log.
+void tell(Simulation& sim, const std::string& line) {
+    sim.screen() << line << "\n";
+    if (sim.run.logUnit > 0 && datafile::unitOpen(sim.io, sim.run.logUnit))
+        datafile::writeLine(sim.io, sim.run.logUnit, line);
+}
+
+[[noreturn]] void stopWith(Simulation& sim, const std::string& line) {
+    tell(sim, line);
+    sim.screen().flush();
+    throw Stop(line);
+}
+
+std::string dateText(int day, int month, int year) {
+    return std::to_string(day) + "/" + std::to_string(month) + "/" + std::to_string(year);
+}
+
+bool isMissing(double v) {
+    return std::abs(v - kMissingValue) < 1e-9;
+}
+
+// Range of a column of the weather file.
+struct Range {
+    double min, max;
+};
+
+// Ranges of the weather columns, chosen by the evapotranspiration source and by the crop
+// situation of the day the file is read.
+struct ColumnRanges {
+    Range rad{-100000, 5000000}, tmin{-100000, 100000}, tmax{-100000, 100000}, hum{-100000, 100000},
+        wind{-100000, 100000}, rain{0, 1000}, etref{-100000, 100000};
+};
+
+ColumnRanges columnRanges(const Simulation& sim, const MeteoSettings& s, int cropType) {
+    const RunState& r = sim.run;
+    ColumnRanges c;
+    if (s.swetr == 0) {
+        c.rad = {0, 5000000};
+        c.tmin = {-50, 35};
+        c.tmax = {-30, 60};
+        c.hum = {0, 10};
+        c.wind = {0, 50};
+    } else {
+        c.etref = {-0.00001, 100};
+    }
+    // Temperatures drive the numerical soil heat flow of the bare soil and the development of
+    // every crop except a simple crop of fixed duration.
+    const bool temperatureUsed = (s.swshf == 2 && r.IPASS == 2 && r.CROPFLAG == 1) ||
+                                 (r.CROPFLAG == 2 && !(cropType == 1 && s.crop.idev == 1));
+    if (temperatureUsed) {
+        c.tmin = {-60, 50};
+        c.tmax = {-50, 60};
+    }
+    if (r.CROPFLAG == 2 && (cropType == 2 || cropType == 3)) c.rad = {0, 5000000};
+    return c;
+}
+
+void readWeatherYear(Simulation& sim, const MeteoSettings& s, int cropType) {
+    RunState& r = sim.run;
+    WeatherYear& y = sim.meteo.table;
+    const ColumnRanges c = columnRanges(sim, s, cropType);
+    y = WeatherYear{};
+    y.year = r.IYEAR;
+    y.fileName = weatherFileName(s.path, s.metfil, r.IYEAR);
+
+    const int unit = datafile::GETUN2(sim.io, 10, 19, 2);
+    datafile::RDINIT(sim, unit, r.logUnit, y.fileName);
+    std::vector<std::string> station(kMaxWeatherRows);
+    int n = 0;
+    datafile::RDACHA(sim, "station", station, n, 80);
+    const auto rows = [](auto& column) { return std::span(column).subspan(1, kMaxWeatherRows); };
+    datafile::RDFINR(sim, "dd", 1, 31, rows(y.dd), n);
+    datafile::RDFINR(sim, "mm", 1, 12, rows(y.mm), n);
+    std::vector<int> yyyy(kMaxWeatherRows);
+    datafile::RDFINR(sim, "yyyy", r.IYEAR, r.IYEAR, yyyy, n);
+    datafile::RDFDOR(sim, "rad", c.rad.min, c.rad.max, rows(y.rad), n);
+    datafile::RDFDOR(sim, "tmin", c.tmin.min, c.tmin.max, rows(y.tmin), n);
+    datafile::RDFDOR(sim, "tmax", c.tmax.min, c.tmax.max, rows(y.tmax), n);
+    datafile::RDFDOR(sim, "hum", c.hum.min, c.hum.max, rows(y.hum), n);
+    datafile::RDFDOR(sim, "wind", c.wind.min, c.wind.max, rows(y.wind), n);
+    datafile::RDFDOR(sim, "rain", c.rain.min, c.rain.max, rows(y.rain), n);
+    datafile::RDFDOR(sim, "etref", c.etref.min, c.etref.max, rows(y.etref), n);
+    datafile::closeUnit(sim.io, unit);
+    y.rows = n;
+
+    // The file starts on 1 January and has no gaps: row i is day i. A missing day or month
+    // (read as -99) is a wrong date as well.
+    if (n < 1) return;  // the reading calls do not deliver an empty table
+    const auto dayNumber = [&](int i) {
+        return y.mm[i] >= 1 && y.mm[i] <= 12 && y.dd[i] >= 1 ? DATONR(y.year, y.mm[i], y.dd[i]) : 0;
+    };
+    y.firstDay = dayNumber(1);
+    y.lastDay = dayNumber(n);
+    for (int i = 1; i <= n; ++i) {
+        if (dayNumber(i) == i) continue;
+        const std::string line = "in meteo file " + textfmt::padded(y.fileName, 80) + "the date of " +
+                                 I(y.dd[i], 2) + "/" + I(y.mm[i], 2) + " is not correct!";
+        tell(sim, line);
+        sim.screen() << "  interrupt: first adapt meteo file !\n";
+        sim.screen().flush();
+        throw Stop(line);
+    }
+}
+
+// A missing value of a column that today's forcing uses stops the run.
+void requirePresent(Simulation& sim, const WeatherYear& y, int row, const char* column, double value,
+                    const char* use) {
+    if (!isMissing(value)) return;
+    stopWith(sim, "METEO - missing value of " + std::string(column) + " in meteo file " + y.fileName +
+                      " on " + dateText(y.dd[row], y.mm[row], y.year) + ": " + use);
+}
+
+// Today's records of the sub-day rainfall file, in file order.
+std::vector<SubDayRecord> readSubDayRecords(Simulation& sim, const MeteoSettings& s) {
+    const RunState& r = sim.run;
+    const std::string name = weatherFileName(s.path, s.metfil, r.IYEAR, "R.");
+    const int unit = datafile::GETUN2(sim.io, 10, 19, 2);
+    datafile::FOPNTX(sim.io, unit, name, "old", "");
+    std::vector<SubDayRecord> today;
+    std::string line;
+    int lineNumber = 0;
+    int month = 0, dayOfMonth = 0;
+    NRTODA(r.IYEAR, r.DAYNR, month, dayOfMonth);
+    const auto fail = [&](const std::string& why) {
+        datafile::closeUnit(sim.io, unit);
+        stopWith(sim, "METEO - " + why + " in sub-day rainfall file " + name + " on " +
+                          dateText(dayOfMonth, month, r.IYEAR) + " (line " + std::to_string(lineNumber) +
+                          ")");
+    };
+    while (datafile::readLine(sim.io, unit, line)) {
+        ++lineNumber;
+        bool blank = false, comment = false;
+        ANALIN(line, blank, comment);
+        if (blank || comment) continue;
+        SubDayRecord rec;
+        if (!parseSubDayRecord(line, rec)) {
+            datafile::closeUnit(sim.io, unit);
+            stopWith(sim, "METEO - unreadable record in sub-day rainfall file " + name + " at line " +
+                              std::to_string(lineNumber) + ": " + std::string(textfmt::trimRight(line)));
+        }
+        const bool isToday = rec.year == r.IYEAR && rec.month >= 1 && rec.month <= 12 &&
+                             DATONR(rec.year, rec.month, rec.day) == r.DAYNR;
+        if (!isToday) {
+            if (!today.empty()) break;  // today's records have passed
+            continue;
+        }
+        if (!today.empty() && rec.amount < today.back().amount) fail("cumulative rainfall decreases");
+        today.push_back(rec);
+        if (static_cast<int>(today.size()) > kMaxSubDayRecords)
+            fail("more than " + std::to_string(kMaxSubDayRecords) + " records");
+    }
+    datafile::closeUnit(sim.io, unit);
+    return today;
+}
+
+}  // namespace
+
+void METEO(Simulation& sim, const MeteoSettings& s) {
+    RunState& r = sim.run;
+    DailyForcing& f = sim.meteo.forcing;
+    const bool validCrop = r.ICROP >= 0 && r.ICROP <= kMaxCalendarCrops && r.IRUN >= 0 && r.IRUN <= kMaxRuns;
+    const int cropType = validCrop ? r.CROPTYPE[r.ICROP][r.IRUN] : 0;
+
+    if (r.NEWYEAR != 0) {
+        readWeatherYear(sim, s, cropType);
+        r.NEWYEAR = 0;
+    }
+    const WeatherYear& y = sim.meteo.table;
+    if (y.rows < 1 || r.DAYNR < y.firstDay || r.DAYNR > y.lastDay)
+        stopWith(sim, "METEO - no meteo data for today available");
+    const int d = r.DAYNR;
+
+    // Radiation and temperatures.
+    f.RADGLOB = y.rad[d] * 1000;
+    f.TMEAN = (y.tmax[d] + y.tmin[d]) / 2;
+    f.TDAYTIME = (y.tmax[d] + f.TMEAN) / 2;
+    const int m = std::min(7, d - y.firstDay + 1);
+    double sum = 0.0;
+    for (int i = d - m + 1; i <= d; ++i) sum += y.tmin[i];
+    f.TMIN7 = sum / m;
+
+    // Rainfall, irrigation and interception.
+    requirePresent(sim, y, d, "rain", y.rain[d], "the rainfall of the day is unknown");
+    const RainSplit rain =
+        splitRainfall(y.rain[d], r.irrigationAmount, r.irrigationKind, r.LAI, s.crop.cofab);
+    f.GROSSRAIN = rain.GROSSRAIN;
+    f.INTERC = rain.INTERC;
+    f.DAYNETRAIN = rain.DAYNETRAIN;
+    f.IRRFLUX = rain.IRRFLUX;
+
+    // Potential evapotranspiration and its partition.
+    const char* etUse = "evapotranspiration cannot be computed";
+    if (s.swetr == 1) {
+        requirePresent(sim, y, d, "etref", y.etref[d], etUse);
+    } else {
+        requirePresent(sim, y, d, "rad", y.rad[d], etUse);
+        requirePresent(sim, y, d, "tmin", y.tmin[d], etUse);
+        requirePresent(sim, y, d, "tmax", y.tmax[d], etUse);
+        requirePresent(sim, y, d, "hum", y.hum[d], etUse);
+        requirePresent(sim, y, d, "wind", y.wind[d], etUse);
+    }
+    const WeatherDay day{d, f.RADGLOB, f.TMEAN, y.hum[d], y.wind[d], y.etref[d]};
+    const PotentialRates et = potentialRates(s, day, r.CROPFLAG, r.CFH);
+    f.ETSOIL = et.ETSOIL;
+    f.ETDRY = et.ETDRY;
+    f.ETWET = et.ETWET;
+    const bool soilCoverGiven = s.crop.swgc == 2 && r.CROPFLAG == 2 && cropType == 1;
+    const EvaporationSplit split = partitionEvapotranspiration(et, f.INTERC, r.LAI, s.crop.kdir, s.crop.kdif,
+                                                               soilCoverGiven, r.SOILCOVER);
+    f.ETPOT = split.ETPOT;
+    f.WETFRAC = split.WETFRAC;
+    f.PEVA = split.PEVA;
+    f.TRPOT = split.TRPOT;
+    r.TRPOT = split.TRPOT;
+
+    // Rainfall within the day (actual pass only).
+    f.SUBDAYRAIN = 0;
+    if (s.swrai == 1 && r.IPASS == 2) {
+        const std::vector<SubDayRecord> today = readSubDayRecords(sim, s);
+        buildRainPeriods(today, f.GROSSRAIN, f.DAYNETRAIN, f);
+    }
+    f.NETRAIN = f.SUBDAYRAIN == 1 ? f.RAINFLUX[1] : f.DAYNETRAIN;
+
+    // The first step of the day ends at the first change of the rainfall rate.
+    f.RAINBREAK = 0;
+    if (f.SUBDAYRAIN == 1) {
+        const double X = std::trunc(r.T) + f.RAINTIME[2];
+        if (r.T + r.DT > X - 0.0001) {
+            r.DT = X - r.T;
+            f.RAINBREAK = 1;
+        }
+    }
+}
+
+}  // namespace orvan::weather
