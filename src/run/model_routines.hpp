@@ -1,9 +1,16 @@
 #pragma once
-// The model's own task routines behind the seams of the main program.
+// The model's own task routines behind the seams of the main program. A routine whose
+// subsystem is not part of the model yet keeps the do-nothing seam of ModelRoutines.
 #include "run/routines.hpp"
 
 namespace orvan {
 
-class OrvanRoutines : public ModelRoutines {};
+class OrvanRoutines : public ModelRoutines {
+public:
+    void RDKEY(Simulation& sim, const std::string& baseName) override;
+    void RDPFD(Simulation& sim) override;
+    void TIMER(int task, Simulation& sim) override;
+    void METEO(Simulation& sim) override;
+};
 
 }  // namespace orvan

@@ -32,8 +32,6 @@ struct RunState {
     int AGDAYNR = 0, AGYEAR = 0;
     int FLDAYEND = 0, FLRUNEND = 0, FLOUTPUT = 0, NEWYEAR = 0;
     int FLDAYSTART = 0;
-    int RAINBREAK = 0;     // the last step was cut at a sub-day rainfall change (TIMER, METEO)
-    double NETRAIN = 0.0;  // rainfall rate that applies to the next step (cm/d; METEO, TIMER)
 
     // Crop calendar state (set by TIMER).
     int CROPFLAG = 1;  // 1 bare soil, 2 crop present

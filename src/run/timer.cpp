@@ -7,6 +7,7 @@
 #include "run/crop_calendar_reader.hpp"
 #include "run/dates.hpp"
 #include "run/task.hpp"
+#include "run/simulation.hpp"
 #include "textfmt/fixed_format.hpp"
 
 namespace orvan {
@@ -80,7 +81,7 @@ void startPass(Simulation& sim) {
     r.FLOUTPUT = 0;
     s.LASTSTEP = 0;
     r.FLDAYEND = 0;
-    r.RAINBREAK = 0;
+    sim.meteo.forcing.RAINBREAK = 0;
     r.FLRUNEND = 0;
     r.CROPINIT = 0;
     r.NEWYEAR = 1;
@@ -154,14 +155,14 @@ void afterStep(Simulation& sim) {
         }
         r.REDOFLAG = 0;
         s.LASTSTEP = 0;
-        r.RAINBREAK = 0;
+        sim.meteo.forcing.RAINBREAK = 0;
         return;
     }
     if (r.RESTARTFLAG == 1) {
         r.DT = dtmin;
         r.RESTARTFLAG = 0;
         s.LASTSTEP = 0;
-        r.RAINBREAK = 0;
+        sim.meteo.forcing.RAINBREAK = 0;
         return;
     }
 
@@ -192,19 +193,19 @@ void afterStep(Simulation& sim) {
 
     if (r.key.swsolu == 1) r.DT = std::min(r.DT, in.DTSOLU);
 
-    if (in.SUBDAYRAIN == 1 && r.FLDAYEND == 0) {
+    if (sim.meteo.forcing.SUBDAYRAIN == 1 && r.FLDAYEND == 0) {
         int& k = s.rainPeriod;
-        if (r.RAINBREAK == 1 && k + 1 <= kMaxRainPeriods) {
+        if (sim.meteo.forcing.RAINBREAK == 1 && k + 1 <= weather::kRainPeriods) {
             // The step just taken ended where the next rainfall period begins.
-            r.NETRAIN = in.RAINFLUX[k + 1];
+            sim.meteo.forcing.NETRAIN = sim.meteo.forcing.RAINFLUX[k + 1];
             ++k;
-            r.RAINBREAK = 0;
+            sim.meteo.forcing.RAINBREAK = 0;
         }
-        if (k + 1 <= kMaxRainPeriods) {
-            const double breakTime = std::trunc(r.T) + in.RAINTIME[k + 1];
+        if (k + 1 <= weather::kRainPeriods) {
+            const double breakTime = std::trunc(r.T) + sim.meteo.forcing.RAINTIME[k + 1];
             if (r.T + r.DT > breakTime - kRainBreakMargin) {
                 r.DT = breakTime - r.T;
-                r.RAINBREAK = 1;
+                sim.meteo.forcing.RAINBREAK = 1;
             }
         }
     }
@@ -285,7 +286,7 @@ void endOfDay(Simulation& sim) {
 
     s.rainPeriod = 1;
     // A rainfall break left over from the last step of the day does not carry into the next day.
-    r.RAINBREAK = 0;
+    sim.meteo.forcing.RAINBREAK = 0;
     s.NSTEPDAY = 0;
     r.DT = std::max(std::sqrt(sim.soil.profile.dtmin * sim.soil.profile.dtmax), r.DT);
 }

@@ -106,7 +106,7 @@ TEST(TimerStep, FailedOrRestartedStepsShortenWithoutAdvancing) {
         r.DT = c.dt0;
         r.REDOFLAG = c.redo;
         r.RESTARTFLAG = c.restart;
-        r.RAINBREAK = 1;
+        f.sim.meteo.forcing.RAINBREAK = 1;
         const double t0 = r.T, tcum0 = r.TCUM;
         TIMER(2, f.sim);
         EXPECT_EQ(r.T, t0);
@@ -115,7 +115,7 @@ TEST(TimerStep, FailedOrRestartedStepsShortenWithoutAdvancing) {
         EXPECT_EQ(r.DTMINFLAG, c.dtminflag) << c.dt0;
         EXPECT_EQ(r.REDOFLAG, 0);
         EXPECT_EQ(r.RESTARTFLAG, c.redo == 1 ? c.restart : 0);
-        EXPECT_EQ(r.RAINBREAK, 0);
+        EXPECT_EQ(f.sim.meteo.forcing.RAINBREAK, 0);
     }
 }
 
@@ -299,7 +299,7 @@ TEST(TimerStep, SubDayRainfallCutsStepsAtEachChange) {
     ClockFixture f;
     startPass2(f, 1e-3, 0.2);
     RunState& r = f.sim.run;
-    ClockInputs& in = r.clockIn;
+    weather::DailyForcing& in = f.sim.meteo.forcing;
     in.RAINTIME.fill(2.0);
     in.RAINFLUX.fill(0.0);
     in.SUBDAYRAIN = 1;
@@ -312,19 +312,19 @@ TEST(TimerStep, SubDayRainfallCutsStepsAtEachChange) {
     const double day0 = r.T;
     std::vector<double> ends;
     std::vector<double> rain;
-    r.NETRAIN = in.RAINFLUX[1];
+    in.NETRAIN = in.RAINFLUX[1];
     runDay(
         f.sim,
         [&](Simulation& s) {
             s.run.ITERNO = 3;
-            rain.push_back(s.run.NETRAIN);
+            rain.push_back(s.meteo.forcing.NETRAIN);
         },
         1000);
     // Replay to find the step ends: each change is the end of a step and the rate switches there.
     ClockFixture g;
     startPass2(g, 1e-3, 0.2);
-    g.sim.run.clockIn = in;
-    g.sim.run.NETRAIN = 0.0;
+    g.sim.meteo.forcing = in;
+    g.sim.meteo.forcing.NETRAIN = 0.0;
     while (g.sim.run.FLDAYEND == 0) {
         g.sim.run.ITERNO = 3;
         TIMER(2, g.sim);
@@ -352,7 +352,7 @@ TEST(TimerStep, RainfallBreakAtTheDayEndDoesNotCarryIntoTheNextDay) {
     ClockFixture f;
     startPass2(f, 1e-3, 0.2);
     RunState& r = f.sim.run;
-    ClockInputs& in = r.clockIn;
+    weather::DailyForcing& in = f.sim.meteo.forcing;
     in.RAINTIME.fill(2.0);
     in.SUBDAYRAIN = 1;
     in.RAINTIME[1] = 0.0;
@@ -363,11 +363,11 @@ TEST(TimerStep, RainfallBreakAtTheDayEndDoesNotCarryIntoTheNextDay) {
     r.ITERNO = 3;
     while (r.FLDAYEND == 0) TIMER(2, f.sim);
     TIMER(3, f.sim);
-    EXPECT_EQ(r.RAINBREAK, 0);
-    r.NETRAIN = 0.0;  // the new day's first period, as the weather part sets it
+    EXPECT_EQ(f.sim.meteo.forcing.RAINBREAK, 0);
+    in.NETRAIN = 0.0;  // the new day's first period, as the weather part sets it
     r.ITERNO = 3;
     TIMER(2, f.sim);
-    EXPECT_EQ(r.NETRAIN, 0.0);
+    EXPECT_EQ(in.NETRAIN, 0.0);
 }
 
 TEST(TimerStep, UnknownTaskCodesDoNothing) {

@@ -1,0 +1,39 @@
+#include "run/model_routines.hpp"
+
+#include "run/rdkey.hpp"
+#include "run/simulation.hpp"
+#include "run/timer.hpp"
+#include "soil/rdpfd.hpp"
+#include "weather/meteo.hpp"
+
+namespace orvan {
+
+void OrvanRoutines::RDKEY(Simulation& sim, const std::string& baseName) { orvan::RDKEY(sim, baseName); }
+
+void OrvanRoutines::RDPFD(Simulation& sim) {
+    const KeySettings& key = sim.run.key;
+    soil::RDPFD(sim, soil::profileFileName(key.path, key.project), sim.soil.profile);
+    // With scaling of the soil hydraulic functions every realisation is a sub-run of its own.
+    if (sim.soil.profile.swscal == 1) sim.run.NRUNS = sim.soil.profile.nscale;
+}
+
+void OrvanRoutines::TIMER(int task, Simulation& sim) { orvan::TIMER(task, sim); }
+
+void OrvanRoutines::METEO(Simulation& sim) {
+    const KeySettings& key = sim.run.key;
+    const soil::SoilProfile& profile = sim.soil.profile;
+    weather::MeteoSettings settings;
+    settings.path = key.path;
+    settings.metfil = key.metfil;
+    settings.lat = key.lat;
+    settings.alt = key.alt;
+    settings.swetr = key.swetr;
+    settings.swrai = key.swrai;
+    settings.swcfbs = profile.swcfbs;
+    settings.cfbs = profile.cfbs;
+    // Soil heat and the crop parameters join here when those parts are in the model; until then
+    // the soil is bare and without a heat flux.
+    weather::METEO(sim, settings);
+}
+
+}  // namespace orvan
