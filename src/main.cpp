@@ -33,8 +33,8 @@ int main(int argc, char** argv) {
         }
         if (arg == "--version") {
             orvan::RunState defaults;
-            std::cout << defaults.versionText << " (" << defaults.versionDate << "), build " << ORVAN_BUILD_VERSION
-                      << "\n";
+            std::cout << defaults.versionText << " (" << defaults.versionDate << "), build "
+                      << ORVAN_BUILD_VERSION << "\n";
             return 0;
         }
         baseName = arg;

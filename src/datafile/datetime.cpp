@@ -47,10 +47,6 @@ bool isLetter(char c) {
 
 }  // namespace
 
-bool isLeapYear(int year) {
-    return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-}
-
 int serialDayNumber(int year, int month, int day) {
     const int y = year - 1;
     return 365 * y + y / 4 - y / 100 + y / 400 + kDaysBeforeMonth[month - 1] +

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "datafile/io_state.hpp"
+#include "run/dates.hpp"
 
 namespace orvan::datafile {
 
@@ -16,7 +17,8 @@ using DateTimeFields = std::array<int, 6>;
 
 // Serial day number of a date (y, m, d) of the Gregorian calendar.
 int serialDayNumber(int year, int month, int day);
-bool isLeapYear(int year);
+// The Gregorian leap-year rule of the calendar utilities.
+using orvan::isLeapYear;
 
 // Fields and a fraction of a second (0 <= fraction < 1) to a value. A year, month and day of 0
 // give a time of day alone; the hour has no upper limit (24 hours add a day).

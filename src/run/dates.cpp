@@ -10,9 +10,13 @@ int firstDayOfMonth(int year, int month) {
 }
 }  // namespace
 
-bool isLeapYear(int year) { return year % 400 == 0 || (year % 4 == 0 && year % 100 != 0); }
+bool isLeapYear(int year) {
+    return year % 400 == 0 || (year % 4 == 0 && year % 100 != 0);
+}
 
-int DATONR(int year, int month, int day) { return firstDayOfMonth(year, month) + day - 1; }
+int DATONR(int year, int month, int day) {
+    return firstDayOfMonth(year, month) + day - 1;
+}
 
 void NRTODA(int year, int daynr, int& month, int& day) {
     month = 1;

@@ -9,7 +9,9 @@ namespace orvan {
 // Gregorian leap year: divisible by 400, or by 4 and not by 100.
 bool isLeapYear(int year);
 // Number of days of the year: 365 or 366.
-inline int daysInYear(int year) { return isLeapYear(year) ? 366 : 365; }
+inline int daysInYear(int year) {
+    return isLeapYear(year) ? 366 : 365;
+}
 
 // Day number of a date: first day of the month + day - 1 (any day value is accepted).
 int DATONR(int year, int month, int day);
@@ -24,7 +26,9 @@ double AFGEN(std::span<const double> table, int n, double x);
 // Index 1..n of the last value at or below x within the increasing part of the list.
 int STEPNR(std::span<const double> list, int n, double x);
 // xmin if x < xmin, otherwise min(x, xmax).
-inline double LIMITR8(double xmin, double xmax, double x) { return x < xmin ? xmin : (x < xmax ? x : xmax); }
+inline double LIMITR8(double xmin, double xmax, double x) {
+    return x < xmin ? xmin : (x < xmax ? x : xmax);
+}
 
 // Move a fixed-length text to its first (SHIFTL) or last (SHIFTR) position, blank-filling.
 void SHIFTL(std::string& text);

@@ -25,7 +25,7 @@ struct ErrorRecord {
 };
 
 class ErrorRegistry {
-public:
+  public:
     static constexpr int kMaxRecords = 100;
     static constexpr int kTextLength = 80;
 
@@ -82,7 +82,7 @@ public:
 
     const std::vector<ErrorRecord>& records() const { return records_; }
 
-private:
+  private:
     // First value taken as is, later values added only when they are 100 or more.
     static void raise(int& status, int value) {
         if (status == 0)

@@ -8,7 +8,9 @@
 
 namespace orvan {
 
-void OrvanRoutines::RDKEY(Simulation& sim, const std::string& baseName) { orvan::RDKEY(sim, baseName); }
+void OrvanRoutines::RDKEY(Simulation& sim, const std::string& baseName) {
+    orvan::RDKEY(sim, baseName);
+}
 
 void OrvanRoutines::RDPFD(Simulation& sim) {
     const KeySettings& key = sim.run.key;
@@ -17,7 +19,9 @@ void OrvanRoutines::RDPFD(Simulation& sim) {
     if (sim.soil.profile.swscal == 1) sim.run.NRUNS = sim.soil.profile.nscale;
 }
 
-void OrvanRoutines::TIMER(int task, Simulation& sim) { orvan::TIMER(task, sim); }
+void OrvanRoutines::TIMER(int task, Simulation& sim) {
+    orvan::TIMER(task, sim);
+}
 
 void OrvanRoutines::METEO(Simulation& sim) {
     const KeySettings& key = sim.run.key;

@@ -6,7 +6,7 @@
 namespace orvan {
 
 class OrvanRoutines : public ModelRoutines {
-public:
+  public:
     void RDKEY(Simulation& sim, const std::string& baseName) override;
     void RDPFD(Simulation& sim) override;
     void TIMER(int task, Simulation& sim) override;

@@ -42,14 +42,23 @@ constexpr const char* kMarkerFile = "Orvan.oke";
 void callCrop(ModelRoutines& routines, Simulation& sim, int task) {
     RunState& r = sim.run;
     switch (r.CROPTYPE[r.ICROP][r.IRUN]) {
-        case 1: routines.CROPS(task, sim); break;
-        case 2: routines.CROPD(task, sim); break;
-        case 3: routines.GRASS(task, sim); break;
-        default: break;
+        case 1:
+            routines.CROPS(task, sim);
+            break;
+        case 2:
+            routines.CROPD(task, sim);
+            break;
+        case 3:
+            routines.GRASS(task, sim);
+            break;
+        default:
+            break;
     }
 }
 
-bool failed(const Simulation& sim) { return sim.errors.GETERRORSTATUS() != 0; }
+bool failed(const Simulation& sim) {
+    return sim.errors.GETERRORSTATUS() != 0;
+}
 
 // One pass of one sub-run; false when the error status ends the run.
 bool runPass(Simulation& sim, ModelRoutines& routines) {

@@ -9,7 +9,7 @@ namespace orvan {
 class Simulation;
 
 class ModelRoutines {
-public:
+  public:
     virtual ~ModelRoutines() = default;
 
     // Readers called once before the loops.

@@ -8,7 +8,7 @@
 namespace orvan {
 
 class Stop : public std::runtime_error {
-public:
+  public:
     explicit Stop(const std::string& message) : std::runtime_error(message) {}
 };
 

@@ -6,8 +6,8 @@
 #include "output/version.hpp"
 #include "run/crop_calendar_reader.hpp"
 #include "run/dates.hpp"
-#include "run/task.hpp"
 #include "run/simulation.hpp"
+#include "run/task.hpp"
 #include "textfmt/fixed_format.hpp"
 
 namespace orvan {

@@ -8,7 +8,9 @@ namespace orvan::textfmt {
 
 namespace {
 
-std::string stars(int w) { return std::string(w > 0 ? static_cast<std::size_t>(w) : 0u, '*'); }
+std::string stars(int w) {
+    return std::string(w > 0 ? static_cast<std::size_t>(w) : 0u, '*');
+}
 
 std::string rightAlign(const std::string& body, int w) {
     if (static_cast<int>(body.size()) > w) return stars(w);
@@ -17,7 +19,9 @@ std::string rightAlign(const std::string& body, int w) {
 
 }  // namespace
 
-std::string I(long long value, int w) { return I(value, w, 1); }
+std::string I(long long value, int w) {
+    return I(value, w, 1);
+}
 
 std::string I(long long value, int w, int m) {
     if (w <= 0) return {};
@@ -26,7 +30,8 @@ std::string I(long long value, int w, int m) {
         unsigned long long mag = value < 0 ? 0ull - static_cast<unsigned long long>(value)
                                            : static_cast<unsigned long long>(value);
         digits = std::to_string(mag);
-        if (static_cast<int>(digits.size()) < m) digits.insert(0, static_cast<std::size_t>(m) - digits.size(), '0');
+        if (static_cast<int>(digits.size()) < m)
+            digits.insert(0, static_cast<std::size_t>(m) - digits.size(), '0');
     }
     if (value < 0) digits.insert(0, 1, '-');
     return rightAlign(digits, w);

@@ -23,13 +23,17 @@ std::string F(double value, int w, int d);
 std::string E(double value, int w, int d);
 std::string G(double value, int w, int d);
 std::string A(std::string_view text, int w);
-inline std::string X(int n) { return std::string(n > 0 ? static_cast<std::size_t>(n) : 0u, ' '); }
+inline std::string X(int n) {
+    return std::string(n > 0 ? static_cast<std::size_t>(n) : 0u, ' ');
+}
 
 // A text cut or blank-padded on the right to exactly n characters (a fixed-length text).
 std::string padded(std::string_view text, int n);
 // The text without trailing blanks.
 std::string_view trimRight(std::string_view text);
 // Length of the text without trailing blanks.
-inline int trimmedLength(std::string_view text) { return static_cast<int>(trimRight(text).size()); }
+inline int trimmedLength(std::string_view text) {
+    return static_cast<int>(trimRight(text).size());
+}
 
 }  // namespace orvan::textfmt

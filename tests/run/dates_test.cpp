@@ -43,7 +43,7 @@ TEST(Tables, InterpolationEndsAtFirstDecreasingX) {
     EXPECT_DOUBLE_EQ(AFGEN(t, 6, 20), 2.0);
     std::vector<double> full = {0, 0, 1, 10, 2, 30};
     EXPECT_DOUBLE_EQ(AFGEN(full, 6, 1.5), 20.0);
-    EXPECT_DOUBLE_EQ(AFGEN(full, 6, 3), 30.0);  // beyond the last pair
+    EXPECT_DOUBLE_EQ(AFGEN(full, 6, 3), 30.0);      // beyond the last pair
     std::vector<double> step = {0, 0, 1, 5, 1, 7};  // equal x values never divide by zero
     EXPECT_DOUBLE_EQ(AFGEN(step, 6, 1.0), 5.0);
 }

@@ -17,7 +17,7 @@ namespace {
 // A clock of `days` days of one time step each; a crop from day `cropStart` that ends with
 // `cropStatus` on day `cropEnd`; a soil routine that registers a fatal error at (task, day).
 class ScriptedRoutines : public ModelRoutines {
-public:
+  public:
     int days = 3;
     int cropStart = 0, cropEnd = 0, cropStatus = 0;
     int failTask = 0, failDay = 0;
@@ -98,7 +98,7 @@ TEST(MainLoop, BareSoilRunsBothPassesWithSoilOnlyInTheActualPass) {
     r.days = 2;
     EXPECT_EQ(t.run(r), kRunCompleted);
     const std::vector<std::string> expected = {
-        "TIMER1 p1 d0", "METEO p1 d1", "TIMER2 p1 d1", "TIMER3 p1 d1", "METEO p1 d2", "TIMER2 p1 d2",
+        "TIMER1 p1 d0", "METEO p1 d1",  "TIMER2 p1 d1", "TIMER3 p1 d1", "METEO p1 d2", "TIMER2 p1 d2",
         "TIMER3 p1 d2", "TIMER1 p2 d3", "SOIL1 p2 d1",  "IRRIG1 p2 d1", "METEO p2 d1", "SOIL2 p2 d1",
         "TIMER2 p2 d1", "SOIL3 p2 d1",  "TIMER3 p2 d1", "METEO p2 d2",  "SOIL2 p2 d2", "TIMER2 p2 d2",
         "SOIL3 p2 d2",  "TIMER3 p2 d2", "SOIL4 p2 d3"};
@@ -128,7 +128,8 @@ TEST(MainLoop, ErrorInSoilInitialisationEndsRunWithReportAndNoMarker) {
     std::string log = t.dir.read("orvan.log");
     EXPECT_NE(log.find("code source       summary"), std::string::npos);
     EXPECT_NE(log.find("   1 SOIL         soil failure"), std::string::npos);
-    EXPECT_NE(log.find(" Orvan version 2.09d:  : simulation interrupted, see message above !!"), std::string::npos);
+    EXPECT_NE(log.find(" Orvan version 2.09d:  : simulation interrupted, see message above !!"),
+              std::string::npos);
     EXPECT_NE(t.screen.str().find("  Orvan version 2.09d : simulation interrupted, verify log-file !!"),
               std::string::npos);
 }

@@ -11,11 +11,17 @@ struct FloatCase {
     const char* expected;
 };
 
+void PrintTo(const FloatCase& c, std::ostream* os) {
+    *os << c.kind << c.w << '.' << c.d << " of " << c.value;
+}
+
 class FloatFormat : public ::testing::TestWithParam<FloatCase> {};
 
 TEST_P(FloatFormat, MatchesFixedColumnText) {
     const FloatCase& c = GetParam();
-    std::string got = c.kind == 'F' ? F(c.value, c.w, c.d) : c.kind == 'E' ? E(c.value, c.w, c.d) : G(c.value, c.w, c.d);
+    std::string got = c.kind == 'F'   ? F(c.value, c.w, c.d)
+                      : c.kind == 'E' ? E(c.value, c.w, c.d)
+                                      : G(c.value, c.w, c.d);
     EXPECT_EQ(got, c.expected) << c.kind << c.w << "." << c.d << " of " << c.value;
 }
 
@@ -25,7 +31,8 @@ INSTANTIATE_TEST_SUITE_P(
         // Fw.d
         FloatCase{'F', 1.5, 6, 2, "  1.50"}, FloatCase{'F', -1.5, 6, 2, " -1.50"},
         FloatCase{'F', 0.0, 5, 2, " 0.00"}, FloatCase{'F', 0.001234, 7, 6, ".001234"},
-        FloatCase{'F', -0.5, 6, 4, "-.5000"}, FloatCase{'F', 9.995, 5, 2, " 9.99"},  // binary value below 9.995
+        FloatCase{'F', -0.5, 6, 4, "-.5000"},
+        FloatCase{'F', 9.995, 5, 2, " 9.99"},  // binary value below 9.995
         FloatCase{'F', 9.996, 5, 2, "10.00"}, FloatCase{'F', 99.996, 5, 2, "*****"},
         FloatCase{'F', -9.996, 5, 2, "*****"}, FloatCase{'F', -0.001, 5, 2, "-0.00"},
         FloatCase{'F', 2.4, 5, 0, "   2."}, FloatCase{'F', 123456.0, 8, 1, "123456.0"},
