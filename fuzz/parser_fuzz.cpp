@@ -14,7 +14,7 @@
 namespace {
 
 class DiscardMessages : public orvan::datafile::ParseMessages {
-public:
+  public:
     void write(std::string_view line) override { lines += line.size() + 1; }
     [[noreturn]] void fatal(std::string_view module, std::string_view message) override {
         throw orvan::Stop(std::string(module) + ": " + std::string(message));

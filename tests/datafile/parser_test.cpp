@@ -163,6 +163,18 @@ TEST(ParseRecords, LineEndsGiveTheSameIndexAndLineNumbers) {
     }
 }
 
+TEST(ParseRecords, LineEndSplitAcrossReadChunksIsOneRecordEnd) {
+    // The file is read in chunks of 1024 bytes: the carriage return falls just before, on and
+    // just after the last byte of the first chunk.
+    for (std::size_t crAt : {1022u, 1023u, 1024u}) {
+        const std::string text = "* " + std::string(crAt - 2, 'c') + "\r\nx = 1\r\ny = 2.0 3\r\n";
+        ASSERT_EQ(text[crAt], '\r');
+        auto p = parseText(text);
+        EXPECT_EQ(p->index(), "X:I:s:1 Y:F:a:2");
+        EXPECT_EQ(p->messages(), std::vector<std::string>{"3:Inconsistent variable type"});
+    }
+}
+
 TEST(ParseRecords, LongRecordIsCutAndReported) {
     // 1024 characters: the last one is cut off, so the value read is the 1023-character prefix.
     std::string record = "s = '" + std::string(1017, 'a') + "'x";
