@@ -8,11 +8,12 @@
 #include "datafile/reader_state.hpp"
 #include "run/error_registry.hpp"
 #include "run/run_state.hpp"
+#include "soil/soil_state.hpp"
 
 namespace orvan {
 
 class Simulation {
-public:
+  public:
     explicit Simulation(std::filesystem::path runDir = std::filesystem::current_path(),
                         std::istream& consoleIn = std::cin, std::ostream& consoleOut = std::cout);
     Simulation(const Simulation&) = delete;
@@ -27,6 +28,7 @@ public:
     ErrorRegistry errors;
     datafile::IoState io;
     datafile::ReaderState reader;
+    soil::SoilState soil;
 };
 
 }  // namespace orvan

@@ -1,0 +1,237 @@
+#include "soil/hydraulics.hpp"
+
+#include <cmath>
+
+namespace orvan::soil {
+
+namespace {
+
+constexpr double kSaturatedHead = -0.01;             // cm: THENODE gives SATWC at and above it
+constexpr double kSaturatedTheta = 1.0e-6;           // PRHNODE: saturated within this of SATWC
+constexpr double kResidualHead = -1.0e12;            // cm: head at or below residual water content
+constexpr double kMinCapacity = 1.0e-7;              // 1/cm: capacity of saturated soil
+constexpr double kMinConductivity = 1.0e-10;         // cm/d: below relative saturation 0.001
+constexpr double kSe99 = 0.99;                       // linear conductivity above this saturation
+constexpr double kSe99Width = 0.009999999776482582;  // 1 - 0.99 in single precision
+constexpr double kDiffStep = 0.0010000000474974513;  // relative step of the capacity difference
+constexpr int kFatalCode = 9999;
+constexpr const char* kOutOfRangeText = "calculated water content outside range";
+
+// Mualem-Van Genuchten water content for given branch parameters.
+inline double vgTheta(const VanGenuchtenExponents& vg, double res, double sat, double alpha, double h) {
+    if (h >= kSaturatedHead) return sat;
+    const double base = 1.0 + std::pow(std::fabs(alpha * h), vg.n);
+    return res + (sat - res) / std::pow(base, vg.m);
+}
+
+// |n m alpha (sat - res) x^(n-1) / (1 + x^n)^(m+1)| from x, x^n and (1 + x^n)^(m+1).
+inline double vgCapacity(const VanGenuchtenExponents& vg, double res, double sat, double alpha, double x,
+                         double xn, double basePowM1) {
+    return std::fabs(vg.nm * alpha * (sat - res) * (xn / x) / basePowM1);
+}
+
+inline double tableTheta(const SoilLayer& L, double sat, double h) {
+    if (h >= kSaturatedHead) return sat;
+    int k = L.ITLO;
+    if (h <= L.HTAB[k]) return k / 100.0;
+    // The mirrored rows beyond saturation hold positive heads, so the search ends there.
+    while (k < kTableRows && h > L.HTAB[k]) ++k;
+    return ((k - 1) + (h - L.HTAB[k - 1]) / (L.HTAB[k] - L.HTAB[k - 1])) / 100.0;
+}
+
+inline double tableCapacity(const SoilLayer& L, double h) {
+    if (h >= 0.0) return kMinCapacity;
+    int k = L.ITLO + 1;
+    while (k < L.ITHI && h > L.HMID[k]) ++k;
+    return L.CTAB[k - 1] + (h - L.HMID[k - 1]) * (L.CTAB[k] - L.CTAB[k - 1]) / (L.HMID[k] - L.HMID[k - 1]);
+}
+
+// Capacity of the preferential-flow option: forward difference of the water content, the
+// water content at h + dh taken at the mobile fraction of h + dh.
+inline double mobileCapacity(const SoilLayer& L, double alpha, double thetaNow, double h) {
+    double dh = kDiffStep * (1.0 + kDiffStep * std::fabs(h));
+    double h2 = h + dh;
+    if (h2 > 0.0) {
+        dh = -dh;
+        h2 = h + dh;
+    }
+    const double f = mobileFraction(L, h2);
+    const double theta2 = vgTheta(L.vg, f * L.cofgen[1], f * L.cofgen[2], alpha, h2);
+    return (theta2 - thetaNow) / dh;
+}
+
+inline double floorCapacity(double cap, double h) {
+    return (cap < kMinCapacity && h > -1.0) ? kMinCapacity : cap;
+}
+
+// Conductivity; sets outOfRange for a table layer below its lowest row.
+inline double conductivity(const SoilProfile& p, const SoilWaterState& s, int i, double theta,
+                           bool& outOfRange) {
+    const SoilLayer& L = p.layerOf(i);
+    if (L.isFunctionLayer()) {
+        const double res = s.RESWC[i];
+        const double se = (theta - res) / (s.SATWC[i] - res);
+        if (se > kSe99) return L.K99 + (L.KSAT - L.K99) * (se - kSe99) / kSe99Width;
+        if (se < 0.001) return kMinConductivity;
+        const double t = 1.0 - std::pow(1.0 - std::pow(se, L.vg.invM), L.vg.m);
+        double k = L.cofgen[3] * std::pow(se, L.vg.l) * t * t;
+        if (p.swmobi == 1) k *= s.FMOB[i];
+        return k;
+    }
+    if (L.ITLO / 100.0 > theta) {
+        outOfRange = true;
+        return L.KTAB[L.ITLO];
+    }
+    if (theta >= s.SATWC[i] - 0.001) return L.KTAB[L.ITHI];
+    const double c = 100.0 * theta;
+    const int k = static_cast<int>(c);
+    return L.KTAB[k] + (L.KTAB[k + 1] - L.KTAB[k]) * (c - k);
+}
+
+}  // namespace
+
+double THENODE(const SoilProfile& p, const SoilWaterState& s, int i, double h) {
+    const SoilLayer& L = p.layerOf(i);
+    if (L.isFunctionLayer()) return vgTheta(L.vg, s.RESWC[i], s.SATWC[i], s.ALPHAC[i], h);
+    return tableTheta(L, s.SATWC[i], h);
+}
+
+double PRHNODE(const SoilProfile& p, const SoilWaterState& s, int i, double theta) {
+    if (s.SATWC[i] - theta < kSaturatedTheta) return i == 1 ? p.DNODE[1] : s.H[i - 1] + p.DNODE[i];
+    const SoilLayer& L = p.layerOf(i);
+    if (L.isFunctionLayer()) {
+        const double res = s.RESWC[i];
+        if (theta - res < kSaturatedTheta) return kResidualHead;
+        const double se = (theta - res) / (s.SATWC[i] - res);
+        return -std::fabs(std::pow(std::pow(se, -L.vg.invM) - 1.0, L.vg.invN) / s.ALPHAC[i]);
+    }
+    int k = static_cast<int>(100.0 * theta);
+    if (k < 1) k = 1;
+    if (k > kTableRows - 1) k = kTableRows - 1;
+    return L.HTAB[k] + (theta - k / 100.0) * (L.HTAB[k + 1] - L.HTAB[k]) / 0.01;
+}
+
+double DMCNODE(const SoilProfile& p, const SoilWaterState& s, int i, double h) {
+    const SoilLayer& L = p.layerOf(i);
+    if (!L.isFunctionLayer()) return tableCapacity(L, h);
+    if (h > -1.0e-8) return kMinCapacity;
+    if (p.swmobi == 1) return floorCapacity(mobileCapacity(L, s.ALPHAC[i], s.THETA[i], h), h);
+    const double alpha = s.ALPHAC[i];
+    const double x = std::fabs(alpha * h);
+    const double xn = std::pow(x, L.vg.n);
+    const double base = 1.0 + xn;
+    const double cap = vgCapacity(L.vg, s.RESWC[i], s.SATWC[i], alpha, x, xn, std::pow(base, L.vg.m) * base);
+    return floorCapacity(cap, h);
+}
+
+double HCONODE(const SoilProfile& p, const SoilWaterState& s, ErrorRegistry& errors, int i, double theta) {
+    bool outOfRange = false;
+    const double k = conductivity(p, s, i, theta, outOfRange);
+    if (outOfRange) errors.SETFATALERROR(kFatalCode, kOutOfRangeText, "HCONODE");
+    return k;
+}
+
+WaterContentAndCapacity waterContentAndCapacity(const SoilProfile& p, const SoilWaterState& s, int i,
+                                                double h) {
+    const SoilLayer& L = p.layerOf(i);
+    if (!L.isFunctionLayer()) return {tableTheta(L, s.SATWC[i], h), tableCapacity(L, h)};
+    const double res = s.RESWC[i];
+    const double sat = s.SATWC[i];
+    const double alpha = s.ALPHAC[i];
+    if (h > -1.0e-8) return {sat, kMinCapacity};
+    if (p.swmobi == 1) {
+        const double theta = vgTheta(L.vg, res, sat, alpha, h);
+        return {theta, floorCapacity(mobileCapacity(L, alpha, theta, h), h)};
+    }
+    const double x = std::fabs(alpha * h);
+    const double xn = std::pow(x, L.vg.n);
+    const double base = 1.0 + xn;
+    const double basePowM = std::pow(base, L.vg.m);
+    const double theta = h >= kSaturatedHead ? sat : res + (sat - res) / basePowM;
+    return {theta, floorCapacity(vgCapacity(L.vg, res, sat, alpha, x, xn, basePowM * base), h)};
+}
+
+double mobileFraction(const SoilLayer& L, double h) {
+    const double pF = h <= -1.0 ? std::log10(std::fabs(h)) : 0.0;
+    const double f = L.fm1 + (pF - L.pf1) * L.FMSLOPE;
+    if (f < 0.3) return 0.3;
+    if (f > 1.0) return 1.0;
+    return f;
+}
+
+void setMobileFraction(const SoilProfile& p, SoilWaterState& s, int i) {
+    const SoilLayer& L = p.layerOf(i);
+    const double f = mobileFraction(L, s.H[i]);
+    s.FMOB[i] = f;
+    s.RESWC[i] = f * L.cofgen[1];
+    s.SATWC[i] = f * L.cofgen[2];
+}
+
+void updateNodeWater(const SoilProfile& p, SoilWaterState& s) {
+    const bool mobile = p.swmobi == 1;
+    for (int i = 1; i <= p.numnod; ++i) {
+        if (mobile) setMobileFraction(p, s, i);
+        const WaterContentAndCapacity w = waterContentAndCapacity(p, s, i, s.H[i]);
+        s.THETA[i] = w.theta;
+        s.CAP[i] = w.cap;
+    }
+}
+
+bool updateConductivities(const SoilProfile& p, SoilWaterState& s, ErrorRegistry& errors) {
+    const int n = p.numnod;
+    for (int i = 1; i <= n; ++i) {
+        bool outOfRange = false;
+        s.KC[i] = conductivity(p, s, i, s.THETA[i], outOfRange);
+        if (outOfRange) {
+            errors.SETFATALERROR(kFatalCode, kOutOfRangeText, "HCONODE");
+            return false;
+        }
+        if (i > 1) s.KMEAN[i] = 0.5 * (s.KC[i - 1] + s.KC[i]);
+    }
+    s.KMEAN[n + 1] = s.KC[n];
+    return true;
+}
+
+void UPDATE(const SoilProfile& p, SoilWaterState& s) {
+    for (int i = 1; i <= p.numnod; ++i) {
+        const double h = s.H[i];
+        if (!(h > -1000.0 && h < -10.0 && (s.HPREV[i] - h) / s.BRANCH[i] > p.tau)) continue;
+        const SoilLayer& L = p.layerOf(i);
+        const double alphaDry = L.cofgen[4];
+        const double alphaWet = L.cofgen[8];
+        if (std::fabs(alphaDry - alphaWet) < 1.0e-4) continue;
+        s.BRANCH[i] = -s.BRANCH[i];
+        bool limited = false;
+        if (s.BRANCH[i] == 1) {
+            const double sw = std::pow(1.0 + std::pow(alphaWet * std::fabs(h), L.vg.n), -L.vg.m);
+            s.ALPHAC[i] = alphaWet;
+            s.SATWC[i] = L.cofgen[2];
+            const double computed = (s.THETA[i] - sw * s.SATWC[i]) / (1.0 - sw);
+            double res = computed < L.cofgen[1] ? L.cofgen[1] : computed;
+            if (res > s.SATWC[i]) res = s.SATWC[i];
+            s.RESWC[i] = res;
+            limited = std::fabs(res - computed) > 1.0e-10;
+        } else {
+            const double sd = std::pow(1.0 + std::pow(alphaDry * std::fabs(h), L.vg.n), -L.vg.m);
+            s.ALPHAC[i] = alphaDry;
+            s.RESWC[i] = L.cofgen[1];
+            const double computed = (s.THETA[i] - s.RESWC[i]) / sd + s.RESWC[i];
+            double sat = computed < s.RESWC[i] ? s.RESWC[i] : computed;
+            if (sat > L.cofgen[2]) sat = L.cofgen[2];
+            s.SATWC[i] = sat;
+            limited = std::fabs(sat - computed) > 1.0e-10;
+        }
+        if (limited) s.H[i] = PRHNODE(p, s, i, s.THETA[i]);
+        s.CAP[i] = DMCNODE(p, s, i, s.H[i]);
+    }
+}
+
+void WATCON(const SoilProfile& p, SoilWaterState& s) {
+    s.storagePrevious = s.storage;
+    double sum = 0.0;
+    for (int i = 1; i <= p.numnod; ++i)
+        sum += (s.THETA[i] + (1.0 - s.FMOB[i]) * p.layerOf(i).thetim) * p.dz[i];
+    s.storage = sum;
+}
+
+}  // namespace orvan::soil

@@ -1,0 +1,162 @@
+#include "soil/rdpfd.hpp"
+
+#include <array>
+#include <span>
+
+#include "datafile/rddata.hpp"
+#include "datafile/units.hpp"
+#include "run/simulation.hpp"
+#include "soil/reader_stop.hpp"
+#include "textfmt/fixed_format.hpp"
+
+namespace orvan::soil {
+
+namespace {
+
+using LayerValues = std::array<double, kMaxLayers>;
+
+// Reads one real per layer into the layers' member `field`; the other layers keep theirs.
+void readPerLayer(Simulation& sim, SoilProfile& p, std::string_view name, double min, double max,
+                  double SoilLayer::*field) {
+    LayerValues values{};
+    for (int lay = 1; lay <= kMaxLayers; ++lay) values[lay - 1] = p.layers[lay].*field;
+    datafile::RDFDOR(sim, name, min, max, values, p.numlay);
+    for (int lay = 1; lay <= p.numlay; ++lay) p.layers[lay].*field = values[lay - 1];
+}
+
+std::string adaptMessage(std::string_view text, const std::string& fileName) {
+    return std::string(text) + messageFileName(fileName);
+}
+
+std::string fatalInFile(const std::string& fileName, std::string_view what) {
+    return " Fatal error in file: " + messageFileName(fileName) + ": " + std::string(what);
+}
+
+}  // namespace
+
+std::string profileFileName(std::string_view path, std::string_view pfdfil) {
+    return std::string(textfmt::trimRight(path)) + std::string(textfmt::trimRight(pfdfil)) + ".pfd";
+}
+
+void RDPFD(Simulation& sim, const std::string& fileName, SoilProfile& p) {
+    const int unit = datafile::GETUN2(sim.io, 10, 19, 2);
+    datafile::RDINIT(sim, unit, sim.run.logUnit, fileName);
+
+    datafile::RDSDOR(sim, "pondmx", 0.0, 1000.0, p.pondmx);
+    datafile::RDSINR(sim, "swcfbs", 0, 1, p.swcfbs);
+    if (p.swcfbs == 1)
+        datafile::RDSDOR(sim, "cfbs", 0.5, 1.5, p.cfbs);
+    else
+        p.cfbs = 1.0;
+    datafile::RDSINR(sim, "swredu", 0, 2, p.swredu);
+    if (p.swredu > 0) {
+        datafile::RDSDOR(sim, "cofred", 0.0, 1.0, p.cofred);
+        datafile::RDSDOR(sim, "rsigni", 0.0, 1.0, p.rsigni);
+    }
+    datafile::RDSDOR(sim, "dtmin", 1.0e-8, 0.1, p.dtmin);
+    datafile::RDSDOR(sim, "dtmax", 0.01, 0.5, p.dtmax);
+    datafile::RDSDOR(sim, "thetol", 1.0e-5, 0.01, p.thetol);
+    datafile::RDSDOR(sim, "gwlconv", 1.0e-5, 1000.0, p.gwlconv);
+    datafile::RDSINR(sim, "msteps", 2, 100000000, p.msteps);
+    datafile::RDSINR(sim, "swbalance", 0, 1, p.swbalance);
+
+    // Discretisation.
+    datafile::RDSINR(sim, "numlay", 1, kMaxLayers, p.numlay);
+    datafile::RDSINR(sim, "numnod", 1, kMaxNodes, p.numnod);
+    datafile::RDFINR(sim, "botcom", 1, p.numnod, std::span<int>(p.botcom).subspan(1, kMaxLayers), p.numlay);
+    bool ascending = p.botcom[p.numlay] == p.numnod;
+    for (int lay = 2; lay <= p.numlay; ++lay) ascending = ascending && p.botcom[lay] > p.botcom[lay - 1];
+    if (!ascending)
+        stopReading(sim, unit,
+                    {fatalInFile(fileName, "the values of botcom should ascend strictly and end at numnod")});
+    datafile::RDFDOR(sim, "dz", 1.0e-6, 500.0, std::span<double>(p.dz).subspan(1, kMaxNodes), p.numnod);
+    {
+        std::array<std::string, kMaxLayers> names;
+        for (int lay = 1; lay <= kMaxLayers; ++lay) names[lay - 1] = p.layers[lay].solfil;
+        datafile::RDFCHA(sim, "solfil", names, p.numlay, 16);
+        for (int lay = 1; lay <= p.numlay; ++lay) p.layers[lay].solfil = names[lay - 1];
+    }
+    readPerLayer(sim, p, "psand", 0.0, 1.0, &SoilLayer::psand);
+    readPerLayer(sim, p, "psilt", 0.0, 1.0, &SoilLayer::psilt);
+    readPerLayer(sim, p, "pclay", 0.0, 1.0, &SoilLayer::pclay);
+    readPerLayer(sim, p, "orgmat", 0.0, 1.0, &SoilLayer::orgmat);
+    datafile::RDSDOR(sim, "rds", 1.0, 1000.0, p.rds);
+
+    // Hysteresis and scaling.
+    datafile::RDSINR(sim, "swhyst", 0, 2, p.swhyst);
+    if (p.swhyst > 0) datafile::RDSDOR(sim, "tau", 0.0, 1.0, p.tau);
+    datafile::RDSINR(sim, "swscal", 0, 1, p.swscal);
+    if (p.swscal == 1) {
+        if (p.swhyst > 0)
+            stopReading(
+                sim, unit,
+                {adaptMessage(" Hysteresis in combination with scaling is not allowed; adapt: ", fileName)});
+        datafile::RDSINR(sim, "nscale", 1, kMaxScaleFactors, p.nscale);
+        datafile::RDSINR(sim, "isclay", 1, kMaxLayers, p.isclay);
+        int found = 0;
+        datafile::RDADOR(sim, "fscale", 0.0, 100.0, std::span<double>(p.fscale).subspan(1, kMaxScaleFactors),
+                         found);
+        if (found < p.nscale)
+            stopReading(sim, unit, {fatalInFile(fileName, "fscale should give at least nscale values")});
+    }
+
+    // Preferential flow.
+    datafile::RDSINR(sim, "swmobi", 0, 1, p.swmobi);
+    if (p.swmobi == 1) {
+        if (p.swhyst > 0)
+            stopReading(
+                sim, unit,
+                {adaptMessage(" Hysteresis in combination with preferential flow is not allowed; adapt: ",
+                              fileName)});
+        if (p.swscal == 1)
+            stopReading(
+                sim, unit,
+                {adaptMessage(" Scaling in combination with preferential flow is not allowed; adapt: ",
+                              fileName)});
+        readPerLayer(sim, p, "pf1", 0.0, 5.0, &SoilLayer::pf1);
+        readPerLayer(sim, p, "fm1", 0.0, 1.0, &SoilLayer::fm1);
+        readPerLayer(sim, p, "pf2", 0.0, 5.0, &SoilLayer::pf2);
+        readPerLayer(sim, p, "fm2", 0.0, 1.0, &SoilLayer::fm2);
+        readPerLayer(sim, p, "thetim", 0.0, 1.0, &SoilLayer::thetim);
+        for (int lay = 1; lay <= p.numlay; ++lay)
+            if (p.layers[lay].pf1 == p.layers[lay].pf2)
+                stopReading(sim, unit, {fatalInFile(fileName, "pf1 and pf2 should differ in every layer")});
+    } else {
+        for (int lay = 1; lay <= kMaxLayers; ++lay) {
+            SoilLayer& L = p.layers[lay];
+            L.pf1 = L.fm1 = L.pf2 = L.fm2 = L.thetim = 0.0;
+        }
+    }
+
+    // Shrinkage cracks.
+    datafile::RDSINR(sim, "swcrack", 0, 1, p.swcrack);
+    if (p.swcrack == 1) {
+        datafile::RDSDOR(sim, "shrina", 0.0, 2.0, p.shrina);
+        datafile::RDSDOR(sim, "moisr1", 0.0, 5.0, p.moisr1);
+        datafile::RDSDOR(sim, "moisrd", 0.0, 1.0, p.moisrd);
+        datafile::RDSDOR(sim, "zncrack", -100.0, 0.0, p.zncrack);
+        datafile::RDSDOR(sim, "geomf", 0.0, 100.0, p.geomf);
+        datafile::RDSDOR(sim, "diampol", 0.0, 100.0, p.diampol);
+        datafile::RDSDOR(sim, "rapcoef", 0.0, 10000.0, p.rapcoef);
+        datafile::RDSDOR(sim, "difdes", 0.0, 10000.0, p.difdes);
+        readPerLayer(sim, p, "thetcr", 0.0, 1.0, &SoilLayer::thetcr);
+    } else {
+        p.shrina = p.moisr1 = p.moisrd = p.zncrack = p.geomf = p.diampol = p.rapcoef = p.difdes = 0.0;
+    }
+
+    // Division of drainage fluxes.
+    datafile::RDSINR(sim, "swdivd", 0, 1, p.swdivd);
+    if (p.swdivd == 1) readPerLayer(sim, p, "cofani", 0.0, 1000.0, &SoilLayer::cofani);
+
+    // Initial state.
+    datafile::RDSINR(sim, "swinco", 1, 2, p.swinco);
+    if (p.swinco == 1)
+        datafile::RDFDOR(sim, "hi", -1.0e10, 10000.0, std::span<double>(p.hi).subspan(1, kMaxNodes),
+                         p.numnod);
+    else
+        datafile::RDSDOR(sim, "gwli", -5000.0, 100.0, p.gwli);
+
+    datafile::closeUnit(sim.io, unit);
+}
+
+}  // namespace orvan::soil

@@ -1,0 +1,29 @@
+#include "soil/reader_stop.hpp"
+
+#include "datafile/units.hpp"
+#include "run/simulation.hpp"
+#include "run/stop.hpp"
+#include "textfmt/fixed_format.hpp"
+
+namespace orvan::soil {
+
+std::string messageFileName(std::string_view fileName) {
+    return textfmt::padded(fileName, 80);
+}
+
+void stopReading(Simulation& sim, int unit, const std::vector<std::string>& lines) {
+    datafile::closeUnit(sim.io, unit);
+    const int log = sim.run.logUnit;
+    std::string all;
+    for (const std::string& line : lines) {
+        if (log != 0 && datafile::unitOpen(sim.io, log)) datafile::writeLine(sim.io, log, line);
+        sim.screen() << line << '\n';
+        if (!all.empty()) all += '\n';
+        all += line;
+    }
+    sim.screen() << "Check log file" << '\n';
+    sim.screen().flush();
+    throw Stop(all);
+}
+
+}  // namespace orvan::soil

@@ -1,0 +1,14 @@
+#pragma once
+// The state of the soil subsystem owned by the simulation: the column description read from
+// the profile and soil hydraulic files, and the dynamic water state of the column.
+#include "soil/soil_profile.hpp"
+#include "soil/soil_water_state.hpp"
+
+namespace orvan::soil {
+
+struct SoilState {
+    SoilProfile profile;
+    SoilWaterState water;
+};
+
+}  // namespace orvan::soil
