@@ -5,12 +5,20 @@
 #include <array>
 #include <string>
 
+#include "run/clock_inputs.hpp"
+#include "run/crop_calendar.hpp"
+#include "run/key_settings.hpp"
+
 namespace orvan {
 
-inline constexpr int kMaxRuns = 70;        // sub-runs
+inline constexpr int kMaxRuns = 70;           // sub-runs
 inline constexpr int kMaxCalendarCrops = 70;  // crops per calendar (entry 0 is bare soil)
+static_assert(kMaxRuns == kMaxSubRuns);
 
 struct RunState {
+    // Settings of the key file (RDKEY).
+    KeySettings key;
+
     // Sub-runs and passes.
     int NRUNS = 1;  // number of sub-runs
     int IRUN = 0;   // current sub-run, 1..NRUNS
@@ -24,6 +32,8 @@ struct RunState {
     int AGDAYNR = 0, AGYEAR = 0;
     int FLDAYEND = 0, FLRUNEND = 0, FLOUTPUT = 0, NEWYEAR = 0;
     int FLDAYSTART = 0;
+    int RAINBREAK = 0;     // the last step was cut at a sub-day rainfall change (TIMER, METEO)
+    double NETRAIN = 0.0;  // rainfall rate that applies to the next step (cm/d; METEO, TIMER)
 
     // Crop calendar state (set by TIMER).
     int CROPFLAG = 1;  // 1 bare soil, 2 crop present
@@ -35,6 +45,7 @@ struct RunState {
     int CROPINIT = 0;
     int CROPSTATUS = 0;  // 0 growing, 1 mature, 2 end date reached, 3 leaves lost
     int CROPOUTOPEN = 0;
+    CropCalendar calendar;  // crop calendars of all sub-runs (TIMER)
 
     // Crop interface values.
     double RD = 0.0, RDMAX = 0.0, LAI = 0.0, CFH = 0.0, DVS = 0.0, SOILCOVER = 0.0;
@@ -43,6 +54,8 @@ struct RunState {
 
     // Step control between the soil solver and time control.
     int REDOFLAG = 0, RESTARTFLAG = 0, DTMINFLAG = 0, ITERNO = 0;
+    // Values time control reads from the profile, soil, solute, weather and surface-water parts.
+    ClockInputs clockIn;
 
     // Irrigation of the day.
     double irrigationAmount = 0.0;  // cm

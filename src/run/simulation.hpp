@@ -8,6 +8,7 @@
 #include "datafile/reader_state.hpp"
 #include "run/error_registry.hpp"
 #include "run/run_state.hpp"
+#include "run/timer_state.hpp"
 #include "soil/soil_state.hpp"
 
 namespace orvan {
@@ -28,6 +29,7 @@ class Simulation {
     ErrorRegistry errors;
     datafile::IoState io;
     datafile::ReaderState reader;
+    TimerState timer;  // persistent state of time control
     soil::SoilState soil;
 };
 

@@ -1,0 +1,19 @@
+#include "run/run_files.hpp"
+
+#include <cctype>
+
+#include "textfmt/fixed_format.hpp"
+
+namespace orvan {
+
+std::string runFileName(std::string_view path, std::string_view name, std::string_view extension) {
+    std::string_view trimmedName = textfmt::trimRight(name);
+    while (!trimmedName.empty() && trimmedName.front() == ' ') trimmedName.remove_prefix(1);
+    std::string result(textfmt::trimRight(path));
+    result += trimmedName;
+    result += extension;
+    for (char& c : result) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return result;
+}
+
+}  // namespace orvan
