@@ -398,6 +398,7 @@ ParseResult Parser::run(int maxNames) {
     if (writer_.failed()) messages_.fatal("RDTMP1", "cannot write the scratch file");
     result.errors = errors_;
     result.warnings = warnings_;
+    result.nextFreeRecord = writer_.nextFreeRecord();
     return result;
 }
 

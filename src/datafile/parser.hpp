@@ -33,6 +33,7 @@ struct ParseResult {
     std::vector<IndexEntry> index;
     int errors = 0;
     int warnings = 0;
+    int nextFreeRecord = 0;  // first scratch record after the value records
 };
 
 // RDINDX: parses the data file whose records come from `data`, writing the values to the new, empty

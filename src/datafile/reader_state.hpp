@@ -1,8 +1,41 @@
 #pragma once
-// State of the reading engine of the data-file library: the list of parsed files and the
-// active data file.
+// State of the reading engine of the data-file library: the list of parsed files, the active
+// data file with its index, and the message settings taken at the last initialisation.
+#include <string>
+#include <vector>
+
+#include "datafile/scratch_file.hpp"
+
 namespace orvan::datafile {
 
-struct ReaderState {};
+inline constexpr int INFDEC = 100;  // entries of the list of parsed files
+
+// Values delivered for a missing value ('-') on a data file.
+inline constexpr double kMissingDouble = -99.99;
+inline constexpr int kMissingInteger = -99;
+inline constexpr double kMissingDateTime = -99.99;
+inline constexpr const char* kMissingCharacter = "- MISSING -";
+
+struct ParsedFile {
+    std::string upperName;    // upper-case file name, at most 80 characters
+    std::string scratchName;  // "RD$nnnnn.TMP"
+};
+
+struct ReaderState {
+    std::vector<ParsedFile> files;  // at most INFDEC
+    bool fullListNoticeGiven = false;
+
+    // The active data file: its scratch file is open on `unit`.
+    bool active = false;
+    int unit = 0;
+    std::string fileName;   // as given
+    std::string upperName;  // upper case, at most 80 characters
+    std::vector<IndexEntry> index;
+
+    // Message settings of the engine.
+    bool toScreen = true;
+    bool toLog = false;
+    int logUnit = 0;
+};
 
 }  // namespace orvan::datafile

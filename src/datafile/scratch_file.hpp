@@ -74,6 +74,9 @@ class ScratchWriter {
 
     // Task 1: the file is new and empty; writes the (not yet valid) header record.
     explicit ScratchWriter(ScratchRecords& file);
+    // Continues a file whose records up to firstFreeRecord - 1 are in use (to append the index).
+    ScratchWriter(ScratchRecords& file, int firstFreeRecord) : file_(&file), nextRecord_(firstFreeRecord) {}
+    int nextFreeRecord() const { return nextRecord_; }
 
     void beginStatement();  // task 2
     void beginColumn();     // task 4; the columns of a statement are numbered from 0

@@ -1,0 +1,542 @@
+// RDDATA, the engine behind the reading calls, and its front ends: RDINIT makes a data file the
+// active file, the typed calls deliver one named variable with its range check, RDDTMP removes
+// the scratch files at the end of the run.
+#include "datafile/rddata.hpp"
+
+#include <algorithm>
+#include <filesystem>
+#include <optional>
+#include <vector>
+
+#include "datafile/messages.hpp"
+#include "datafile/parser.hpp"
+#include "datafile/reader_state.hpp"
+#include "datafile/record_reader.hpp"
+#include "datafile/scratch_file.hpp"
+#include "datafile/text_helpers.hpp"
+#include "datafile/units.hpp"
+#include "run/simulation.hpp"
+#include "textfmt/fixed_format.hpp"
+
+namespace orvan::datafile {
+
+namespace {
+
+using textfmt::G;
+using textfmt::I;
+
+constexpr int kFileNameLength = 80;
+constexpr int kBlockWidth = 79;
+
+// Scratch records on a direct-access unit of the file layer.
+class UnitScratchRecords : public ScratchRecords {
+  public:
+    UnitScratchRecords(IoState& io, int unit) : io_(io), unit_(unit) {}
+    void write(int record, const ScratchRecord& bytes) override { writeDirect(io_, unit_, record, bytes); }
+    bool read(int record, ScratchRecord& bytes) override {
+        if (readDirect(io_, unit_, record, buffer_) != kScratchRecordBytes) return false;
+        std::copy(buffer_.begin(), buffer_.end(), bytes.begin());
+        return true;
+    }
+
+  private:
+    IoState& io_;
+    int unit_;
+    std::vector<std::uint8_t> buffer_;
+};
+
+// One line to the screen (when on) and the log (when on) of the engine, without trailing blanks.
+void engineLine(Simulation& sim, std::string_view line) {
+    const ReaderState& r = sim.reader;
+    const std::string_view text = textfmt::trimRight(line);
+    if (r.toScreen) {
+        sim.screen() << text << '\n';
+        sim.screen().flush();
+    }
+    if (r.toLog && unitOpen(sim.io, r.logUnit) && tryWriteLine(sim.io, r.logUnit, text))
+        flushUnit(sim.io, r.logUnit);
+}
+
+void logLine(Simulation& sim, std::string_view line) {
+    const ReaderState& r = sim.reader;
+    if (r.toLog && unitOpen(sim.io, r.logUnit) && tryWriteLine(sim.io, r.logUnit, textfmt::trimRight(line)))
+        flushUnit(sim.io, r.logUnit);
+}
+
+// Parse messages go where the engine's messages go; the log file "RDINDX.LOG" is created on
+// the log unit when that unit is not open at the first message.
+class EngineParseMessages : public ParseMessages {
+  public:
+    explicit EngineParseMessages(Simulation& sim) : sim_(sim) {}
+    void write(std::string_view line) override { engineLine(sim_, line); }
+    void prepare() override {
+        const ReaderState& r = sim_.reader;
+        if (r.toLog && !unitOpen(sim_.io, r.logUnit)) FOPNTX(sim_.io, r.logUnit, "RDINDX.LOG", "NEW", "DEL");
+    }
+    [[noreturn]] void fatal(std::string_view module, std::string_view message) override {
+        FATALERR(sim_.io, module, message);
+    }
+
+  private:
+    Simulation& sim_;
+};
+
+std::string scratchNameFor(int n) {
+    return "RD$" + I(n, 5, 5) + ".TMP";
+}
+
+void fullListNotice(Simulation& sim, const std::string& upperName) {
+    const std::string tail = upperName.size() > 12 ? upperName.substr(upperName.size() - 12) : upperName;
+    const std::vector<std::string> lines = {
+        "",
+        " MESSAGE from RDDATA: After reading with RDINIT the data",
+        " file " + tail,
+        " the list of file names appears to be full. Hence, the name",
+        " of the analyzed file cannot be included in the list, which",
+        " implies that RDINIT will not recover the file contents from",
+        " temporary file when you initialize the same file once again.",
+        " When you, in a rerun loop for instance, repeatedly use this",
+        " file, the data will be parsed again and again. To avoid that,",
+        " use RDPARS for files you initialize only once and/or increase",
+        " PARAMETER INFDEC in RDDATA.",
+        " This message will not be repeated for other files.",
+    };
+    for (const std::string& l : lines) engineLine(sim, l);
+}
+
+// Parses the data file into a new scratch file on `unit`; stops the run when it has errors.
+std::vector<IndexEntry> parseIntoScratch(Simulation& sim, int unit, const std::string& fileName,
+                                         const std::string& upperName, const std::string& scratchName) {
+    IoState& io = sim.io;
+    FOPENG(io, unit + 1, fileName, "RDO", "BS", 0, "");
+    FOPENG(io, unit, scratchName, "NEW", "UD", kScratchRecordBytes, "DEL");
+    RecordReader data([&io, unit](char* buffer, std::size_t size) -> std::size_t {
+        const int got =
+            readBytes(io, unit + 1, std::span<std::uint8_t>(reinterpret_cast<std::uint8_t*>(buffer), size));
+        return got > 0 ? static_cast<std::size_t>(got) : 0;
+    });
+    UnitScratchRecords records(io, unit);
+    EngineParseMessages messages(sim);
+    ParseResult result = RDINDX(data, records, fileName, messages);
+    closeUnit(io, unit + 1);
+    if (result.errors > 0) {
+        closeAndDelete(io, unit);
+        engineLine(sim, "");
+        engineLine(sim, "");
+        engineLine(sim, " Number of errors in data file " + upperName + ":" + I(result.errors, 4));
+        fatalStop(io, "", "",
+                  "Number of errors in data file " + upperName + ":" + std::to_string(result.errors));
+    }
+    ScratchWriter appender(records, result.nextFreeRecord);
+    appender.writeIndex(upperName, result.index);
+    if (appender.failed()) FATALERR(io, "RDTMP1", "cannot write the scratch file");
+    flushUnit(io, unit);
+    logLine(sim, " Data file   " + upperName + " with" + I(static_cast<long long>(result.index.size()), 4) +
+                     " variables parsed by RDINDX");
+    return std::move(result.index);
+}
+
+// ---- the engine ----
+
+enum class Request { Character, Double, Integer, Real, Logical, DateTime };
+enum class Quantity { Single, Any, Fixed };
+
+struct ReadCall {
+    const char* routine;  // front end, for instance "RDSDOR"
+    Request kind;
+    Quantity quantity;
+    int declaredLength;  // elements of the receiving array (1 for single reads)
+    int countRequired;   // fixed-count reads
+    int stringLength;    // length of the receiving character variable
+};
+
+// One delivered value.
+struct Cell {
+    bool missing = true;
+    std::int32_t intValue = 0;
+    double doubleValue = 0.0;
+    std::string text;
+};
+
+char requestLetter(Request k) {
+    switch (k) {
+        case Request::Character:
+            return 'C';
+        case Request::Integer:
+            return 'I';
+        case Request::Logical:
+            return 'L';
+        case Request::DateTime:
+            return 'T';
+        default:
+            return 'F';
+    }
+}
+
+const char* kindName(Request k) {
+    switch (k) {
+        case Request::Character:
+            return "CHARACTER";
+        case Request::Double:
+            return "DOUBLE PRECISION";
+        case Request::Integer:
+            return "INTEGER";
+        case Request::Real:
+            return "REAL";
+        case Request::Logical:
+            return "LOGICAL";
+        default:
+            return "DATE_TIME";
+    }
+}
+
+std::string_view codeMessage(int code) {
+    switch (code) {
+        case 1:
+            return "Variable name too long";
+        case 2:
+            return "Under ITASK=5 declared length should be 1";
+        case 3:
+            return "Requested number of values not positive";
+        case 4:
+            return "Variable name not in data file";
+        case 5:
+            return "On data file this is a CHARACTER string";
+        case 6:
+            return "On data file this variable is INTEGER";
+        case 7:
+            return "On data file this variable is REAL";
+        case 8:
+            return "On data file this variable is LOGICAL";
+        case 9:
+            return "On data file this is a DATE_TIME";
+        case 10:
+            return "On data file this variable is an array";
+        case 11:
+            return "On data file this variable is scalar";
+        case 12:
+            return "Array on data file not of requested size";
+        case 13:
+            return "Array on data file too large";
+        case 23:
+            return "Single precision underflow on data file";
+        case 24:
+            return "Single precision overflow on data file";
+        default:
+            return "String(s) on data file too long";
+    }
+}
+
+[[noreturn]] void inputError(Simulation& sim, const ReadCall& call, const std::string& variable, int code) {
+    const bool single = call.quantity == Quantity::Single;
+    std::string quantity = "a single value";
+    if (call.quantity == Quantity::Any) quantity = "an unspecified number of values";
+    if (call.quantity == Quantity::Fixed) quantity = "precisely" + I(call.countRequired, 6) + " values";
+    std::vector<std::string> block;
+    if (single) block.emplace_back();
+    block.push_back(std::string("Routine RDDATA, called by ") + call.routine + ", attempts to read");
+    block.push_back(quantity + " from file " + sim.reader.upperName);
+    block.push_back(std::string("into ") + kindName(call.kind) + (single ? " variable " : " array ") +
+                    variable);
+    if (!single) block.push_back("(with declared length" + I(call.declaredLength, 5) + ") :");
+    for (std::string& l : block) l = textfmt::padded(l, kBlockWidth);
+
+    logLine(sim, "");
+    logLine(sim, " INPUT ERROR");
+    logLine(sim, " ===========");
+    for (const std::string& l : block) logLine(sim, " " + l);
+    if (sim.reader.toScreen) {
+        sim.screen() << '\n';
+        for (const std::string& l : block) sim.screen() << textfmt::trimRight(" " + l) << '\n';
+    }
+    engineLine(sim, " ERROR in RDDATA: " + std::string(codeMessage(code)));
+    fatalStop(sim.io, "RDDATA", "",
+              std::string("RDDATA: ") + std::string(codeMessage(code)) + " (" + variable + ")");
+}
+
+// Delivers the values of a variable of the active file into `cells` (already sized to the
+// receiving array and set to missing); returns the count on the file.
+int RDDATA(Simulation& sim, const ReadCall& call, std::string_view requested, std::vector<Cell>& cells) {
+    ReaderState& r = sim.reader;
+    if (!r.active) FATALERR(sim.io, "RDDATA", "no data file active");
+    const std::size_t firstNonBlank = requested.find_first_not_of(' ');
+    std::string_view name =
+        firstNonBlank == std::string_view::npos ? std::string_view() : requested.substr(firstNonBlank);
+    name = textfmt::trimRight(name);
+    const std::string upper = toUpper(name.substr(0, std::min<std::size_t>(name.size(), kMaxNameLength)));
+
+    if (name.size() > static_cast<std::size_t>(kMaxNameLength)) inputError(sim, call, upper, 1);
+    if (call.quantity == Quantity::Single && call.declaredLength != 1) inputError(sim, call, upper, 2);
+    if (call.quantity == Quantity::Fixed && call.countRequired < 1) inputError(sim, call, upper, 3);
+    const auto it =
+        std::find_if(r.index.begin(), r.index.end(), [&](const IndexEntry& e) { return e.name == upper; });
+    if (it == r.index.end()) inputError(sim, call, upper, 4);
+    const IndexEntry& e = *it;
+    if (e.type != '-' && e.type != requestLetter(call.kind)) {
+        const int code = e.type == 'C' ? 5 : e.type == 'I' ? 6 : e.type == 'F' ? 7 : e.type == 'L' ? 8 : 9;
+        inputError(sim, call, upper, code);
+    }
+    if (call.quantity == Quantity::Single && e.mark == 'a') inputError(sim, call, upper, 10);
+    if (call.quantity != Quantity::Single && e.mark == 's') inputError(sim, call, upper, 11);
+    if (call.quantity == Quantity::Fixed && e.count != call.countRequired) inputError(sim, call, upper, 12);
+    if (e.count > call.declaredLength) inputError(sim, call, upper, 13);
+
+    UnitScratchRecords records(sim.io, r.unit);
+    ScratchReader reader(records);
+    reader.seek(e.position);
+    int filled = 0;
+    bool tooLong = false;
+    while (filled < e.count) {
+        ScratchItem item;
+        if (!reader.nextItem(e.type, item))
+            FATALERR(sim.io, "RDDATA", "scratch file damaged: " + r.upperName);
+        if (!item.missing && e.type == 'C' &&
+            textfmt::trimRight(item.text).size() > static_cast<std::size_t>(call.stringLength))
+            tooLong = true;
+        for (std::int32_t k = 0; k < item.repeat && filled < e.count; ++k, ++filled) {
+            Cell& c = cells[static_cast<std::size_t>(filled)];
+            c.missing = item.missing;
+            if (!item.missing) {
+                c.intValue = item.intValue;
+                c.doubleValue = item.doubleValue;
+                c.text = item.text;
+            }
+        }
+    }
+    if (tooLong) inputError(sim, call, upper, 25);
+    return e.count;
+}
+
+std::vector<Cell> cellsFor(std::size_t n) {
+    return std::vector<Cell>(n);
+}
+
+std::string missingText(int length) {
+    return std::string(textfmt::trimRight(textfmt::padded(kMissingCharacter, std::max(length, 0))));
+}
+
+// ---- range checks ----
+
+[[noreturn]] void rangeStop(Simulation& sim, const std::string& what) {
+    fatalStop(sim.io, "", "", what);
+}
+
+std::string givenName(std::string_view name) {
+    return std::string(textfmt::trimRight(name));
+}
+
+template <typename T>
+std::string rangeNumber(T v) {
+    if constexpr (std::is_integral_v<T>) {
+        return I(v, 8);
+    } else {
+        return G(v, 12, 5);
+    }
+}
+
+template <typename T>
+void checkRange(Simulation& sim, const char* routine, std::string_view name, T min, T max,
+                std::span<const T> values, bool array, T missing) {
+    if (array && values.empty()) return;
+    const std::string id = givenName(name);
+    if (min > max) {
+        engineLine(sim, std::string(" ERROR in ") + routine + ": Range not valid of identifier '" + id + "'");
+        rangeStop(sim, std::string(routine) + ": Range not valid of identifier '" + id + "'");
+    }
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        const T v = values[i];
+        if (v == missing || (v >= min && v <= max)) continue;
+        const std::string label = array ? id + "(" + I(static_cast<long long>(i + 1), 3) + ")" : id;
+        engineLine(sim, std::string(" ERROR in ") + routine + ": Range error of identifier '" + label + "',");
+        engineLine(sim, std::string(18, ' ') + "value =" + rangeNumber(v) + ", range = [" + rangeNumber(min) +
+                            "," + rangeNumber(max) + "]");
+        rangeStop(sim, std::string(routine) + ": Range error of identifier '" + label + "'");
+    }
+}
+
+template <typename T>
+T numberOf(const Cell& c, T missing) {
+    if (c.missing) return missing;
+    if constexpr (std::is_integral_v<T>) {
+        return c.intValue;
+    } else {
+        return c.doubleValue;
+    }
+}
+
+ReadCall call(const char* routine, Request kind, Quantity q, int declared, int required = 0,
+              int stringLength = 0) {
+    return ReadCall{routine, kind, q, declared, required, stringLength};
+}
+
+template <typename T>
+void readNumbers(Simulation& sim, const char* routine, Request kind, Quantity q, std::string_view name, T min,
+                 T max, std::span<T> values, int required, int* countFound, T missing, bool rangeChecked) {
+    std::fill(values.begin(), values.end(), missing);
+    if (countFound) *countFound = 0;
+    std::vector<Cell> cells = cellsFor(values.size());
+    const int count =
+        RDDATA(sim, call(routine, kind, q, static_cast<int>(values.size()), required), name, cells);
+    for (int i = 0; i < count; ++i)
+        values[static_cast<std::size_t>(i)] = numberOf(cells[static_cast<std::size_t>(i)], missing);
+    if (countFound) *countFound = count;
+    if (rangeChecked)
+        checkRange<T>(sim, routine, name, min, max,
+                      std::span<const T>(values.data(), static_cast<std::size_t>(count)),
+                      q != Quantity::Single, missing);
+}
+
+void readStrings(Simulation& sim, const char* routine, Quantity q, std::string_view name,
+                 std::span<std::string> values, int required, int* countFound, int stringLength) {
+    const std::string missing = missingText(stringLength);
+    std::fill(values.begin(), values.end(), missing);
+    if (countFound) *countFound = 0;
+    std::vector<Cell> cells = cellsFor(values.size());
+    const int count = RDDATA(
+        sim, call(routine, Request::Character, q, static_cast<int>(values.size()), required, stringLength),
+        name, cells);
+    for (int i = 0; i < count; ++i) {
+        const Cell& c = cells[static_cast<std::size_t>(i)];
+        values[static_cast<std::size_t>(i)] = c.missing ? missing : std::string(textfmt::trimRight(c.text));
+    }
+    if (countFound) *countFound = count;
+}
+
+}  // namespace
+
+void RDINIT(Simulation& sim, int unit, int logUnit, const std::string& fileName) {
+    ReaderState& r = sim.reader;
+    IoState& io = sim.io;
+    if (r.active && unitOpen(io, r.unit)) closeUnit(io, r.unit);
+    r.active = false;
+
+    bool screen = true, log = false;
+    int messageLog = 0;
+    MESSTA(io, screen, log, messageLog);
+    r.toScreen = screen;
+    if (log) {
+        r.toLog = true;
+        r.logUnit = messageLog;
+    } else {
+        r.toLog = logUnit >= 1;
+        r.logUnit = logUnit;
+    }
+
+    std::string upper = toUpper(textfmt::trimRight(fileName));
+    if (upper.size() > static_cast<std::size_t>(kFileNameLength)) upper.resize(kFileNameLength);
+    std::string scratch;
+    bool mustParse = true;
+    const auto found = std::find_if(r.files.begin(), r.files.end(),
+                                    [&](const ParsedFile& f) { return f.upperName == upper; });
+    if (found != r.files.end()) {
+        scratch = found->scratchName;
+        mustParse = !std::filesystem::exists(resolveName(io, scratch));
+    } else if (static_cast<int>(r.files.size()) < INFDEC) {
+        scratch = scratchNameFor(static_cast<int>(r.files.size()) + 1);
+        r.files.push_back({upper, scratch});
+    } else {
+        scratch = scratchNameFor(0);
+        if (!r.fullListNoticeGiven) {
+            r.fullListNoticeGiven = true;
+            fullListNotice(sim, upper);
+        }
+    }
+
+    std::vector<IndexEntry> index;
+    if (!mustParse) {
+        FOPENG(io, unit, scratch, "OLD", "UD", kScratchRecordBytes, "");
+        UnitScratchRecords records(io, unit);
+        ScratchReader reader(records);
+        std::optional<std::vector<IndexEntry>> recovered = reader.readIndex(upper);
+        if (recovered) {
+            index = std::move(*recovered);
+            logLine(sim, " Contents of " + upper + " recovered from TMP file");
+        } else {
+            // A scratch file without a complete index (a run stopped while parsing): parse again.
+            closeUnit(io, unit);
+            mustParse = true;
+        }
+    }
+    if (mustParse) index = parseIntoScratch(sim, unit, fileName, upper, scratch);
+
+    r.active = true;
+    r.unit = unit;
+    r.fileName = fileName;
+    r.upperName = upper;
+    r.index = std::move(index);
+}
+
+void RDSINR(Simulation& sim, std::string_view name, int min, int max, int& value) {
+    readNumbers<int>(sim, "RDSINR", Request::Integer, Quantity::Single, name, min, max,
+                     std::span<int>(&value, 1), 0, nullptr, kMissingInteger, true);
+}
+
+void RDAINR(Simulation& sim, std::string_view name, int min, int max, std::span<int> values,
+            int& countFound) {
+    readNumbers<int>(sim, "RDAINR", Request::Integer, Quantity::Any, name, min, max, values, 0, &countFound,
+                     kMissingInteger, true);
+}
+
+void RDFINR(Simulation& sim, std::string_view name, int min, int max, std::span<int> values,
+            int countRequired) {
+    readNumbers<int>(sim, "RDFINR", Request::Integer, Quantity::Fixed, name, min, max, values, countRequired,
+                     nullptr, kMissingInteger, true);
+}
+
+void RDSDOR(Simulation& sim, std::string_view name, double min, double max, double& value) {
+    readNumbers<double>(sim, "RDSDOR", Request::Double, Quantity::Single, name, min, max,
+                        std::span<double>(&value, 1), 0, nullptr, kMissingDouble, true);
+}
+
+void RDADOR(Simulation& sim, std::string_view name, double min, double max, std::span<double> values,
+            int& countFound) {
+    readNumbers<double>(sim, "RDADOR", Request::Double, Quantity::Any, name, min, max, values, 0, &countFound,
+                        kMissingDouble, true);
+}
+
+void RDFDOR(Simulation& sim, std::string_view name, double min, double max, std::span<double> values,
+            int countRequired) {
+    readNumbers<double>(sim, "RDFDOR", Request::Double, Quantity::Fixed, name, min, max, values,
+                        countRequired, nullptr, kMissingDouble, true);
+}
+
+void RDSCHA(Simulation& sim, std::string_view name, std::string& value, int declaredLength) {
+    readStrings(sim, "RDSCHA", Quantity::Single, name, std::span<std::string>(&value, 1), 0, nullptr,
+                declaredLength);
+}
+
+void RDACHA(Simulation& sim, std::string_view name, std::span<std::string> values, int& countFound,
+            int declaredLength) {
+    readStrings(sim, "RDACHA", Quantity::Any, name, values, 0, &countFound, declaredLength);
+}
+
+void RDFCHA(Simulation& sim, std::string_view name, std::span<std::string> values, int countRequired,
+            int declaredLength) {
+    readStrings(sim, "RDFCHA", Quantity::Fixed, name, values, countRequired, nullptr, declaredLength);
+}
+
+void RDSTIM(Simulation& sim, std::string_view name, double& value) {
+    readNumbers<double>(sim, "RDSTIM", Request::DateTime, Quantity::Single, name, 0.0, 0.0,
+                        std::span<double>(&value, 1), 0, nullptr, kMissingDateTime, false);
+}
+
+void RDATIM(Simulation& sim, std::string_view name, std::span<double> values, int& countFound) {
+    readNumbers<double>(sim, "RDATIM", Request::DateTime, Quantity::Any, name, 0.0, 0.0, values, 0,
+                        &countFound, kMissingDateTime, false);
+}
+
+void RDDTMP(Simulation& sim, int unit) {
+    ReaderState& r = sim.reader;
+    IoState& io = sim.io;
+    if (r.active && unitOpen(io, r.unit)) closeUnit(io, r.unit);
+    for (const ParsedFile& f : r.files) {
+        if (!std::filesystem::exists(resolveName(io, f.scratchName))) continue;
+        FOPENG(io, unit, f.scratchName, "OLD", "UD", kScratchRecordBytes, "");
+        closeAndDelete(io, unit);
+        logLine(sim, " Temporary file " + f.scratchName + " deleted by RDDTMP");
+    }
+    r.active = false;
+    r.index.clear();
+}
+
+}  // namespace orvan::datafile
