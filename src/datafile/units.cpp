@@ -1,6 +1,7 @@
 // Free-unit search and the checked open call.
 #include "datafile/units.hpp"
 
+#include <algorithm>
 #include <cerrno>
 #include <system_error>
 
@@ -89,16 +90,19 @@ int GETUN(IoState& io, int first, int last) {
 int GETUN2(IoState& io, int first, int last, int count) {
     checkRange(io, "GETUN2", "unit number range invalid", first, last);
     if (count < 1) FATALERR(io, "GETUN2", "invalid value of NUM");
-    int u = first;
+    // Units above the table are never in use, so the block is only checked up to the last unit.
+    long long u = first;
     while (u < last) {
-        if (inUse(io, u)) {
+        const int start = static_cast<int>(u);
+        if (inUse(io, start)) {
             ++u;
             continue;
         }
-        if (count == 1) return u;
+        if (count == 1) return start;
+        const long long blockEnd = std::min<long long>(u + count - 1, kLastUnit);
         bool blocked = false;
-        for (int k = u + 1; k <= u + count - 1; ++k) blocked = blocked || inUse(io, k);
-        if (!blocked) return u;
+        for (long long k = u + 1; k <= blockEnd; ++k) blocked = blocked || inUse(io, static_cast<int>(k));
+        if (!blocked) return start;
         u += count;
     }
     FATALERR(io, "GETUN2", "cannot find free unit number");

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <limits>
 
 #include "datafile/messages.hpp"
 #include "datafile/units.hpp"
@@ -352,6 +353,7 @@ TEST_F(UnitSearch, FreeUnitRules) {
     EXPECT_EQ(GETUN2(io, 10, 19, 2), 13);
     // The block may reach past last-1: only its start must lie below last.
     EXPECT_EQ(GETUN2(io, 13, 14, 3), 13);
+    EXPECT_EQ(GETUN2(io, 20, 30, std::numeric_limits<int>::max()), 20);
     closeUnit(io, 12);
     EXPECT_EQ(GETUN2(io, 10, 19, 2), 11);
 }

@@ -1,6 +1,7 @@
 #pragma once
 // A fresh run directory with an IoState whose console is a pair of string streams.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <filesystem>
@@ -22,7 +23,8 @@ class IoFixture : public ::testing::Test {
         for (char& c : tag)
             if (c == '/') c = '_';
         dir = std::filesystem::temp_directory_path() /
-              ("orvan_io_" + tag + "_" + std::to_string(reinterpret_cast<std::uintptr_t>(this)));
+              ("orvan_io_" + tag + "_" + std::to_string(::getpid()) + "_" +
+               std::to_string(reinterpret_cast<std::uintptr_t>(this)));
         std::filesystem::remove_all(dir);
         std::filesystem::create_directories(dir);
     }
