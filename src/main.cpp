@@ -14,8 +14,8 @@ namespace {
 void usage(std::ostream& out) {
     out << "Usage: orvan [name]\n"
            "  Runs the key file name.kfl (default: orvan.kfl) in the working directory.\n"
-           "  Messages go to ORVAN.LOG; Orvan.oke is written when the run ends normally.\n"
-           "  Exit status: 0 normal end, 1 simulation interrupted (see ORVAN.LOG), 2 stopped on an error.\n"
+           "  Messages go to orvan.log; orvan.oke is written when the run ends normally.\n"
+           "  Exit status: 0 normal end, 1 simulation interrupted (see orvan.log), 2 stopped on an error.\n"
            "Options:\n"
            "  --help     this text\n"
            "  --version  version of the model and of this build\n";
