@@ -229,7 +229,8 @@ void HEADCALC(const SoilProfile& p, SoilWaterState& s, SoilTaskState& task, Erro
             control.REDOFLAG = 1;
             return;
         }
-        if (w.warningDay == 0) {
+        if (!w.noConvergenceWarned) {
+            w.noConvergenceWarned = true;
             errors.SETWARNING(kNoConvergenceCode, "No convergence of soil moisture calculations at",
                               "HeadCalc");
             w.warningDay = static_cast<int>(t);

@@ -102,8 +102,9 @@ struct SolverWork {
     GroundwaterState groundwaterStart;
     double gwlIter = 0.0;  // groundwater level of the previous iterate (cm)
     int tridagError = 0;   // error code of the tridiagonal solver of the last step
-    // Integer part of t of the first non-convergence warning; while it is not 0 no further
-    // warning is registered in the program run.
+    // The non-convergence warning has been registered (it is registered once per program run)
+    // and the integer part of t at which that happened.
+    bool noConvergenceWarned = false;
     int warningDay = 0;
 };
 
