@@ -84,20 +84,20 @@ struct SolverWork {
     using Values = std::vector<double>;
     Values LO = Values(kNodeArraySize, 0.0), DI = Values(kNodeArraySize, 0.0);
     Values UP = Values(kNodeArraySize, 0.0), RHS = Values(kNodeArraySize, 0.0);
-    Values scratch = Values(kNodeArraySize, 0.0);
-    Values hIter = Values(kNodeArraySize, 0.0);       // heads of the previous iterate
-    Values thetaIter = Values(kNodeArraySize, 0.0);   // water contents of the previous iterate
-    Values capIter = Values(kNodeArraySize, 0.0);     // capacities of the previous iterate
-    Values dthimmIter = Values(kNodeArraySize, 0.0);  // immobile changes of the previous iterate
-    Values fmobStart = Values(kNodeArraySize, 0.0);   // mobile fractions at the start of the step
-    Values reswcStart = Values(kNodeArraySize, 0.0);  // scaled residual contents at the start
-    Values satwcStart = Values(kNodeArraySize, 0.0);  // scaled saturated contents at the start
-    Values kcStart = Values(kNodeArraySize, 0.0);     // conductivities at the start of the step
-    Values capStart = Values(kNodeArraySize, 0.0);    // capacities at the start of the step
-    Values kmeanStart = Values(kNodeArraySize, 0.0);  // interface conductivities at the start
-    Values sink = Values(kNodeArraySize, 0.0);        // root extraction + drainage per compartment
-    double qbotStart = 0.0;                           // QBOT at the start of the step (cm/d)
-    double gwlStart = 0.0;                            // GWL at the start of the step (cm)
+    Values scratch = Values(2 * kNodeArraySize, 0.0);  // scratch of the tridiagonal solver
+    Values hIter = Values(kNodeArraySize, 0.0);        // heads of the previous iterate
+    Values thetaIter = Values(kNodeArraySize, 0.0);    // water contents of the previous iterate
+    Values capIter = Values(kNodeArraySize, 0.0);      // capacities of the previous iterate
+    Values dthimmIter = Values(kNodeArraySize, 0.0);   // immobile changes of the previous iterate
+    Values fmobStart = Values(kNodeArraySize, 0.0);    // mobile fractions at the start of the step
+    Values reswcStart = Values(kNodeArraySize, 0.0);   // scaled residual contents at the start
+    Values satwcStart = Values(kNodeArraySize, 0.0);   // scaled saturated contents at the start
+    Values kcStart = Values(kNodeArraySize, 0.0);      // conductivities at the start of the step
+    Values capStart = Values(kNodeArraySize, 0.0);     // capacities at the start of the step
+    Values kmeanStart = Values(kNodeArraySize, 0.0);   // interface conductivities at the start
+    Values sink = Values(kNodeArraySize, 0.0);         // root extraction + drainage per compartment
+    double qbotStart = 0.0;                            // QBOT at the start of the step (cm/d)
+    double gwlStart = 0.0;                             // GWL at the start of the step (cm)
     std::array<double, 4> gwlHistoryStart{};
     GroundwaterState groundwaterStart;
     double gwlIter = 0.0;  // groundwater level of the previous iterate (cm)

@@ -12,10 +12,12 @@ void TRIDAG(int n, std::span<const double> LO, std::span<const double> DI, std::
         err = 100;
         return;
     }
-    // First pass: the eliminated upper coefficients gamma(j) = UP(j-1)/pivot(j-1) and the pivots.
-    // The solution is stored only when every pivot is sound, so a failure leaves u unchanged.
-    bool singular = false;
+    // One pass of forward elimination: gamma(j) = UP(j-1)/pivot(j-1) and the partial solution
+    // in the scratch array; the solution goes into u only when every pivot is sound.
     double* gamma = work.data();
+    double* x = work.data() + (n + 1);
+    bool singular = false;
+    x[1] = RHS[1] / pivot;
     for (int j = 2; j <= n; ++j) {
         gamma[j] = UP[j - 1] / pivot;
         pivot = DI[j] - LO[j] * gamma[j];
@@ -23,19 +25,14 @@ void TRIDAG(int n, std::span<const double> LO, std::span<const double> DI, std::
             singular = true;
             pivot = kTridagPivotLimit;  // keeps the elimination finite to its end
         }
+        x[j] = (RHS[j] - LO[j] * x[j - 1]) / pivot;
     }
     if (singular) {
         err = 110;
         return;
     }
-    // Second pass: forward substitution with the same pivots, then back substitution.
-    pivot = DI[1];
-    u[1] = RHS[1] / pivot;
-    for (int j = 2; j <= n; ++j) {
-        pivot = DI[j] - LO[j] * gamma[j];
-        u[j] = (RHS[j] - LO[j] * u[j - 1]) / pivot;
-    }
-    for (int j = n - 1; j >= 1; --j) u[j] -= gamma[j + 1] * u[j + 1];
+    u[n] = x[n];
+    for (int j = n - 1; j >= 1; --j) u[j] = x[j] - gamma[j + 1] * u[j + 1];
 }
 
 }  // namespace orvan::soil
