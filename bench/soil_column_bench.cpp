@@ -32,8 +32,8 @@ void buildColumn(Simulation& sim) {
     p.botcom[1] = 30;
     p.botcom[2] = 100;
     for (int i = 1; i <= 100; ++i) p.dz[i] = i <= 30 ? 1.0 : 2.5;  // 30 cm topsoil, 175 cm subsoil
-    setLayer(p.layers[1], 0.02, 0.40, 15.0, 0.03, 0.5, 1.4);        // humous sandy topsoil
-    setLayer(p.layers[2], 0.01, 0.36, 25.0, 0.025, 0.5, 2.0);       // sandy subsoil
+    setLayer(p.layers[1], 0.02, 0.40, 15.0, 0.03, 0.5, 1.4);       // humous sandy topsoil
+    setLayer(p.layers[2], 0.01, 0.36, 25.0, 0.025, 0.5, 2.0);      // sandy subsoil
     p.pondmx = 0.2;
     p.dtmin = 1.0e-5;
     p.dtmax = 0.2;

@@ -50,8 +50,8 @@ void initialise(Simulation& sim, SoilProcesses& processes) {
         if (key.swhea == 1) processes.readHeatFile(sim);
     }
 
-    RDBBC(sim, sim.resolve(bottomBoundaryFileName(key.path, key.bbcfil[irun])).string(), key.sw1fil,
-          boundaryCalendar(sim), task.bottom);
+    RDBBC(sim, bottomBoundaryFileName(key.path, key.bbcfil[irun]), key.sw1fil, boundaryCalendar(sim),
+          task.bottom);
 
     if (newState) {
         for (int lay = 1; lay <= p.numlay; ++lay) RDSOL(sim, p, key.path, lay, irun);
