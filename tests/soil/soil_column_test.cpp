@@ -1,0 +1,219 @@
+// Whole-column checks of the soil water flow: mass conservation over a year, hydrostatic
+// equilibrium, steady infiltration against Darcy's law, deep ponding and repeated steps.
+#include "soil_column.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "soil/headcalc.hpp"
+#include "soil/hydraulics.hpp"
+#include "textfmt/fixed_format.hpp"
+
+namespace orvan::soil::testing {
+namespace {
+
+TEST(SoilColumnTest, YearWithRainEvaporationPondingAndRunoffConservesMass) {
+    for (int swbotb : {7, 1}) {
+        SCOPED_TRACE(swbotb);
+        ColumnSpec spec;
+        spec.numnod = 60;
+        spec.dz = 2.5;
+        spec.swbotb = swbotb;
+        spec.gwli = -120.0;
+        SoilColumn c(spec);
+        ASSERT_TRUE(c.initialise());
+        ASSERT_TRUE(c.runDays(365, syntheticDay));
+        const auto& cum = c.task().balance.cumulative;
+        EXPECT_GT(cum.runoff, 0.0);
+        EXPECT_GT(cum.evaporationActual, 10.0);
+        EXPECT_LT(cum.evaporationActual, cum.evaporationPotential);
+        EXPECT_LT(cum.bottomFlux, 0.0);
+        EXPECT_LT(std::fabs(c.task().balance.balanceError), 0.01);
+        // The interface fluxes close the balance of the top: cumulative flux at the surface
+        // equals the cumulative top flux of the solver steps within rounding.
+        const double storageChange = c.water().storage + c.water().POND - c.task().balance.storageInitial;
+        const double net = cum.rainNet + cum.bottomFlux - cum.runoff - cum.evaporationActual;
+        EXPECT_NEAR(storageChange, net, 0.01);
+    }
+}
+
+TEST(SoilColumnTest, HydrostaticProfileStaysAtEquilibriumInOneIteration) {
+    for (int swbotb : {1, 6}) {
+        SCOPED_TRACE(swbotb);
+        ColumnSpec spec;
+        spec.numnod = 40;
+        spec.dz = 5.0;
+        spec.swbotb = swbotb;
+        spec.gwli = -150.0;
+        SoilColumn c(spec);
+        ASSERT_TRUE(c.initialise());
+        const std::vector<double> h0(c.water().H.begin(), c.water().H.begin() + 41);
+        int maxIter = 0;
+        const auto calm = [](int) { return DayForcing{}; };
+        for (int d = 0; d < 3; ++d) {
+            ASSERT_TRUE(c.runDays(1, calm));
+            maxIter = std::max(maxIter, c.sim().run.ITERNO);
+        }
+        EXPECT_EQ(maxIter, 1);
+        for (int i = 1; i <= 40; ++i) EXPECT_NEAR(c.water().H[i], h0[i], 1.0e-6) << i;
+        EXPECT_NEAR(c.task().balance.cumulative.bottomFlux, 0.0, 1.0e-9);
+        EXPECT_NEAR(c.task().balance.balanceError, 0.0, 1.0e-9);
+    }
+}
+
+// Conductivity of the loam at head h, directly from the Mualem-Van Genuchten relations.
+double loamConductivity(double h) {
+    const VanGenuchten v = loam();
+    if (h >= 0.0) return v.ksat;
+    const double m = 1.0 - 1.0 / v.n;
+    const double se = std::pow(1.0 + std::pow(v.alpha * -h, v.n), -m);
+    const double term = 1.0 - std::pow(1.0 - std::pow(se, 1.0 / m), m);
+    return v.ksat * std::pow(se, v.l) * term * term;
+}
+
+// Steady head profile above a water table at zwt for a constant flux q (positive upward):
+// dh/dz = -(1 + q/K(h)), integrated upward with fourth-order Runge-Kutta steps.
+double darcyHead(double zwt, double q, double z) {
+    const int steps = 20000;
+    const double dz = (z - zwt) / steps;
+    double h = 0.0;
+    const auto f = [&](double hh) { return -(1.0 + q / loamConductivity(hh)); };
+    for (int k = 0; k < steps; ++k) {
+        const double k1 = f(h), k2 = f(h + 0.5 * dz * k1), k3 = f(h + 0.5 * dz * k2), k4 = f(h + dz * k3);
+        h += dz * (k1 + 2.0 * k2 + 2.0 * k3 + k4) / 6.0;
+    }
+    return h;
+}
+
+TEST(SoilColumnTest, SteadyInfiltrationMatchesDarcyIntegration) {
+    ColumnSpec spec;
+    spec.numnod = 100;
+    spec.dz = 1.0;
+    spec.swbotb = 1;
+    spec.gwli = -100.0;
+    spec.pondmx = 0.0;
+    SoilColumn c(spec);
+    ASSERT_TRUE(c.initialise());
+    const auto rain = [](int) {
+        DayForcing f;
+        f.GROSSRAIN = f.DAYNETRAIN = 0.5;
+        return f;
+    };
+    ASSERT_TRUE(c.runDays(200, rain));
+    EXPECT_NEAR(c.water().QTOP, -0.5, 1.0e-3);
+    EXPECT_NEAR(c.water().QBOT, -0.5, 1.0e-3);
+    const double zwt = c.water().GWL;
+    EXPECT_NEAR(zwt, -100.0, 0.5);
+    for (int i = 1; i <= 100; ++i) {
+        const double z = c.profile().Z[i];
+        if (z < zwt) continue;
+        const double expected = darcyHead(-100.0, -0.5, z);
+        EXPECT_NEAR(c.water().H[i], expected, std::max(0.01 * std::fabs(expected), 0.5)) << "z = " << z;
+    }
+}
+
+TEST(SoilColumnTest, DeepPondingForcesMinimumStepAndWarnsOnce) {
+    ColumnSpec spec;
+    spec.numnod = 20;
+    spec.dz = 1.0;
+    spec.swbotb = 6;
+    spec.pondmx = 200.0;
+    spec.dtmin = 1.0e-3;
+    spec.soil.ksat = 1.0;  // slow enough for the dry profile to hold the infiltration of a step
+    SoilColumn c(spec);
+    // A saturated top compartment over dry soil under a pond of 100 cm: the head of the top
+    // compartment follows the pond.
+    c.profile().swinco = 1;
+    c.profile().hi[1] = 0.0;
+    for (int i = 2; i <= 20; ++i) c.profile().hi[i] = -1000.0;
+    ASSERT_TRUE(c.initialise());
+    c.water().POND = 100.0;
+    // H(1) above 50 cm never passes the convergence test.
+    int redo = 0;
+    Simulation& sim = c.sim();
+    sim.run.FLDAYSTART = 1;
+    const std::vector<double> h0(c.water().H.begin(), c.water().H.begin() + 21);
+    const std::vector<double> kmean0(c.water().KMEAN.begin(), c.water().KMEAN.begin() + 22);
+    const std::vector<double> cap0(c.water().CAP.begin(), c.water().CAP.begin() + 21);
+    const double pond0 = c.water().POND;
+    SOIL(2, sim);
+    ASSERT_EQ(sim.run.REDOFLAG, 1);
+    // The repeated step leaves the state and the sums as they were.
+    for (int i = 1; i <= 20; ++i) {
+        EXPECT_EQ(c.water().H[i], h0[i]);
+        EXPECT_EQ(c.water().CAP[i], cap0[i]);
+        EXPECT_EQ(c.water().KMEAN[i + 1], kmean0[i + 1]);
+    }
+    EXPECT_EQ(c.water().POND, pond0);
+    EXPECT_EQ(c.task().balance.cumulative.rainNet, 0.0);
+    EXPECT_EQ(c.task().balance.cumulative.bottomFlux, 0.0);
+    while (sim.run.REDOFLAG == 1 && redo < 20) {
+        ++redo;
+        TIMER(2, sim);
+        SOIL(2, sim);
+    }
+    EXPECT_EQ(sim.run.REDOFLAG, 0);
+    EXPECT_EQ(sim.run.DTMINFLAG, 1);
+    EXPECT_DOUBLE_EQ(sim.run.DT, spec.dtmin);
+    EXPECT_TRUE(sim.errors.HASWARNINGS());
+    int code = 0;
+    std::string summary, source;
+    sim.errors.GETWARNING(1, code, summary, source);
+    EXPECT_EQ(code, 5010);
+    EXPECT_EQ(std::string(textfmt::trimRight(source)), "HeadCalc");
+    // Later failures of the run register no further warning.
+    TIMER(2, sim);
+    sim.run.DT = spec.dtmin;
+    sim.run.DTMINFLAG = 1;
+    SOIL(2, sim);
+    SOIL(2, sim);
+    sim.errors.GETWARNING(2, code, summary, source);
+    EXPECT_EQ(code, -1);
+}
+
+TEST(SoilColumnTest, SeepageFaceFixesZeroHeadAtTheBottom) {
+    ColumnSpec spec;
+    spec.numnod = 20;
+    spec.dz = 5.0;
+    spec.swbotb = 8;
+    spec.gwli = -20.0;  // bottom compartment saturated
+    SoilColumn c(spec);
+    ASSERT_TRUE(c.initialise());
+    const auto rain = [](int) {
+        DayForcing f;
+        f.GROSSRAIN = f.DAYNETRAIN = 2.0;
+        return f;
+    };
+    ASSERT_TRUE(c.runDays(5, rain));
+    EXPECT_NEAR(c.water().H[20], -c.profile().DNODE[21], 1.0e-9);
+    EXPECT_LT(c.water().QBOT, 0.0);  // outflow through the seepage face
+    EXPECT_LT(std::fabs(c.task().balance.balanceError), 1.0e-3);
+}
+
+TEST(SoilColumnTest, SuddenRainOnDrySurfaceAsksForMinimumStep) {
+    ColumnSpec spec;
+    spec.numnod = 20;
+    spec.dz = 5.0;
+    spec.gwli = -300.0;
+    SoilColumn c(spec);
+    ASSERT_TRUE(c.initialise());
+    Simulation& sim = c.sim();
+    c.water().QTOP = 0.2;  // evaporation in the previous step
+    c.task().forcing.DAYNETRAIN = 5.0;
+    c.task().forcing.NETRAIN = 5.0;
+    sim.run.FLDAYSTART = 1;
+    sim.run.DT = 0.01;
+    SOIL(2, sim);
+    EXPECT_EQ(sim.run.RESTARTFLAG, 1);
+    EXPECT_EQ(c.water().QTOP, 0.2);  // the step is repeated from its start
+    TIMER(2, sim);
+    EXPECT_DOUBLE_EQ(sim.run.DT, spec.dtmin);
+    SOIL(2, sim);
+    EXPECT_EQ(sim.run.RESTARTFLAG, 0);
+    EXPECT_LT(c.water().QTOP, -1.0);
+}
+
+}  // namespace
+}  // namespace orvan::soil::testing
