@@ -6,6 +6,7 @@
 
 #include "datafile/io_state.hpp"
 #include "datafile/reader_state.hpp"
+#include "output/output_files.hpp"
 #include "run/error_registry.hpp"
 #include "run/run_state.hpp"
 #include "run/timer_state.hpp"
@@ -31,6 +32,7 @@ class Simulation {
     datafile::ReaderState reader;
     TimerState timer;  // persistent state of time control
     soil::SoilState soil;
+    output::SoilOutputFiles soilOutput;  // units and flags of the balance and profile writers
 };
 
 }  // namespace orvan
