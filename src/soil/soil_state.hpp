@@ -2,6 +2,7 @@
 // The state of the soil subsystem owned by the simulation: the column description read from
 // the profile and soil hydraulic files, and the dynamic water state of the column.
 #include "soil/soil_profile.hpp"
+#include "soil/soil_task_state.hpp"
 #include "soil/soil_water_state.hpp"
 
 namespace orvan::soil {
@@ -9,6 +10,7 @@ namespace orvan::soil {
 struct SoilState {
     SoilProfile profile;
     SoilWaterState water;
+    SoilTaskState task;  // the soil task routine: boundaries, solver, balance sums
 };
 
 }  // namespace orvan::soil

@@ -28,7 +28,8 @@
 //           WBAL              = balanceError
 //   ".inc"  gross rain, gross irrigation, interception, runoff, transpiration pot/act,
 //           evaporation pot/act = the period.* terms of the same names;
-//           Drainage net      = period.drainageTotal + period.rapidDrainage
+//           Drainage net      = period.drainageTotal + period.rapidDrainage (the period's
+//                               drainage including the bypass flow, each counted once)
 //           QBottom net       = period.bottomFlux
 //   ".bal"  Final / Initial storage = water.storage + water.POND / storageInitial;
 //           Rain, Interception, Irrigation, Runoff, Bottom flux, Transpiration,
@@ -81,7 +82,7 @@ struct PeriodWaterSums {
     double transpirationActual = 0.0;     // cm
     double evaporationPotential = 0.0;    // cm
     double evaporationActual = 0.0;       // cm
-    double drainageTotal = 0.0;           // lateral drainage of all levels, bypass flow included (cm)
+    double drainageTotal = 0.0;           // lateral drainage of all levels, without bypass flow (cm)
     double rapidDrainage = 0.0;           // bypass flow out of the cracks (cm)
     double bottomFlux = 0.0;              // net bottom flux, positive upward (cm)
     int days = 0;                         // days of the period, the current day included
@@ -110,6 +111,7 @@ struct WaterBalanceSums {
     DailyWaterSums daily;
     double storageInitial = 0.0;        // storage + POND at the start of the sub-run (cm)
     double storageStartOfPeriod = 0.0;  // storage + POND at the last output day (cm)
+    double storageFinal = 0.0;          // storage + POND at the end of the sub-run (cm)
     double runoffStep = 0.0;            // runoff of the last accepted step (cm)
     // Water balance error of the soil part since the start of the sub-run (cm):
     // inflows - outflows + storageInitial - storage - POND - crack storage.

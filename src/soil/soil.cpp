@@ -1,0 +1,395 @@
+#include "soil/soil.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "datafile/messages.hpp"
+#include "datafile/units.hpp"
+#include "run/dates.hpp"
+#include "run/simulation.hpp"
+#include "run/task.hpp"
+#include "soil/bottom_boundary.hpp"
+#include "soil/headcalc.hpp"
+#include "soil/hydraulics.hpp"
+#include "soil/initsol.hpp"
+#include "soil/rdsol.hpp"
+#include "soil/top_boundary.hpp"
+#include "textfmt/fixed_format.hpp"
+
+namespace orvan::soil {
+
+namespace {
+
+BoundaryCalendar boundaryCalendar(const Simulation& sim) {
+    const RunState& run = sim.run;
+    BoundaryCalendar cal;
+    cal.agDay = run.AGDAYNR > 0 ? run.AGDAYNR : 1;
+    cal.agYear = run.AGYEAR;
+    cal.fmay = run.key.fmay;
+    cal.firstSimulationDay = run.T + 1.0;
+    const int yearLength = FROMTO(cal.agDay, cal.agYear, cal.agDay, cal.agYear + 1);
+    const double end = FROMTO(cal.agDay, cal.agYear, run.key.ESDAY, run.key.ESYEAR) + 1.0;
+    cal.lastSimulationDay = std::min<double>(end, yearLength);
+    return cal;
+}
+
+void initialise(Simulation& sim, SoilProcesses& processes) {
+    SoilProfile& p = sim.soil.profile;
+    SoilWaterState& s = sim.soil.water;
+    SoilTaskState& task = sim.soil.task;
+    const KeySettings& key = sim.run.key;
+    const int irun = std::max(1, sim.run.IRUN);
+
+    s.QTOP = 0.0;
+    s.actualEvaporation = 0.0;
+    const bool newState = irun == 1 || key.FLCONSEC == 0;
+
+    if (newState) {
+        if (key.swsolu == 1) processes.readSoluteFile(sim);
+        if (key.swhea == 1) processes.readHeatFile(sim);
+    }
+
+    RDBBC(sim, sim.resolve(bottomBoundaryFileName(key.path, key.bbcfil[irun])).string(), key.sw1fil,
+          boundaryCalendar(sim), task.bottom);
+
+    if (newState) {
+        for (int lay = 1; lay <= p.numlay; ++lay) RDSOL(sim, p, key.path, lay, irun);
+        if (!INITSOL(p, s, sim.errors, task.bottom.swbotb, task.bottom.gwlTable, sim.run.T)) return;
+        if (p.swhyst != 0) {
+            for (int lay = 1; lay <= p.numlay; ++lay)
+                if (!p.layers[lay].isFunctionLayer())
+                    datafile::FATALERR(sim.io, "Soil", "Hysteresis option not allowed");
+        }
+        task.top = TopBoundaryState{};
+        task.groundwater = GroundwaterState{};
+        task.groundwater.saturatedIndex = p.numnod + 1;
+        task.cracks = CrackTerms{};
+    }
+
+    ZEROINTR(p.numnod, task.balance.period);
+    if (key.swhea == 1) processes.initialTemperatures(sim);
+    if (newState || key.sw1fil == 0) processes.resetOutputFiles(sim);
+    sim.run.REDOFLAG = 0;
+
+    task.NRLEVS = 0;
+    if (key.swdra == 1 || key.swdra == 2) processes.readDrainageFiles(sim, key.swdra);
+
+    ZEROINTR(p.numnod, task.balance.period);
+    ZEROCUMU(task.balance.cumulative);
+    task.balance.daily = DailyWaterSums{};
+    task.balance.balanceError = 0.0;
+    task.balance.runoffStep = 0.0;
+    task.top.correctionRate = 0.0;
+    // The balance period starts here, also when the state of the previous sub-run continues.
+    s.storageBalanceStart = s.storage + s.POND;
+    task.balance.storageInitial = s.storageBalanceStart;
+    task.balance.storageStartOfPeriod = s.storageBalanceStart;
+    task.newStateFirstDay = newState ? 1 : 0;
+    if (newState) processes.writeInitialRecords(sim);
+}
+
+// Undo what the boundaries changed before a step that is to be repeated.
+void abandonStep(SoilWaterState& s, const SoilTaskState& task) {
+    s.QTOP = task.qtopStepStart;
+}
+
+void timeStep(Simulation& sim, SoilProcesses& processes) {
+    SoilProfile& p = sim.soil.profile;
+    SoilWaterState& s = sim.soil.water;
+    SoilTaskState& task = sim.soil.task;
+    RunState& run = sim.run;
+    const KeySettings& key = run.key;
+    ErrorRegistry& errors = sim.errors;
+    const int n = p.numnod;
+    const double t = run.T;
+    const double dt = run.DT;
+    const DayForcing& day = task.forcing;
+
+    task.qtopStepStart = s.QTOP;
+
+    // 1. First step of the day: evaporation limit and groundwater level.
+    if (run.FLDAYSTART == 1) {
+        run.FLDAYSTART = 0;
+        s.EVAMAX = REDUCEVA(p.swredu, p.cofred, p.rsigni, day.PEVA, day.DAYNETRAIN + day.IRRFLUX,
+                            task.newStateFirstDay == 1, task.top);
+        task.newStateFirstDay = 0;
+        s.actualEvaporation = 0.0;
+        task.top.correctionRate = 0.0;
+        if (!CALCGWL(p, s, task, errors, t)) return;
+    }
+
+    // 2-3. Lateral drainage per level and its division over the compartments.
+    if (key.swdra > 0) {
+        for (int l = 1; l <= kMaxDrainageLevels; ++l) s.QDRLEV[l] = 0.0;
+        if (s.GWL <= 998.0) processes.drainageFluxes(sim, key.swdra);
+        if (errors.GETERRORSTATUS() != 0) return;
+        if (p.swdivd == 1) {
+            processes.DIVDRA(sim);
+        } else {
+            for (int l = 1; l <= kMaxDrainageLevels; ++l) {
+                std::fill(s.QDRA[l].begin() + 1, s.QDRA[l].begin() + n + 1, 0.0);
+                s.QDRA[l][n] = s.QDRLEV[l];
+            }
+        }
+    }
+
+    // 4. Bottom boundary.
+    if (!BOCOBOT(p, s, task, errors, t, key.swdra > 0)) return;
+
+    // 5. Cracks.
+    if (p.swcrack == 1) {
+        processes.CRACK(sim);
+        if (errors.GETERRORSTATUS() != 0) return;
+    }
+
+    // 6. Top boundary.
+    const TopBoundaryInput in{dt, p.dtmin, run.NETRAIN, day.IRRFLUX};
+    s.actualEvaporation = s.EVAMAX;
+    int restart = 0;
+    if (!BOCOTOP(p, s, task, errors, in, restart)) return;
+    if (restart == 1) {
+        run.RESTARTFLAG = 1;
+        abandonStep(s, task);
+        return;
+    }
+
+    // 7. Root water extraction.
+    processes.ROOTEX(sim);
+    if (errors.GETERRORSTATUS() != 0) return;
+
+    // 8-9. Heads.
+    StepControl control;
+    control.DTMINFLAG = run.DTMINFLAG;
+    HEADCALC(p, s, task, errors, in, t, control);
+    if (task.solver.tridagError != 0) datafile::FATALERR(sim.io, "Soil", "Error in HeadCalc");
+    run.ITERNO = control.ITERNO;
+    if (errors.GETERRORSTATUS() != 0) return;
+    if (control.REDOFLAG == 1 || control.RESTARTFLAG == 1) {
+        if (control.REDOFLAG == 1) run.REDOFLAG = 1;
+        if (control.RESTARTFLAG == 1) run.RESTARTFLAG = 1;
+        abandonStep(s, task);
+        return;
+    }
+
+    // 10-16. Accepted step.
+    if (!CALCGWL(p, s, task, errors, t)) return;
+    if (key.swhea == 1) processes.SOILTMP(sim);
+    WATCON(p, s);
+    if (p.swhyst != 0) UPDATE(p, s);
+    FLUXES(p, s, task, dt, run.NETRAIN, day.IRRFLUX);
+    const BalanceSettings settings{key.swdra, p.swcrack, run.clockIn.WLS, run.clockIn.rsro};
+    INTEGRAL(p, s, task, settings, t, dt, run.NETRAIN);
+    if (key.swdra == 2) processes.surfaceWaterBalance(sim);
+    if (key.swsolu == 1) processes.SOLUTE(sim);
+    if (errors.GETERRORSTATUS() != 0) return;
+
+    run.clockIn.QTOP = s.QTOP;
+    run.clockIn.pond = s.POND;
+    run.TRACT = task.balance.daily.transpirationActual;
+}
+
+void endOfDay(Simulation& sim, SoilProcesses& processes) {
+    SoilTaskState& task = sim.soil.task;
+    task.balance.daily = DailyWaterSums{};
+    task.balance.period.days += 1;
+    processes.endOfDayOutput(sim);
+    if (sim.run.FLOUTPUT == 1) {
+        processes.outputDay(sim);
+        ZEROINTR(sim.soil.profile.numnod, task.balance.period);
+        task.balance.storageStartOfPeriod = sim.soil.water.storage + sim.soil.water.POND;
+    }
+}
+
+void finish(Simulation& sim, SoilProcesses& processes) {
+    processes.writeFinalBalance(sim);
+    writeFinalHeads(sim, std::string(textfmt::trimRight(sim.run.key.path)) + "hfinal.dat");
+    sim.soil.task.balance.storageFinal = sim.soil.water.storage + sim.soil.water.POND;
+    if (sim.run.key.sw1fil == 0) processes.closeOutputFiles(sim);
+}
+
+}  // namespace
+
+void SOIL(int task, Simulation& sim, SoilProcesses& processes) {
+    switch (task) {
+        case kInitialise:
+            initialise(sim, processes);
+            break;
+        case kRates:
+            timeStep(sim, processes);
+            break;
+        case kIntegrate:
+            endOfDay(sim, processes);
+            break;
+        case kFinish:
+            finish(sim, processes);
+            break;
+        default:
+            break;
+    }
+}
+
+void SOIL(int task, Simulation& sim) {
+    SoilProcesses none;
+    SOIL(task, sim, none);
+}
+
+void FLUXES(const SoilProfile& p, SoilWaterState& s, SoilTaskState& task, double dt, double NETRAIN,
+            double IRRFLUX) {
+    const int n = p.numnod;
+    const int opt = task.bottom.swbotb;
+    const CrackTerms& cracks = task.cracks;
+    if (opt == 1 || opt == 5 || opt == 8) {
+        s.QBOT = s.QTOP + s.QROSUM + s.QDRTOT - cracks.totalInflow + (s.storage - s.storagePrevious) / dt;
+    }
+    auto& period = task.balance.period.interfaceFlux;
+    s.QFLUX[n + 1] = s.QBOT;
+    s.cumulativeInterfaceFlux[n + 1] += s.QBOT * dt;
+    period[n + 1] += s.QBOT * dt;
+    for (int i = n; i >= 1; --i) {
+        double sinks = s.QROOT[i];
+        for (int l = 1; l <= kMaxDrainageLevels; ++l) sinks += s.QDRA[l][i];
+        s.QFLUX[i] =
+            s.QFLUX[i + 1] - ((s.THETA[i] - s.THPREV[i]) + s.DTHIMM[i]) * p.dz[i] / dt - sinks + s.QCRIN[i];
+        s.cumulativeInterfaceFlux[i] += s.QFLUX[i] * dt;
+        period[i] += s.QFLUX[i] * dt;
+    }
+    if (task.top.pondedEvaporation == 1) {
+        s.actualEvaporation = std::max(0.0, (s.POND - cracks.surfaceToCracks) / dt + s.QTOP +
+                                                (NETRAIN + IRRFLUX) * (1.0 - cracks.areaFraction));
+    }
+}
+
+void INTEGRAL(const SoilProfile& p, SoilWaterState& s, SoilTaskState& task, const BalanceSettings& set,
+              double t, double dt, double NETRAIN) {
+    const int n = p.numnod;
+    const DayForcing& day = task.forcing;
+    const CrackTerms& cracks = task.cracks;
+    WaterBalanceSums& b = task.balance;
+    CumulativeWaterSums& c = b.cumulative;
+    PeriodWaterSums& per = b.period;
+
+    // 1. Ponding.
+    s.POND += ((NETRAIN + day.IRRFLUX) * (1.0 - cracks.areaFraction) + s.QTOP) * dt -
+              s.actualEvaporation * dt - cracks.surfaceToCracks;
+    if (s.POND < 1.0e-6) s.POND = 0.0;
+
+    // 2. Runoff.
+    double runoff = 0.0;
+    if (set.swdra == 2) {
+        if (s.POND > p.pondmx) {
+            const double excess = s.POND - std::max(p.pondmx, set.WLS);
+            if (excess > 0.0) runoff = set.rsro > 0.0 ? std::min(excess, excess * dt / set.rsro) : excess;
+        }
+    } else if (set.swcrack == 0 && s.POND > p.pondmx) {
+        runoff = s.POND - p.pondmx;
+    }
+    s.POND -= runoff;
+    b.runoffStep = runoff;
+
+    // 3. Daily sums.
+    b.daily.transpirationActual += s.QROSUM * dt;
+    b.daily.transpirationPotential += day.TRPOT * dt;
+    b.daily.evaporationActual += s.actualEvaporation * dt;
+
+    // 4. Cumulative and period sums.
+    const double rainGross = day.GROSSRAIN * dt;
+    const double rainNet = NETRAIN * dt;
+    const double irrGross = day.grossIrrigation * dt;
+    const double irrNet = day.IRRFLUX * dt;
+    const double interception = (day.GROSSRAIN + day.grossIrrigation - day.DAYNETRAIN - day.IRRFLUX) * dt;
+    const double tp = day.TRPOT * dt, ta = s.QROSUM * dt;
+    const double ep = day.PEVA * dt, ea = s.actualEvaporation * dt;
+    const double bottom = s.QBOT * dt;
+    const double drainage = s.QDRTOT * dt;
+    const double bypass = cracks.bypassFlow * dt;
+
+    c.rainGross += rainGross;
+    c.rainNet += rainNet;
+    c.irrigationGross += irrGross;
+    c.irrigationNet += irrNet;
+    c.interception += interception;
+    c.runoff += runoff;
+    c.transpirationPotential += tp;
+    c.transpirationActual += ta;
+    c.evaporationPotential += ep;
+    c.evaporationActual += ea;
+    c.bottomFlux += bottom;
+    c.drainageTotal += drainage;
+    c.rapidDrainage += bypass;
+    c.crackInflow += cracks.surfaceToCracks;
+    c.crackToMatrix += cracks.totalInflow * dt;
+
+    per.rainGross += rainGross;
+    per.rainNet += rainNet;
+    per.irrigationGross += irrGross;
+    per.irrigationNet += irrNet;
+    per.interception += interception;
+    per.runoff += runoff;
+    per.transpirationPotential += tp;
+    per.transpirationActual += ta;
+    per.evaporationPotential += ep;
+    per.evaporationActual += ea;
+    per.drainageTotal += drainage;
+    per.rapidDrainage += bypass;
+    per.bottomFlux += bottom;
+
+    if (s.QROSUM != 0.0) {
+        for (int i = 1; i <= n; ++i) {
+            s.cumulativeRootExtraction[i] += s.QROOT[i] * dt;
+            per.rootExtraction[i] += s.QROOT[i] * dt;
+        }
+    }
+    if (s.QDRTOT != 0.0) {
+        for (int l = 1; l <= kMaxDrainageLevels; ++l) {
+            c.drainagePerLevel[l] += s.QDRLEV[l] * dt;
+            for (int i = 1; i <= n; ++i) {
+                c.drainagePerCompartment[i] += s.QDRA[l][i] * dt;
+                per.drainage[l][i] += s.QDRA[l][i] * dt;
+            }
+        }
+    }
+
+    // 5. Water balance error.
+    b.balanceError = c.rainNet + c.irrigationNet + c.bottomFlux - c.runoff - c.transpirationActual -
+                     c.evaporationActual - c.drainageTotal - c.rapidDrainage + b.storageInitial - s.storage -
+                     s.POND - s.crackStorage;
+
+    // 6-7. Balance correction.
+    if (p.swbalance == 1) {
+        if (s.POND > 1.0e-8) {
+            const double sum = s.POND + b.balanceError;
+            if (set.swdra <= 1 && sum > p.pondmx) {
+                s.POND = p.pondmx;
+                b.balanceError = sum - p.pondmx;
+            } else if (sum >= 0.0) {
+                s.POND = sum;
+                b.balanceError = 0.0;
+            } else {
+                b.balanceError = sum;
+                s.POND = 0.0;
+            }
+        }
+        const double tEnd = t + dt;
+        const double left = std::trunc(tEnd + 1.0) - tEnd;
+        task.top.correctionRate = left > 0.0 ? -b.balanceError / left : 0.0;
+    }
+}
+
+void writeFinalHeads(Simulation& sim, const std::string& fileName) {
+    const SoilProfile& p = sim.soil.profile;
+    const SoilWaterState& s = sim.soil.water;
+    const int unit = datafile::GETUN(sim.io, 20, 30);
+    datafile::FOPNTX(sim.io, unit, fileName, "new", "del");
+    std::string line;
+    for (int i = 1; i <= p.numnod; ++i) {
+        line += textfmt::F(s.H[i], 11, 3);
+        if (i % 10 == 0 || i == p.numnod) {
+            datafile::writeLine(sim.io, unit, line);
+            line.clear();
+        }
+    }
+    datafile::closeUnit(sim.io, unit);
+}
+
+}  // namespace orvan::soil
