@@ -35,9 +35,10 @@ double storageChange(const ProfileWaterStatus& status);
 // Lateral drainage of ".wba": the cumulative drainage of all levels plus the rapid drainage
 // through cracks.
 double cumulativeLateralFlux(const soil::CumulativeWaterSums& cum);
-// Drainage of ".inc": the period's drainage with the rapid drainage through cracks counted
-// once. The period drainage sum already holds the bypass flow out of the cracks, so nothing is
-// added to it; this keeps the increments equal to the differences of the ".wba" lateral flux.
+// Drainage of ".inc": the period's lateral drainage plus the period's rapid drainage through
+// cracks, each counted once: the soil part keeps the period drainage without the bypass flow
+// (as it keeps the cumulative one), so the increments equal the differences of the ".wba"
+// lateral flux.
 double periodLateralFlux(const soil::PeriodWaterSums& period);
 
 // Cumulative solute terms of the sub-run (mg/cm2).

@@ -31,7 +31,7 @@ double cumulativeLateralFlux(const soil::CumulativeWaterSums& cum) {
 }
 
 double periodLateralFlux(const soil::PeriodWaterSums& period) {
-    return period.drainageTotal;
+    return period.drainageTotal + period.rapidDrainage;
 }
 
 namespace {

@@ -20,7 +20,7 @@ using orvan::testing::readByLayout;
 using orvan::testing::splitLines;
 
 // Adds one day's terms to the cumulative and period sums the way the soil part does: the
-// cumulative drainage without the bypass flow out of the cracks, the period drainage with it.
+// drainage of the levels and the bypass flow out of the cracks in separate sums.
 void addDay(int day, soil::CumulativeWaterSums& cum, soil::PeriodWaterSums& period) {
     const double rain = (day % 3 == 0) ? 0.37 + 0.011 * day : 0.0;
     const double rainNet = 0.9 * rain;
@@ -41,7 +41,7 @@ void addDay(int day, soil::CumulativeWaterSums& cum, soil::PeriodWaterSums& peri
     period.irrigationNet += irrigationNet, period.interception += rain - rainNet + irrigation - irrigationNet;
     period.runoff += runoff, period.transpirationPotential += tp, period.transpirationActual += ta;
     period.evaporationPotential += ep, period.evaporationActual += ea;
-    period.drainageTotal += drainage + bypass, period.rapidDrainage += bypass, period.bottomFlux += bottom;
+    period.drainageTotal += drainage, period.rapidDrainage += bypass, period.bottomFlux += bottom;
     period.days += 1;
 }
 

@@ -114,13 +114,13 @@ TEST(BalanceFilesGolden, IncrementsFile) {
     p.rainGross = 1.25, p.irrigationGross = 2.0, p.interception = 0.3, p.runoff = 0.0;
     p.transpirationPotential = 0.8, p.transpirationActual = 0.75;
     p.evaporationPotential = 0.6, p.evaporationActual = 0.45;
-    p.drainageTotal = 0.35, p.rapidDrainage = 0.05, p.bottomFlux = -0.4;
+    p.drainageTotal = 0.3, p.rapidDrainage = 0.05, p.bottomFlux = -0.4;
     OUTINC(fx.sim.io, fx.context("case1", 10, 2002, 10.0), p, fx.sim.soilOutput.inc);
     soil::ZEROINTR(12, p);
     p.rainGross = 2.25, p.interception = 0.2, p.runoff = 0.12;
     p.transpirationPotential = 1.1, p.transpirationActual = 0.85;
     p.evaporationPotential = 0.8, p.evaporationActual = 0.6;
-    p.drainageTotal = 0.65, p.rapidDrainage = 0.05, p.bottomFlux = -0.75;
+    p.drainageTotal = 0.6, p.rapidDrainage = 0.05, p.bottomFlux = -0.75;
     OUTINC(fx.sim.io, fx.context("case1", 20, 2002, 20.0), p, fx.sim.soilOutput.inc);
 
     const std::string expected =
