@@ -102,7 +102,8 @@ void OUTWBA(datafile::IoState& io, const OutputContext& ctx, const soil::Cumulat
 void OUTINC(datafile::IoState& io, const OutputContext& ctx, const soil::PeriodWaterSums& period,
             OutputFileState& file);
 // ".tep": one line with the temperatures (degrees C, indexed 1..numnod) of compartments
-// 1, 6, 11, ...; all of them on the one line, also beyond 20 values.
+// 1, 6, 11, ...; all of them on the one line, also beyond 20 values. A compartment without a
+// temperature in TSOIL is written as -99.9.
 void OUTTEP(datafile::IoState& io, const OutputContext& ctx, int numnod, std::span<const double> TSOIL,
             OutputFileState& file);
 // ".vap": one line per compartment and a closing line of two blanks. The call that opens the

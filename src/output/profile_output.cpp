@@ -17,9 +17,9 @@ namespace {
 // Temperature written for compartments without heat flow (degrees C).
 constexpr double kNoTemperature = -99.9;
 
-double at(std::span<const double> values, int i) {
+double at(std::span<const double> values, int i, double missing = 0.0) {
     const auto k = static_cast<std::size_t>(i);
-    return k < values.size() ? values[k] : 0.0;
+    return k < values.size() ? values[k] : missing;
 }
 
 }  // namespace
@@ -34,7 +34,7 @@ void OUTTEP(datafile::IoState& io, const OutputContext& ctx, int numnod, std::sp
     const DayMonth dm = dayMonth(ctx);
     std::string line = dateField(dm.day, dm.month, ctx.IYEAR) + I(roundedDay(ctx.T), 4);
     // Every fifth compartment, (numnod + 4) / 5 values, all on this line.
-    for (int i = 1; i <= numnod; i += 5) line += F(at(TSOIL, i), 6, 1);
+    for (int i = 1; i <= numnod; i += 5) line += F(at(TSOIL, i, kNoTemperature), 6, 1);
     datafile::writeLine(io, file.unit, line);
 }
 
@@ -61,7 +61,8 @@ void OUTVAP(datafile::IoState& io, const OutputContext& ctx, const ProfileColumn
     for (int i = 1; i <= profile.numnod; ++i) {
         const auto k = static_cast<std::size_t>(i);
         if (profile.swhea != 1 && k < profile.temperature.size()) profile.temperature[k] = kNoTemperature;
-        const double temperature = profile.swhea == 1 ? at(profile.temperature, i) : kNoTemperature;
+        const double temperature =
+            profile.swhea == 1 ? at(profile.temperature, i, kNoTemperature) : kNoTemperature;
         const double concentration = solute ? at(profile.concentration, i) : 0.0;
         // Mean of the fluxes at the upper and the lower boundary of the compartment (cm/d).
         const double wflux = 0.5 * (at(profile.QFLUX, i) + at(profile.QFLUX, i + 1));
