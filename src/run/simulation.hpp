@@ -6,6 +6,7 @@
 
 #include "datafile/io_state.hpp"
 #include "datafile/reader_state.hpp"
+#include "output/output_files.hpp"
 #include "run/error_registry.hpp"
 #include "run/run_state.hpp"
 #include "run/timer_state.hpp"
@@ -31,8 +32,9 @@ class Simulation {
     datafile::IoState io;
     datafile::ReaderState reader;
     soil::SoilState soil;
-    TimerState timer;           // persistent state of time control
-    weather::MeteoState meteo;  // METEO: weather file of the year and the forcing of the day
+    TimerState timer;                    // persistent state of time control
+    weather::MeteoState meteo;           // METEO: weather file of the year and the forcing of the day
+    output::SoilOutputFiles soilOutput;  // units and flags of the balance and profile writers
 };
 
 }  // namespace orvan
