@@ -3,7 +3,9 @@
 #include "run/rdkey.hpp"
 #include "run/simulation.hpp"
 #include "run/timer.hpp"
+#include "run/task.hpp"
 #include "soil/rdpfd.hpp"
+#include "soil/soil.hpp"
 #include "weather/meteo.hpp"
 
 namespace orvan {
@@ -21,6 +23,30 @@ void OrvanRoutines::RDPFD(Simulation& sim) {
 
 void OrvanRoutines::TIMER(int task, Simulation& sim) {
     orvan::TIMER(task, sim);
+}
+
+void OrvanRoutines::SOIL(int task, Simulation& sim) {
+    if (task == kRates) {
+        // The soil part takes the day's forcing of the weather and irrigation parts on the first
+        // step of the day, and the net rain rate of the step (sub-day periods) on every step.
+        const weather::DailyForcing& weather = sim.meteo.forcing;
+        soil::DayForcing& day = sim.soil.task.forcing;
+        if (sim.run.FLDAYSTART == 1) {
+            day.GROSSRAIN = weather.GROSSRAIN;
+            day.DAYNETRAIN = weather.DAYNETRAIN;
+            day.grossIrrigation = sim.run.irrigationAmount;  // the day's depth (cm) over one day
+            day.IRRFLUX = weather.IRRFLUX;
+            day.PEVA = weather.PEVA;
+            day.TRPOT = sim.run.TRPOT;
+        }
+        day.NETRAIN = weather.NETRAIN;
+    }
+    soil::SOIL(task, sim, soilProcesses_);
+}
+
+void OrvanRoutines::closeExternalFiles(Simulation& sim) {
+    // Balance and profile files kept open over all sub-runs (sw1fil = 1) close with the run.
+    output::closeSoilOutput(sim);
 }
 
 void OrvanRoutines::METEO(Simulation& sim) {

@@ -1,6 +1,7 @@
 #pragma once
 // The model's own task routines behind the seams of the main program. A routine whose
 // subsystem is not part of the model yet keeps the do-nothing seam of ModelRoutines.
+#include "output/soil_output.hpp"
 #include "run/routines.hpp"
 
 namespace orvan {
@@ -10,7 +11,13 @@ class OrvanRoutines : public ModelRoutines {
     void RDKEY(Simulation& sim, const std::string& baseName) override;
     void RDPFD(Simulation& sim) override;
     void TIMER(int task, Simulation& sim) override;
+    void SOIL(int task, Simulation& sim) override;
     void METEO(Simulation& sim) override;
+    void closeExternalFiles(Simulation& sim) override;
+
+private:
+    // The processes of the soil time step that are part of the model; the others stay off.
+    output::SoilOutputProcesses soilProcesses_;
 };
 
 }  // namespace orvan

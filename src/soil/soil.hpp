@@ -12,10 +12,11 @@
 //   sim.soil.profile            the profile data (RDPFD, before the run loop)
 //   sim.soil.task.forcing       the day's forcing (filled by the caller every day, DayForcing)
 //   sim.run.key                 path, bbcfil(IRUN), sw1fil, FLCONSEC, swdra, swsolu, swhea
-//   sim.run                     IRUN, T, DT, FLDAYSTART, FLOUTPUT, DTMINFLAG, NETRAIN (rate
-//                               of the step), AGDAYNR, AGYEAR, ESDAY, ESYEAR, clockIn.WLS/rsro
-// What it writes for time control: sim.run.REDOFLAG, RESTARTFLAG, ITERNO, clockIn.QTOP,
-// clockIn.pond; for the crop: sim.run.TRACT (actual transpiration of the day so far).
+//                               and the net rain rate of the step (NETRAIN, every step)
+//   sim.run                     IRUN, T, DT, FLDAYSTART, FLOUTPUT, DTMINFLAG, AGDAYNR, AGYEAR,
+//                               ESDAY, ESYEAR, clockIn.WLS/rsro
+// What it writes for time control: sim.run.REDOFLAG, RESTARTFLAG, ITERNO (and QTOP, POND in
+// sim.soil.water); for the crop: sim.run.TRACT (actual transpiration of the day so far).
 //
 // The processes that later parts of the model add (drainage, cracks, root extraction, soil
 // heat, solute transport, surface water, output files) are reached through SoilProcesses,
