@@ -28,9 +28,37 @@ TEST(Program, BundledExampleRunsToTheEnd) {
     std::string log = dir.read("orvan.log");
     EXPECT_NE(log.find(" Data file   BARE.PFD with"), std::string::npos);
     EXPECT_NE(log.find(" Data file   REAL.017 with  11 variables parsed by RDINDX"), std::string::npos);
+    // Two consecutive agricultural years: the soil files are read once, the bottom boundary file
+    // again at the start of the second sub-run (from its scratch file).
+    EXPECT_NE(log.find(" Data file   TOPSOIL.SOL with"), std::string::npos);
+    EXPECT_EQ(log.find("Contents of TOPSOIL.SOL recovered"), std::string::npos);
+    EXPECT_NE(log.find(" Contents of FREE.BBC recovered from TMP file"), std::string::npos);
+    // One set of output files for both sub-runs, with a balance report for each year.
+    std::string bal = dir.read("bare.bal");
+    EXPECT_NE(bal.find("Period             :  1/01/2016 until  31/12/2016"), std::string::npos);
+    EXPECT_NE(bal.find("Period             :  1/01/2017 until  31/12/2017"), std::string::npos);
+    EXPECT_NE(dir.read("bare.wba").find(" 31/12/2017   731 "), std::string::npos);
+    EXPECT_TRUE(dir.exists("bare.inc"));
+    EXPECT_TRUE(dir.exists("bare.vap"));
+    EXPECT_TRUE(dir.exists("hfinal.dat"));
     // Scratch files of the data-file reader are removed at the end of the run.
     for (const auto& entry : fs::directory_iterator(dir.path()))
         EXPECT_NE(entry.path().filename().string().rfind("RD$", 0), 0u) << entry.path();
+}
+
+TEST(Program, TooManyTimeStepsInADayEndsTheRunThroughTheErrorRegistry) {
+    orvan::testing::TempDir dir;
+    fs::copy(fs::path(ORVAN_SOURCE_DIR) / "examples" / "bare_soil", dir.path(), fs::copy_options::recursive);
+    std::string pfd = dir.read("bare.pfd");
+    const std::string limit = "msteps    = 10000";
+    ASSERT_NE(pfd.find(limit), std::string::npos);
+    pfd.replace(pfd.find(limit), limit.size(), "msteps    = 3    ");
+    dir.write("bare.pfd", pfd);
+    EXPECT_EQ(runOrvan(dir.path()), 1);
+    EXPECT_FALSE(dir.exists("orvan.oke"));
+    std::string log = dir.read("orvan.log");
+    EXPECT_NE(log.find("9999 TIMER        Nr of tsteps for 1day (MSteps given in .PFD) is exceeded"), std::string::npos);
+    EXPECT_NE(dir.read("screen.txt").find(" : simulation interrupted, verify log-file !!"), std::string::npos);
 }
 
 TEST(Program, MissingKeyFileStopsWithNonZeroStatusAndNoMarker) {
