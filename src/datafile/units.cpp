@@ -120,8 +120,15 @@ fs::path unitFilePath(const IoState& io, int unit) {
     return unitOpen(io, unit) ? io.units[static_cast<std::size_t>(unit)]->path : fs::path();
 }
 
+std::string lowerCaseFileName(std::string_view name) {
+    std::string result(name);
+    const std::size_t start = result.find_last_of("/\\");
+    const std::size_t from = start == std::string::npos ? 0 : start + 1;
+    return result.substr(0, from) + toLower(result.substr(from));
+}
+
 fs::path resolveName(const IoState& io, std::string_view name) {
-    fs::path p(toLower(trimmed(name)));
+    fs::path p(lowerCaseFileName(trimmed(name)));
     return p.is_absolute() ? p : io.runDir / p;
 }
 
@@ -150,7 +157,7 @@ void FOPENG(IoState& io, int unit, const std::string& name, const std::string& s
     // 1. Name length; the file is known by its lower-case name from here on.
     if (trimmed(name).size() > kMaxNameLength)
         openFailure(io, args, "File name too long for internal buffer");
-    std::string fileName = toLower(trimmed(name));
+    std::string fileName = lowerCaseFileName(trimmed(name));
 
     // 2-3. The unit.
     if (unit < kFirstUnit || unit > kLastUnit) openFailure(io, args, "Unit number is < 10 or > 99 !");
@@ -232,7 +239,7 @@ void FOPENG(IoState& io, int unit, const std::string& name, const std::string& s
         }
         std::string suggestion;
         EXTENS(io, fileName, textfmt::I(++refusals, 3, 3), 0, suggestion);
-        fileName = toLower(askConsole(io, "Enter new file name", suggestion));
+        fileName = lowerCaseFileName(askConsole(io, "Enter new file name", suggestion));
         if (fileName.size() > kMaxNameLength) openFailure(io, args, "File name too long for internal buffer");
     }
 

@@ -43,7 +43,11 @@ bool unitOpen(const IoState& io, int unit);
 std::string unitFileName(const IoState& io, int unit);
 // Path of the file open on the unit (resolved against the run directory), empty when free.
 std::filesystem::path unitFilePath(const IoState& io, int unit);
-// A file name converted to lower case and resolved against the run directory.
+// A file name with its last component (after the last '/' or '\\') in lower case; the
+// directories before it keep their letter case, so that a `path` prefix such as
+// "/data/Field1/" still names an existing directory on a case-sensitive file system.
+std::string lowerCaseFileName(std::string_view name);
+// A file name, its last component in lower case, resolved against the run directory.
 std::filesystem::path resolveName(const IoState& io, std::string_view name);
 
 // Text units. writeLine writes one whole line (a line feed is added); readLine reads the next

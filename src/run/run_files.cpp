@@ -1,7 +1,6 @@
 #include "run/run_files.hpp"
 
-#include <cctype>
-
+#include "datafile/units.hpp"
 #include "textfmt/fixed_format.hpp"
 
 namespace orvan {
@@ -12,8 +11,7 @@ std::string runFileName(std::string_view path, std::string_view name, std::strin
     std::string result(textfmt::trimRight(path));
     result += trimmedName;
     result += extension;
-    for (char& c : result) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return result;
+    return datafile::lowerCaseFileName(result);
 }
 
 }  // namespace orvan

@@ -283,6 +283,13 @@ TEST_F(FopengOpen, NamesAreLowerCasedAndTypeLettersMayComeInEitherOrder) {
     EXPECT_EQ(line, "first");
     EXPECT_FALSE(readLine(io, 13, line));
     EXPECT_EQ(out.str(), "");
+
+    // Directories keep their letter case; only the file name itself is lower-cased.
+    fs::create_directories(dir / "Field1");
+    FOPENG(io, 14, "Field1/Soil.SOL", "new", "FS", 0, "del");
+    closeUnit(io, 14);
+    EXPECT_TRUE(fs::exists(dir / "Field1" / "soil.sol"));
+    EXPECT_EQ(lowerCaseFileName("C:\\Data\\Run.KFL"), "C:\\Data\\run.kfl");
 }
 
 TEST_F(FopengOpen, StatusNewWithDeleteReplacesWithoutAsking) {
