@@ -1,7 +1,6 @@
 #include "run/crop_calendar_reader.hpp"
 
 #include <array>
-#include <cctype>
 #include <span>
 #include <string>
 
@@ -15,16 +14,11 @@ namespace orvan {
 
 namespace {
 
-// A sub-run without a calendar: a blank name, or one that begins with ".CAL" (any case).
+// A sub-run without a calendar: a blank name, or one whose first four characters are ".CAL"
+// (exactly so, in capitals; any other name is a calendar file to read).
 bool hasNoCalendar(std::string_view name) {
     name = textfmt::trimRight(name);
-    if (name.empty()) return true;
-    if (name.size() < 4) return false;
-    static constexpr std::string_view kMarker = ".CAL";
-    for (std::size_t i = 0; i < kMarker.size(); ++i) {
-        if (std::toupper(static_cast<unsigned char>(name[i])) != kMarker[i]) return false;
-    }
-    return true;
+    return name.empty() || name.starts_with(".CAL");
 }
 
 void readCalendarOfSubRun(Simulation& sim, int irun) {

@@ -79,7 +79,7 @@ TEST(CropCalendarFile, DatesFollowTheAgriculturalYearOfEachSubRun) {
 }
 
 TEST(CropCalendarFile, BlankOrCalNamesGiveNoCrops) {
-    for (const std::string name : {"", "   ", ".CAL", ".calx"}) {
+    for (const std::string name : {"", "   ", ".CAL", ".CALX"}) {
         KeyFileRun run;
         twoAgriculturalYears(run);
         run.sim.run.key.calfil[1] = name;
@@ -89,6 +89,19 @@ TEST(CropCalendarFile, BlankOrCalNamesGiveNoCrops) {
         EXPECT_EQ(run.sim.run.calendar.NCROP[1], 0) << "'" << name << "'";
         EXPECT_EQ(run.sim.run.calendar.NCROP[2], 2) << "'" << name << "'";
         EXPECT_EQ(run.sim.run.CROPFLAG, 1);
+    }
+}
+
+TEST(CropCalendarFile, OnlyCapitalCalMarksASubRunWithoutCalendar) {
+    // Any other spelling is the name of a calendar file, here one that does not exist.
+    for (const std::string name : {".cal", ".Cal"}) {
+        KeyFileRun run;
+        twoAgriculturalYears(run);
+        run.sim.run.key.calfil[1] = name;
+        run.sim.run.key.calfil[2] = "rotation";
+        run.dir.write("cal/rotation.cal", kTwoCrops);
+        EXPECT_THROW(startFirstPass(run), Stop) << name;
+        EXPECT_NE(run.log().find("File does not exist"), std::string::npos) << name;
     }
 }
 
