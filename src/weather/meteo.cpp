@@ -166,6 +166,9 @@ std::vector<SubDayRecord> readSubDayRecords(Simulation& sim, const MeteoSettings
             if (!today.empty()) break;  // today's records have passed
             continue;
         }
+        // A moment after midnight would carry rain past the end of the day, where no step takes it.
+        if (rec.hour < 0 || rec.minute < 0 || rec.minute > 59 || rec.hour * 60 + rec.minute > 1440)
+            fail("time outside the day");
         if (!today.empty() && rec.amount < today.back().amount) fail("cumulative rainfall decreases");
         today.push_back(rec);
         if (static_cast<int>(today.size()) > kMaxSubDayRecords)

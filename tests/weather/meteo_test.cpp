@@ -14,6 +14,7 @@
 #include "run/dates.hpp"
 #include "run/simulation.hpp"
 #include "run/stop.hpp"
+#include "run/timer.hpp"
 #include "support/temp_dir.hpp"
 #include "weather/daily_forcing.hpp"
 #include "weather/penmon.hpp"
@@ -426,6 +427,39 @@ TEST_F(SubDayRainTest, DryFirstPeriodStillEndsTheFirstStep) {
     EXPECT_DOUBLE_EQ(sim.run.DT, 0.125);
 }
 
+// The periods as time control walks through them: every step of the day lies within one period
+// and carries its rate, so the steps deliver the day's net rain.
+TEST_F(SubDayRainTest, TimeControlDeliversThePeriodsOfTheDay) {
+    dir.write("weatherr.016", "S 5 1 2016 6 0 2.0\nS 5 1 2016 12 0 5.0\nS 5 1 2016 18 0 6.0\n");
+    KeySettings& key = sim.run.key;
+    key.SSYEAR = key.ESYEAR = 2016;
+    key.SSDAY = 5;
+    key.ESDAY = 6;
+    key.fmay = 1;
+    sim.soil.profile.dtmin = 1e-5;
+    sim.soil.profile.dtmax = 0.4;
+    sim.soil.profile.msteps = 100000;
+    sim.run.IRUN = 1;
+    sim.run.IPASS = 2;
+    TIMER(1, sim);
+    sim.run.DT = 0.4;  // the first step as long as allowed: the weather part cuts it at 06:00
+    METEO(sim, settings);
+    const double periodStart[] = {0.0, 0.25, 0.5, 0.75, 1.0}, rate[] = {0.8, 1.2, 0.4, 0.0};
+    double rain = 0.0;
+    while (sim.run.FLDAYEND == 0) {
+        const double t0 = sim.run.T - 4, netrain = forcing().NETRAIN;
+        sim.run.ITERNO = 1;  // converging steps grow
+        TIMER(2, sim);
+        const double t1 = sim.run.T - 4;
+        int k = 0;
+        while (t0 >= periodStart[k + 1] - 1e-12) ++k;
+        EXPECT_LE(t1, periodStart[k + 1] + 1e-12) << "step " << t0 << ".." << t1;
+        EXPECT_DOUBLE_EQ(netrain, rate[k]) << "step " << t0 << ".." << t1;
+        rain += netrain * (t1 - t0);
+    }
+    EXPECT_NEAR(rain, 0.6, 1e-12);
+}
+
 TEST_F(SubDayRainTest, BadSubDayFilesStop) {
     std::string many;
     for (int i = 1; i <= 100; ++i)
@@ -443,6 +477,10 @@ TEST_F(SubDayRainTest, BadSubDayFilesStop) {
          "METEO - cumulative rainfall decreases in sub-day rainfall file weatherR.016 on 5/1/2016"},
         {"unreadable record", "weatherr.016", "S 5 1 2016 6 0 2.0\nS 5 1 2016 seven 0 3.0\n",
          "METEO - unreadable record in sub-day rainfall file weatherR.016 at line 2"},
+        {"a moment after midnight", "weatherr.016", "S 5 1 2016 6 0 2.0\nS 5 1 2016 25 0 6.0\n",
+         "METEO - time outside the day in sub-day rainfall file weatherR.016 on 5/1/2016 (line 2)"},
+        {"minutes beyond the hour", "weatherr.016", "S 5 1 2016 6 75 2.0\n",
+         "METEO - time outside the day in sub-day rainfall file weatherR.016 on 5/1/2016 (line 1)"},
         {"no sub-day file", nullptr, "", ""},
     };
     for (const Case& c : cases) {
