@@ -106,10 +106,17 @@ void OUTINC(datafile::IoState& io, const OutputContext& ctx, const soil::PeriodW
 // temperature in TSOIL is written as -99.9.
 void OUTTEP(datafile::IoState& io, const OutputContext& ctx, int numnod, std::span<const double> TSOIL,
             OutputFileState& file);
-// ".vap": one line per compartment and a closing line of two blanks. The call that opens the
-// file (the initial profile) writes the block as comment lines.
+// Which profile a ".vap" call writes.
+enum class ProfileBlock {
+    Initial,    // the state a new soil state starts from: written as a block of comment lines
+    OutputDay,  // the profile of an output day: data lines
+};
+// ".vap": one line per compartment and a closing line of two blanks. The initial profile is
+// written when the soil part builds a new state, which is also when the file is opened; a
+// sub-run that continues the state of the previous one opens its own file on its first output
+// day, and that day's profile is data like every other output day.
 void OUTVAP(datafile::IoState& io, const OutputContext& ctx, const ProfileColumns& profile,
-            OutputFileState& file);
+            ProfileBlock block, OutputFileState& file);
 // ".sba": one line of cumulative solute terms.
 void OUTSBA(datafile::IoState& io, const OutputContext& ctx, const SoluteBalanceValues& solute,
             OutputFileState& file);

@@ -39,7 +39,7 @@ void OUTTEP(datafile::IoState& io, const OutputContext& ctx, int numnod, std::sp
 }
 
 void OUTVAP(datafile::IoState& io, const OutputContext& ctx, const ProfileColumns& profile,
-            OutputFileState& file) {
+            ProfileBlock block, OutputFileState& file) {
     const FileOpening opening = openOutputFile(io, ctx, ".vap", file);
     if (opening == FileOpening::Opened) {
         datafile::writeLine(
@@ -49,9 +49,7 @@ void OUTVAP(datafile::IoState& io, const OutputContext& ctx, const ProfileColumn
             io, file.unit,
             "*                    cm    (-)         cm     mg/cm3     C        cm/d    mg/cm2/d");
     }
-    // The profile written when the file is opened (or taken over for a new sub-run) is the
-    // initial state: a block of comment lines.
-    const bool initial = opening != FileOpening::AlreadyOpen;
+    const bool initial = block == ProfileBlock::Initial;
     const DayMonth dm = dayMonth(ctx);
     const std::string dayText = initial ? "*" + I(dm.day, 2) : I(dm.day, 3);
     const std::string date =

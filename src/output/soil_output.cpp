@@ -46,7 +46,8 @@ void resetSoilOutput(Simulation& sim) {
 
 void writeInitialSoilOutput(Simulation& sim, const SoilOutputExtras& extras) {
     if (sim.run.key.swvap == 1)
-        OUTVAP(sim.io, soilOutputContext(sim), profileColumns(sim, extras), sim.soilOutput.vap);
+        OUTVAP(sim.io, soilOutputContext(sim), profileColumns(sim, extras), ProfileBlock::Initial,
+               sim.soilOutput.vap);
 }
 
 void writeSoilOutputDay(Simulation& sim, const SoilOutputExtras& extras) {
@@ -56,7 +57,8 @@ void writeSoilOutputDay(Simulation& sim, const SoilOutputExtras& extras) {
     OUTWBA(sim.io, ctx, sums.cumulative, profileWaterStatus(sim.soil.water, sums), sim.soilOutput.wba);
     OUTINC(sim.io, ctx, sums.period, sim.soilOutput.inc);
     if (key.swhea == 1) OUTTEP(sim.io, ctx, sim.soil.profile.numnod, extras.temperature, sim.soilOutput.tep);
-    if (key.swvap == 1) OUTVAP(sim.io, ctx, profileColumns(sim, extras), sim.soilOutput.vap);
+    if (key.swvap == 1)
+        OUTVAP(sim.io, ctx, profileColumns(sim, extras), ProfileBlock::OutputDay, sim.soilOutput.vap);
     if (key.swsolu == 1) {
         const SoluteBalanceValues none;
         OUTSBA(sim.io, ctx, extras.solute ? *extras.solute : none, sim.soilOutput.sba);

@@ -185,7 +185,8 @@ TEST(BalanceValues, ProfileWithHeatFlowKeepsTemperatures) {
     OutputFixture fx;
     std::vector<double> z{0, -1}, theta{0, 0.4}, h{0, -1.0}, q{0, 0.0, 0.0}, temp{0, 12.34};
     const ProfileColumns profile{1, z, theta, h, q, {}, temp, 1};
-    OUTVAP(fx.sim.io, fx.context("heat", 1, 2002, 0.0), profile, fx.sim.soilOutput.vap);
+    OUTVAP(fx.sim.io, fx.context("heat", 1, 2002, 0.0), profile, ProfileBlock::Initial,
+           fx.sim.soilOutput.vap);
     const auto lines = splitLines(fx.file("heat.vap"));
     ASSERT_EQ(lines.size(), 4u);
     EXPECT_EQ(lines[2].substr(52, 6), "  12.3");

@@ -171,10 +171,12 @@ TEST(BalanceFilesGolden, ProfileFileWithInitialCommentBlock) {
     std::vector<double> z{0, -5, -15, -25}, theta{0, 0.35, 0.3, 0.25}, h{0, -100.0, -150.5, -200.25};
     std::vector<double> qflux{0, -0.2, -0.1, 0.0, 0.1}, conc{0, 1.0, 0.5, 0.0}, temp{0, 11.0, 12.0, 13.0};
     ProfileColumns profile{3, z, theta, h, qflux, conc, temp, 0};
-    OUTVAP(fx.sim.io, fx.context("case1", 1, 2002, 0.0), profile, fx.sim.soilOutput.vap);
+    OUTVAP(fx.sim.io, fx.context("case1", 1, 2002, 0.0), profile, ProfileBlock::Initial,
+           fx.sim.soilOutput.vap);
     theta = {0, 0.34, 0.31, 0.262}, h = {0, -110.125, -140.0, -190.5};
     qflux = {0, -0.3, -0.2, -0.1, 0.0}, conc = {0, 0.5, 0.25, 0.125};
-    OUTVAP(fx.sim.io, fx.context("case1", 10, 2002, 10.0), profile, fx.sim.soilOutput.vap);
+    OUTVAP(fx.sim.io, fx.context("case1", 10, 2002, 10.0), profile, ProfileBlock::OutputDay,
+           fx.sim.soilOutput.vap);
 
     const std::string expected =
         "*      date       depth  water       head     solute  temp       Wflux       Sflux\n"

@@ -104,5 +104,27 @@ TEST(SoilOutputSeams, OneSetOfFilesStaysOpenAtTheEndOfASubRun) {
     EXPECT_FALSE(fx.sim.soilOutput.wba.opened);
 }
 
+// A sub-run that continues the soil state of the previous one writes no initial profile; with
+// files of its own its ".vap" opens on the first output day, whose profile is data, not a
+// comment block.
+TEST(SoilOutputSeams, ContinuedStateWithOwnFilesStartsTheProfileFileWithData) {
+    OutputFixture fx;
+    setUpRun(fx.sim, 0, 1, 0);
+    SoilOutputProcesses seams;
+    seams.resetOutputFiles(fx.sim);  // start of the sub-run, sw1fil = 0
+    day(fx.sim, 4, seams);
+    day(fx.sim, 14, seams);
+    seams.closeOutputFiles(fx.sim);
+    const auto vap = splitLines(fx.dir.read("seam.vap"));
+    ASSERT_EQ(vap.size(), 2u + 2 * 8);
+    for (std::size_t k = 2; k < vap.size(); ++k) {
+        if (k % 8 == 1) {
+            EXPECT_EQ(vap[k], "  ");
+            continue;
+        }
+        EXPECT_EQ(vap[k].substr(0, 15), k < 10 ? "  4/01/2002   4" : " 14/01/2002  14") << k;
+    }
+}
+
 }  // namespace
 }  // namespace orvan::output

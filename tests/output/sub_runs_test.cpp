@@ -107,12 +107,12 @@ TEST(SoilOutputSubRuns, ProfileOfANewStateIsACommentBlockInTheContinuedFile) {
     const ProfileColumns profile{1, z, theta, h, q, {}, temp, 0};
     OutputContext ctx = fx.context("all", 1, 2002, 0.0);
     ctx.sw1fil = 1;
-    OUTVAP(fx.sim.io, ctx, profile, fx.sim.soilOutput.vap);  // initial profile of sub-run 1
+    OUTVAP(fx.sim.io, ctx, profile, ProfileBlock::Initial, fx.sim.soilOutput.vap);  // sub-run 1
     ctx.DAYNR = 10, ctx.T = 10.0;
-    OUTVAP(fx.sim.io, ctx, profile, fx.sim.soilOutput.vap);
+    OUTVAP(fx.sim.io, ctx, profile, ProfileBlock::OutputDay, fx.sim.soilOutput.vap);
     resetSoilOutputFiles(fx.sim.soilOutput);  // sub-run 2 with a new state
     ctx.DAYNR = 1, ctx.T = 0.0;
-    OUTVAP(fx.sim.io, ctx, profile, fx.sim.soilOutput.vap);
+    OUTVAP(fx.sim.io, ctx, profile, ProfileBlock::Initial, fx.sim.soilOutput.vap);
 
     const auto lines = splitLines(fx.file("all.vap"));
     ASSERT_EQ(lines.size(), 8u);  // one header, three blocks of one compartment and a closing line
