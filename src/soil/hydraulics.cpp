@@ -74,6 +74,19 @@ inline double mualemConductivity(const SoilLayer& L, double se, double term) {
     return L.cofgen[3] * sel * t * t;
 }
 
+// Conductivity of a table layer, linear in theta between the rows; sets outOfRange below the
+// lowest row.
+inline double tableConductivity(const SoilLayer& L, double sat, double theta, bool& outOfRange) {
+    if (L.ITLO / 100.0 > theta) {
+        outOfRange = true;
+        return L.KTAB[L.ITLO];
+    }
+    if (theta >= sat - 0.001) return L.KTAB[L.ITHI];
+    const double c = 100.0 * theta;
+    const int k = static_cast<int>(c);
+    return L.KTAB[k] + (L.KTAB[k + 1] - L.KTAB[k]) * (c - k);
+}
+
 // Conductivity; sets outOfRange for a table layer below its lowest row.
 // term: (1 - Se^(1/m))^m of the compartment's last node update, or kNoTerm.
 inline double conductivity(const SoilProfile& p, const SoilWaterState& s, int i, double theta, double term,
@@ -88,14 +101,7 @@ inline double conductivity(const SoilProfile& p, const SoilWaterState& s, int i,
         if (p.swmobi == 1) k *= s.FMOB[i];
         return k;
     }
-    if (L.ITLO / 100.0 > theta) {
-        outOfRange = true;
-        return L.KTAB[L.ITLO];
-    }
-    if (theta >= s.SATWC[i] - 0.001) return L.KTAB[L.ITHI];
-    const double c = 100.0 * theta;
-    const int k = static_cast<int>(c);
-    return L.KTAB[k] + (L.KTAB[k + 1] - L.KTAB[k]) * (c - k);
+    return tableConductivity(L, s.SATWC[i], theta, outOfRange);
 }
 
 }  // namespace
@@ -273,7 +279,7 @@ bool conductivities(const SoilProfile& p, SoilWaterState& s, ErrorRegistry& erro
         } else {
             for (int i = first; i <= last; ++i) {
                 bool outOfRange = false;
-                s.KC[i] = conductivity(p, s, i, s.THETA[i], kNoTerm, outOfRange);
+                s.KC[i] = tableConductivity(L, s.SATWC[i], s.THETA[i], outOfRange);
                 if (outOfRange) {
                     errors.SETFATALERROR(kFatalCode, kOutOfRangeText, "HCONODE");
                     // The interfaces above the failing compartment are complete.
