@@ -208,19 +208,20 @@ void functionLayerNodes(const SoilLayer& L, SoilWaterState& s, int first, int la
     double* CAP = s.CAP.data();
     for (int i = first; i <= last; ++i) {
         const double h = H[i];
-        const double sat = SATWC[i];
         if (h > -1.0e-8) {
-            THETA[i] = sat;
+            THETA[i] = SATWC[i];
             CAP[i] = kMinCapacity;
             if (term) term[i] = kNoTerm;
             continue;
         }
-        const double res = RESWC[i];
-        const double alpha = ALPHAC[i];
-        const double x = std::fabs(alpha * h);
+        const double x = std::fabs(ALPHAC[i] * h);
         const double xn = std::pow(x, n);
         const double base = 1.0 + xn;
         const double basePowM = std::pow(base, m);
+        // The branch parameters are read after the calls, so that little is kept across them.
+        const double sat = SATWC[i];
+        const double res = RESWC[i];
+        const double alpha = ALPHAC[i];
         const double xn1 = xn / x;
         THETA[i] = h >= kSaturatedHead ? sat : res + (sat - res) / basePowM;
         CAP[i] = floorCapacity(std::fabs(nm * alpha * (sat - res) * xn1 / (basePowM * base)), h);
