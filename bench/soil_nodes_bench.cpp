@@ -1,9 +1,11 @@
 // Node update of a 100-compartment profile: water content and capacity of every compartment
 // at its head (what the solver does after every tridiagonal solve), and the conductivities
-// with the interface means (once per accepted step).
+// with the interface means (once per accepted step), without and with the terms the node update
+// keeps for them.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <vector>
 
 #include "soil/hydraulics.hpp"
 #include "soil/initsol.hpp"
@@ -85,5 +87,18 @@ void BM_Conductivities(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * 100);
 }
 BENCHMARK(BM_Conductivities)->Arg(0)->Arg(1)->ArgName("table");
+
+// The conductivities of the solver's accepted step: with the Mualem terms of the node update.
+void BM_ConductivitiesWithNodeTerms(benchmark::State& state) {
+    Column c(state.range(0) == 1);
+    std::vector<double> terms(kNodeArraySize, -1.0);
+    updateNodeWater(c.p, c.s, terms);
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(updateConductivities(c.p, c.s, c.errors, terms));
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * 100);
+}
+BENCHMARK(BM_ConductivitiesWithNodeTerms)->Arg(0)->Arg(1)->ArgName("table");
 
 }  // namespace

@@ -82,7 +82,7 @@ class Assembly {
         }
         const int opt = task_.bottom.swbotb;
         if (opt == 7) {
-            s_.KC[n_] = HCONODE(p_, s_, errors_, n_, s_.THETA[n_]);
+            s_.KC[n_] = nodeConductivity(p_, s_, errors_, n_, w_.mualemTerm);
             s_.QBOT = -s_.KC[n_];
         } else if (opt == 8 && !seepageActive && s_.H[n_] > kSeepageTolerance - p_.DNODE[n_ + 1]) {
             seepageActive = true;
@@ -114,8 +114,8 @@ void saveIterate(int n, const SoilWaterState& s, SolverWork& w) {
     }
 }
 
-void nodeUpdate(const SoilProfile& p, SoilWaterState& s, const SolverWork& w) {
-    updateNodeWater(p, s);
+void nodeUpdate(const SoilProfile& p, SoilWaterState& s, SolverWork& w) {
+    updateNodeWater(p, s, w.mualemTerm);
     if (p.swmobi == 1) {
         for (int i = 1; i <= p.numnod; ++i) s.DTHIMM[i] = (w.fmobStart[i] - s.FMOB[i]) * p.layerOf(i).thetim;
     }
@@ -240,7 +240,7 @@ void HEADCALC(const SoilProfile& p, SoilWaterState& s, SoilTaskState& task, Erro
 
     // 6. Accepted step.
     if (task.top.topType == 1) s.QTOP = -s.KMEAN[1] * ((task.top.HSURF - s.H[1]) / p.DNODE[1] + 1.0);
-    if (!updateConductivities(p, s, errors)) return;
+    if (!updateConductivities(p, s, errors, w.mualemTerm)) return;
     if (task.top.pondedEvaporation == 1) {
         s.actualEvaporation = (s.POND - task.cracks.surfaceToCracks) / dt + s.QTOP +
                               (in.NETRAIN + in.IRRFLUX) * (1.0 - task.cracks.areaFraction);

@@ -14,6 +14,7 @@ constexpr double kMinConductivity = 1.0e-10;         // cm/d: below relative sat
 constexpr double kSe99 = 0.99;                       // linear conductivity above this saturation
 constexpr double kSe99Width = 0.009999999776482582;  // 1 - 0.99 in single precision
 constexpr double kDiffStep = 0.0010000000474974513;  // relative step of the capacity difference
+constexpr double kNoTerm = -1.0;                     // no Mualem term from the node update
 constexpr int kFatalCode = 9999;
 constexpr const char* kOutOfRangeText = "calculated water content outside range";
 
@@ -64,8 +65,31 @@ inline double floorCapacity(double cap, double h) {
     return (cap < kMinCapacity && h > -1.0) ? kMinCapacity : cap;
 }
 
+// KSAT Se^l (1 - (1 - Se^(1/m))^m)^2, with the term (1 - Se^(1/m))^m taken from the node update
+// when it is at hand (term >= 0). The exponent l is 1/2 for most soils: Se^(1/2) is a square root.
+inline double mualemConductivity(const SoilLayer& L, double se, double term) {
+    const double inner = term >= 0.0 ? term : std::pow(1.0 - std::pow(se, L.vg.invM), L.vg.m);
+    const double t = 1.0 - inner;
+    const double sel = L.vg.l == 0.5 ? std::sqrt(se) : std::pow(se, L.vg.l);
+    return L.cofgen[3] * sel * t * t;
+}
+
+// Conductivity of a table layer, linear in theta between the rows; sets outOfRange below the
+// lowest row.
+inline double tableConductivity(const SoilLayer& L, double sat, double theta, bool& outOfRange) {
+    if (L.ITLO / 100.0 > theta) {
+        outOfRange = true;
+        return L.KTAB[L.ITLO];
+    }
+    if (theta >= sat - 0.001) return L.KTAB[L.ITHI];
+    const double c = 100.0 * theta;
+    const int k = static_cast<int>(c);
+    return L.KTAB[k] + (L.KTAB[k + 1] - L.KTAB[k]) * (c - k);
+}
+
 // Conductivity; sets outOfRange for a table layer below its lowest row.
-inline double conductivity(const SoilProfile& p, const SoilWaterState& s, int i, double theta,
+// term: (1 - Se^(1/m))^m of the compartment's last node update, or kNoTerm.
+inline double conductivity(const SoilProfile& p, const SoilWaterState& s, int i, double theta, double term,
                            bool& outOfRange) {
     const SoilLayer& L = p.layerOf(i);
     if (L.isFunctionLayer()) {
@@ -73,19 +97,11 @@ inline double conductivity(const SoilProfile& p, const SoilWaterState& s, int i,
         const double se = (theta - res) / (s.SATWC[i] - res);
         if (se > kSe99) return L.K99 + (L.KSAT - L.K99) * (se - kSe99) / kSe99Width;
         if (se < 0.001) return kMinConductivity;
-        const double t = 1.0 - std::pow(1.0 - std::pow(se, L.vg.invM), L.vg.m);
-        double k = L.cofgen[3] * std::pow(se, L.vg.l) * t * t;
+        double k = mualemConductivity(L, se, term);
         if (p.swmobi == 1) k *= s.FMOB[i];
         return k;
     }
-    if (L.ITLO / 100.0 > theta) {
-        outOfRange = true;
-        return L.KTAB[L.ITLO];
-    }
-    if (theta >= s.SATWC[i] - 0.001) return L.KTAB[L.ITHI];
-    const double c = 100.0 * theta;
-    const int k = static_cast<int>(c);
-    return L.KTAB[k] + (L.KTAB[k + 1] - L.KTAB[k]) * (c - k);
+    return tableConductivity(L, s.SATWC[i], theta, outOfRange);
 }
 
 }  // namespace
@@ -126,7 +142,7 @@ double DMCNODE(const SoilProfile& p, const SoilWaterState& s, int i, double h) {
 
 double HCONODE(const SoilProfile& p, const SoilWaterState& s, ErrorRegistry& errors, int i, double theta) {
     bool outOfRange = false;
-    const double k = conductivity(p, s, i, theta, outOfRange);
+    const double k = conductivity(p, s, i, theta, kNoTerm, outOfRange);
     if (outOfRange) errors.SETFATALERROR(kFatalCode, kOutOfRangeText, "HCONODE");
     return k;
 }
@@ -167,29 +183,144 @@ void setMobileFraction(const SoilProfile& p, SoilWaterState& s, int i) {
     s.SATWC[i] = f * L.cofgen[2];
 }
 
-void updateNodeWater(const SoilProfile& p, SoilWaterState& s) {
-    const bool mobile = p.swmobi == 1;
-    for (int i = 1; i <= p.numnod; ++i) {
-        if (mobile) setMobileFraction(p, s, i);
-        const WaterContentAndCapacity w = waterContentAndCapacity(p, s, i, s.H[i]);
-        s.THETA[i] = w.theta;
-        s.CAP[i] = w.cap;
+namespace {
+
+// Last compartment of the run of compartments from first on that share its layer.
+int lastOfLayerRun(const SoilProfile& p, int first) {
+    int last = first;
+    while (last < p.numnod && p.LAYER[last + 1] == p.LAYER[first]) ++last;
+    return last;
+}
+
+// Node update of the compartments first..last of one function layer without preferential flow.
+// Per compartment, with x = |ALPHAC h|, the two powers x^n and (1 + x^n)^m give the water
+// content, the capacity and, stored in term (when not null), the Mualem conductivity term
+// (1 - Se^(1/m))^m = x^(n-1) / (1 + x^n)^m (as n m = n - 1).
+void functionLayerNodes(const SoilLayer& L, SoilWaterState& s, int first, int last, double* term) {
+    const double n = L.vg.n;
+    const double m = L.vg.m;
+    const double nm = L.vg.nm;
+    const double* H = s.H.data();
+    const double* RESWC = s.RESWC.data();
+    const double* SATWC = s.SATWC.data();
+    const double* ALPHAC = s.ALPHAC.data();
+    double* THETA = s.THETA.data();
+    double* CAP = s.CAP.data();
+    for (int i = first; i <= last; ++i) {
+        const double h = H[i];
+        if (h > -1.0e-8) {
+            THETA[i] = SATWC[i];
+            CAP[i] = kMinCapacity;
+            if (term) term[i] = kNoTerm;
+            continue;
+        }
+        const double x = std::fabs(ALPHAC[i] * h);
+        const double xn = std::pow(x, n);
+        const double base = 1.0 + xn;
+        const double basePowM = std::pow(base, m);
+        // The branch parameters are read after the calls, so that little is kept across them.
+        const double sat = SATWC[i];
+        const double res = RESWC[i];
+        const double alpha = ALPHAC[i];
+        const double xn1 = xn / x;
+        THETA[i] = h >= kSaturatedHead ? sat : res + (sat - res) / basePowM;
+        CAP[i] = floorCapacity(std::fabs(nm * alpha * (sat - res) * xn1 / (basePowM * base)), h);
+        if (term) term[i] = xn1 / basePowM;
     }
 }
 
-bool updateConductivities(const SoilProfile& p, SoilWaterState& s, ErrorRegistry& errors) {
-    const int n = p.numnod;
-    for (int i = 1; i <= n; ++i) {
-        bool outOfRange = false;
-        s.KC[i] = conductivity(p, s, i, s.THETA[i], outOfRange);
-        if (outOfRange) {
-            errors.SETFATALERROR(kFatalCode, kOutOfRangeText, "HCONODE");
-            return false;
+// Conductivities KC(first..last) of one function layer from THETA, with the Mualem terms of the
+// node update when given.
+void functionLayerConductivities(const SoilProfile& p, const SoilLayer& L, SoilWaterState& s, int first,
+                                 int last, const double* term) {
+    const bool mobile = p.swmobi == 1;
+    for (int i = first; i <= last; ++i) {
+        const double res = s.RESWC[i];
+        const double se = (s.THETA[i] - res) / (s.SATWC[i] - res);
+        double k;
+        if (se > kSe99) {
+            k = L.K99 + (L.KSAT - L.K99) * (se - kSe99) / kSe99Width;
+        } else if (se < 0.001) {
+            k = kMinConductivity;
+        } else {
+            k = mualemConductivity(L, se, term ? term[i] : kNoTerm);
+            if (mobile) k *= s.FMOB[i];
         }
-        if (i > 1) s.KMEAN[i] = 0.5 * (s.KC[i - 1] + s.KC[i]);
+        s.KC[i] = k;
     }
+}
+
+void nodeWater(const SoilProfile& p, SoilWaterState& s, double* term) {
+    const bool mobile = p.swmobi == 1;
+    for (int first = 1; first <= p.numnod;) {
+        const int last = lastOfLayerRun(p, first);
+        const SoilLayer& L = p.layerOf(first);
+        if (L.isFunctionLayer() && !mobile) {
+            functionLayerNodes(L, s, first, last, term);
+        } else {
+            for (int i = first; i <= last; ++i) {
+                if (mobile) setMobileFraction(p, s, i);
+                const WaterContentAndCapacity w = waterContentAndCapacity(p, s, i, s.H[i]);
+                s.THETA[i] = w.theta;
+                s.CAP[i] = w.cap;
+                if (term) term[i] = kNoTerm;
+            }
+        }
+        first = last + 1;
+    }
+}
+
+bool conductivities(const SoilProfile& p, SoilWaterState& s, ErrorRegistry& errors, const double* term) {
+    const int n = p.numnod;
+    for (int first = 1; first <= n;) {
+        const int last = lastOfLayerRun(p, first);
+        const SoilLayer& L = p.layerOf(first);
+        if (L.isFunctionLayer()) {
+            functionLayerConductivities(p, L, s, first, last, term);
+        } else {
+            for (int i = first; i <= last; ++i) {
+                bool outOfRange = false;
+                s.KC[i] = tableConductivity(L, s.SATWC[i], s.THETA[i], outOfRange);
+                if (outOfRange) {
+                    errors.SETFATALERROR(kFatalCode, kOutOfRangeText, "HCONODE");
+                    // The interfaces above the failing compartment are complete.
+                    for (int j = 2; j < i; ++j) s.KMEAN[j] = 0.5 * (s.KC[j - 1] + s.KC[j]);
+                    return false;
+                }
+            }
+        }
+        first = last + 1;
+    }
+    for (int i = 2; i <= n; ++i) s.KMEAN[i] = 0.5 * (s.KC[i - 1] + s.KC[i]);
     s.KMEAN[n + 1] = s.KC[n];
     return true;
+}
+
+}  // namespace
+
+void updateNodeWater(const SoilProfile& p, SoilWaterState& s) {
+    nodeWater(p, s, nullptr);
+}
+
+void updateNodeWater(const SoilProfile& p, SoilWaterState& s, std::span<double> mualemTerm) {
+    nodeWater(p, s, mualemTerm.data());
+}
+
+bool updateConductivities(const SoilProfile& p, SoilWaterState& s, ErrorRegistry& errors) {
+    return conductivities(p, s, errors, nullptr);
+}
+
+bool updateConductivities(const SoilProfile& p, SoilWaterState& s, ErrorRegistry& errors,
+                          std::span<const double> mualemTerm) {
+    return conductivities(p, s, errors, mualemTerm.data());
+}
+
+double nodeConductivity(const SoilProfile& p, const SoilWaterState& s, ErrorRegistry& errors, int i,
+                        std::span<const double> mualemTerm) {
+    bool outOfRange = false;
+    const double k = conductivity(p, s, i, s.THETA[i], mualemTerm[i], outOfRange);
+    if (outOfRange) errors.SETFATALERROR(kFatalCode, kOutOfRangeText, "HCONODE");
+    return k;
 }
 
 void UPDATE(const SoilProfile& p, SoilWaterState& s) {

@@ -9,6 +9,8 @@
 //
 // These functions are the hot path of the solver: they allocate nothing and look up the layer
 // of a compartment once per call.
+#include <span>
+
 #include "run/error_registry.hpp"
 #include "soil/soil_profile.hpp"
 #include "soil/soil_water_state.hpp"
@@ -68,11 +70,22 @@ void setMobileFraction(const SoilProfile& profile, SoilWaterState& state, int i)
 // Node update after a solve: for every compartment, with preferential flow the mobile
 // fraction and scaled branch parameters of H(i) first, then THETA(i) and CAP(i) at H(i).
 void updateNodeWater(const SoilProfile& profile, SoilWaterState& state);
+// The same, keeping in mualemTerm(i) (numnod+1 entries at least) what the conductivity at the
+// new THETA(i) can reuse: (1 - Se^(1/m))^m = x^(n-1)/(1 + x^n)^m, x = |ALPHAC h|, of a function
+// layer without preferential flow, and -1 for every other compartment.
+void updateNodeWater(const SoilProfile& profile, SoilWaterState& state, std::span<double> mualemTerm);
 
 // KC(i) = HCONODE(i, THETA(i)) for every compartment; interface conductivities
 // KMEAN(i) = (KC(i-1) + KC(i))/2 for i = 2..numnod and KMEAN(numnod+1) = KC(numnod).
 // KMEAN(1) belongs to the top boundary. Stops at the first registered error and returns false.
 bool updateConductivities(const SoilProfile& profile, SoilWaterState& state, ErrorRegistry& errors);
+// The same, with the terms of the updateNodeWater call that set THETA (and no change of RESWC,
+// SATWC or ALPHAC since): equal to the call above up to rounding.
+bool updateConductivities(const SoilProfile& profile, SoilWaterState& state, ErrorRegistry& errors,
+                          std::span<const double> mualemTerm);
+// HCONODE(i, THETA(i)) with the terms of that node update.
+double nodeConductivity(const SoilProfile& profile, const SoilWaterState& state, ErrorRegistry& errors, int i,
+                        std::span<const double> mualemTerm);
 
 // Hysteresis switching after an accepted time step (only with swhyst not 0). A compartment
 // with -1000 < H < -10 cm whose head moved against its branch by more than tau switches

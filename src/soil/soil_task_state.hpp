@@ -99,8 +99,11 @@ struct SolverWork {
     Values capStart = Values(kNodeArraySize, 0.0);     // capacities at the start of the step
     Values kmeanStart = Values(kNodeArraySize, 0.0);   // interface conductivities at the start
     Values sink = Values(kNodeArraySize, 0.0);         // root extraction + drainage per compartment
-    double qbotStart = 0.0;                            // QBOT at the start of the step (cm/d)
-    double gwlStart = 0.0;                             // GWL at the start of the step (cm)
+    // Mualem conductivity term of each compartment at the water content of the last node update
+    // (-1 where the node update did not compute it).
+    Values mualemTerm = Values(kNodeArraySize, -1.0);
+    double qbotStart = 0.0;  // QBOT at the start of the step (cm/d)
+    double gwlStart = 0.0;   // GWL at the start of the step (cm)
     std::array<double, 4> gwlHistoryStart{};
     GroundwaterState groundwaterStart;
     double gwlIter = 0.0;  // groundwater level of the previous iterate (cm)

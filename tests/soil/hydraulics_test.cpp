@@ -272,6 +272,69 @@ TEST(Conductivities, InterfaceMeansAndStopAtTheFirstError) {
     EXPECT_EQ(c.s.KC[3], -1.0);  // not reached
 }
 
+// Four layers of six compartments: function layers with l = 1/2 and with other exponents, and a
+// table layer between them (or a third function layer); heads from saturated to very dry in
+// every layer.
+struct LayeredColumn {
+    SoilProfile p;
+    SoilWaterState s;
+    ErrorRegistry errors;
+    std::vector<double> terms = std::vector<double>(kNodeArraySize, 0.0);
+
+    explicit LayeredColumn(bool withTable) {
+        p.numnod = 24;
+        p.numlay = 4;
+        for (int lay = 1; lay <= 4; ++lay) p.botcom[lay] = 6 * lay;
+        for (int i = 1; i <= p.numnod; ++i) p.dz[i] = 5.0;
+        setFunctionLayer(p.layers[1], VanGenuchten{0.02, 0.40, 15.0, 0.025, 0.5, 1.7});
+        setFunctionLayer(p.layers[2], VanGenuchten{0.0, 0.50, 3.0, 0.01, -1.5, 1.3});
+        if (withTable)
+            setTableLayer(p.layers[3]);
+        else
+            setFunctionLayer(p.layers[3], VanGenuchten{0.1, 0.45, 1.0, 0.002, 0.5, 1.1});
+        setFunctionLayer(p.layers[4], VanGenuchten{0.05, 0.35, 40.0, 0.05, 1.0, 2.5});
+        computeGeometry(p);
+        setDryingBranch(p, s);
+        const double heads[] = {0.0, -0.005, -3.0, -60.0, -2000.0, -2.0e5};
+        for (int i = 1; i <= p.numnod; ++i) s.H[i] = heads[(i - 1) % 6];
+    }
+};
+
+TEST(NodeUpdate, TermsOfTheNodeUpdateGiveTheSameConductivities) {
+    // Preferential flow scales the branch parameters of function layers only.
+    for (int mobile = 0; mobile <= 1; ++mobile) {
+        LayeredColumn c(mobile == 0);
+        if (mobile == 1) {
+            c.p.swmobi = 1;
+            for (int lay = 1; lay <= 4; ++lay) {
+                SoilLayer& L = c.p.layers[lay];
+                L.pf1 = 1.0, L.fm1 = 1.0, L.pf2 = 4.0, L.fm2 = 0.6;
+                L.FMSLOPE = (L.fm2 - L.fm1) / (L.pf2 - L.pf1);
+            }
+        }
+        updateNodeWater(c.p, c.s, c.terms);
+        for (int i = 1; i <= c.p.numnod; ++i) {
+            if (mobile == 0) {
+                EXPECT_EQ(c.s.THETA[i], THENODE(c.p, c.s, i, c.s.H[i])) << i;
+                EXPECT_EQ(c.s.CAP[i], DMCNODE(c.p, c.s, i, c.s.H[i])) << i;
+            }
+            const bool computed = mobile == 0 && c.p.layerOf(i).isFunctionLayer() && c.s.H[i] < -1.0e-8;
+            EXPECT_EQ(c.terms[i] >= 0.0, computed) << mobile << " i=" << i;
+        }
+        ASSERT_TRUE(updateConductivities(c.p, c.s, c.errors, c.terms));
+        for (int i = 1; i <= c.p.numnod; ++i) {
+            const double k = HCONODE(c.p, c.s, c.errors, i, c.s.THETA[i]);
+            EXPECT_NEAR(c.s.KC[i], k, 1e-9 * k) << mobile << " i=" << i << " h=" << c.s.H[i];
+            EXPECT_NEAR(nodeConductivity(c.p, c.s, c.errors, i, c.terms), k, 1e-9 * k) << i;
+            if (i > 1) {
+                EXPECT_EQ(c.s.KMEAN[i], 0.5 * (c.s.KC[i - 1] + c.s.KC[i])) << i;
+            }
+        }
+        EXPECT_EQ(c.s.KMEAN[c.p.numnod + 1], c.s.KC[c.p.numnod]);
+        EXPECT_EQ(c.errors.GETERRORSTATUS(), 0);
+    }
+}
+
 // Hysteresis: drying alpha 0.02, wetting alpha 0.04, tau 0.2 cm.
 struct HystereticColumn : Column {
     HystereticColumn() : Column(false, VanGenuchten{0.05, 0.45, 10.0, 0.02, 0.5, 2.0, 0.04}) {
