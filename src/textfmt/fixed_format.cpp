@@ -1,7 +1,7 @@
 #include "textfmt/fixed_format.hpp"
 
+#include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 
 namespace orvan::textfmt {
@@ -41,10 +41,11 @@ std::string F(double value, int w, int d) {
     if (w <= 0) return {};
     if (!std::isfinite(value)) return rightAlign(std::isnan(value) ? "NaN" : (value < 0 ? "-Inf" : "Inf"), w);
     char buf[400];
-    // %.*f rounds to nearest from the exact binary value.
-    int len = std::snprintf(buf, sizeof buf, "%.*f", d, std::fabs(value));
-    if (len < 0 || len >= static_cast<int>(sizeof buf)) return stars(w);
-    std::string body(buf, static_cast<std::size_t>(len));
+    // Fixed notation with d decimals, rounded to nearest from the exact binary value (the same
+    // text as printf's %.*f).
+    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, std::fabs(value), std::chars_format::fixed, d);
+    if (ec != std::errc()) return stars(w);
+    std::string body(buf, end);
     if (d == 0) body += '.';
     bool allZero = body.find_first_not_of("0.") == std::string::npos;
     // The sign of a negative value is kept also when it rounds to zero.
@@ -73,8 +74,13 @@ void decimalDigits(double mag, int d, std::string& digits, int& exponent) {
     }
     char buf[64];
     int p = d > 0 ? d - 1 : 0;
-    std::snprintf(buf, sizeof buf, "%.*e", p, mag);
-    std::string s(buf);
+    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, mag, std::chars_format::scientific, p);
+    if (ec != std::errc()) {
+        digits.assign(static_cast<std::size_t>(d), '*');
+        exponent = 0;
+        return;
+    }
+    std::string s(buf, end);
     std::size_t ePos = s.find('e');
     std::string mant = s.substr(0, ePos);
     exponent = std::atoi(s.c_str() + ePos + 1) + 1;
