@@ -2,8 +2,8 @@
 
 #include "run/rdkey.hpp"
 #include "run/simulation.hpp"
-#include "run/timer.hpp"
 #include "run/task.hpp"
+#include "run/timer.hpp"
 #include "soil/rdpfd.hpp"
 #include "soil/soil.hpp"
 #include "weather/meteo.hpp"

@@ -15,7 +15,7 @@ class OrvanRoutines : public ModelRoutines {
     void METEO(Simulation& sim) override;
     void closeExternalFiles(Simulation& sim) override;
 
-private:
+  private:
     // The processes of the soil time step that are part of the model; the others stay off.
     output::SoilOutputProcesses soilProcesses_;
 };

@@ -57,8 +57,10 @@ TEST(Program, TooManyTimeStepsInADayEndsTheRunThroughTheErrorRegistry) {
     EXPECT_EQ(runOrvan(dir.path()), 1);
     EXPECT_FALSE(dir.exists("orvan.oke"));
     std::string log = dir.read("orvan.log");
-    EXPECT_NE(log.find("9999 TIMER        Nr of tsteps for 1day (MSteps given in .PFD) is exceeded"), std::string::npos);
-    EXPECT_NE(dir.read("screen.txt").find(" : simulation interrupted, verify log-file !!"), std::string::npos);
+    EXPECT_NE(log.find("9999 TIMER        Nr of tsteps for 1day (MSteps given in .PFD) is exceeded"),
+              std::string::npos);
+    EXPECT_NE(dir.read("screen.txt").find(" : simulation interrupted, verify log-file !!"),
+              std::string::npos);
 }
 
 TEST(Program, MissingKeyFileStopsWithNonZeroStatusAndNoMarker) {

@@ -63,9 +63,9 @@ TEST(ReducevaTest, DaysSinceWettingAndCumulativeMethods) {
 
 class BoundaryColumn : public ::testing::Test {
   protected:
-    BoundaryColumn() : column_(spec()) { column_.initialise(); }
-    static ColumnSpec spec() {
-        ColumnSpec s;
+    BoundaryColumn() : column_(setup()) { column_.initialise(); }
+    static ColumnSetup setup() {
+        ColumnSetup s;
         s.numnod = 10;
         s.dz = 10.0;
         s.gwli = -50.0;

@@ -21,7 +21,7 @@ inline VanGenuchten loam() {
     return {0.078, 0.43, 24.96, 0.036, 0.5, 1.56, 0.0};
 }
 
-struct ColumnSpec {
+struct ColumnSetup {
     int numnod = 50;
     double dz = 2.0;
     VanGenuchten soil = loam();
@@ -34,28 +34,28 @@ struct ColumnSpec {
 
 class SoilColumn {
   public:
-    explicit SoilColumn(const ColumnSpec& spec)
+    explicit SoilColumn(const ColumnSetup& setup)
         : dir_(std::filesystem::temp_directory_path() /
                ("orvan_soil_column_" + std::to_string(reinterpret_cast<std::uintptr_t>(this)))),
           sim_(std::make_unique<Simulation>((std::filesystem::create_directories(dir_), dir_), in_, out_)) {
         Simulation& sim = *sim_;
         SoilProfile& p = sim.soil.profile;
-        setUniformColumn(p, spec.numnod, spec.dz);
-        setFunctionLayer(p.layers[1], spec.soil);
-        p.pondmx = spec.pondmx;
-        p.dtmin = spec.dtmin;
-        p.dtmax = spec.dtmax;
+        setUniformColumn(p, setup.numnod, setup.dz);
+        setFunctionLayer(p.layers[1], setup.soil);
+        p.pondmx = setup.pondmx;
+        p.dtmin = setup.dtmin;
+        p.dtmax = setup.dtmax;
         p.thetol = 0.0001;
         p.gwlconv = 100.0;
         p.msteps = 100000;
-        p.swbalance = spec.swbalance;
+        p.swbalance = setup.swbalance;
         p.swinco = 2;
-        p.gwli = spec.gwli;
+        p.gwli = setup.gwli;
         p.swredu = 0;
 
         SoilTaskState& task = sim.soil.task;
-        task.bottom.swbotb = spec.swbotb;
-        if (spec.swbotb == 1) task.bottom.gwlTable = {1.0, spec.gwli, 400.0, spec.gwli};
+        task.bottom.swbotb = setup.swbotb;
+        if (setup.swbotb == 1) task.bottom.gwlTable = {1.0, setup.gwli, 400.0, setup.gwli};
 
         RunState& run = sim.run;
         run.key.SSDAY = 1;

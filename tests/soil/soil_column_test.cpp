@@ -17,12 +17,12 @@ namespace {
 TEST(SoilColumnTest, YearWithRainEvaporationPondingAndRunoffConservesMass) {
     for (int swbotb : {7, 1}) {
         SCOPED_TRACE(swbotb);
-        ColumnSpec spec;
-        spec.numnod = 60;
-        spec.dz = 2.5;
-        spec.swbotb = swbotb;
-        spec.gwli = -120.0;
-        SoilColumn c(spec);
+        ColumnSetup setup;
+        setup.numnod = 60;
+        setup.dz = 2.5;
+        setup.swbotb = swbotb;
+        setup.gwli = -120.0;
+        SoilColumn c(setup);
         ASSERT_TRUE(c.initialise());
         ASSERT_TRUE(c.runDays(365, syntheticDay));
         const auto& cum = c.task().balance.cumulative;
@@ -42,12 +42,12 @@ TEST(SoilColumnTest, YearWithRainEvaporationPondingAndRunoffConservesMass) {
 TEST(SoilColumnTest, HydrostaticProfileStaysAtEquilibriumInOneIteration) {
     for (int swbotb : {1, 6}) {
         SCOPED_TRACE(swbotb);
-        ColumnSpec spec;
-        spec.numnod = 40;
-        spec.dz = 5.0;
-        spec.swbotb = swbotb;
-        spec.gwli = -150.0;
-        SoilColumn c(spec);
+        ColumnSetup setup;
+        setup.numnod = 40;
+        setup.dz = 5.0;
+        setup.swbotb = swbotb;
+        setup.gwli = -150.0;
+        SoilColumn c(setup);
         ASSERT_TRUE(c.initialise());
         const std::vector<double> h0(c.water().H.begin(), c.water().H.begin() + 41);
         int maxIter = 0;
@@ -88,13 +88,13 @@ double darcyHead(double zwt, double q, double z) {
 }
 
 TEST(SoilColumnTest, SteadyInfiltrationMatchesDarcyIntegration) {
-    ColumnSpec spec;
-    spec.numnod = 100;
-    spec.dz = 1.0;
-    spec.swbotb = 1;
-    spec.gwli = -100.0;
-    spec.pondmx = 0.0;
-    SoilColumn c(spec);
+    ColumnSetup setup;
+    setup.numnod = 100;
+    setup.dz = 1.0;
+    setup.swbotb = 1;
+    setup.gwli = -100.0;
+    setup.pondmx = 0.0;
+    SoilColumn c(setup);
     ASSERT_TRUE(c.initialise());
     const auto rain = [](int) {
         DayForcing f;
@@ -115,14 +115,14 @@ TEST(SoilColumnTest, SteadyInfiltrationMatchesDarcyIntegration) {
 }
 
 TEST(SoilColumnTest, DeepPondingForcesMinimumStepAndWarnsOnce) {
-    ColumnSpec spec;
-    spec.numnod = 20;
-    spec.dz = 1.0;
-    spec.swbotb = 6;
-    spec.pondmx = 200.0;
-    spec.dtmin = 1.0e-3;
-    spec.soil.ksat = 1.0;  // slow enough for the dry profile to hold the infiltration of a step
-    SoilColumn c(spec);
+    ColumnSetup setup;
+    setup.numnod = 20;
+    setup.dz = 1.0;
+    setup.swbotb = 6;
+    setup.pondmx = 200.0;
+    setup.dtmin = 1.0e-3;
+    setup.soil.ksat = 1.0;  // slow enough for the dry profile to hold the infiltration of a step
+    SoilColumn c(setup);
     // A saturated top compartment over dry soil under a pond of 100 cm: the head of the top
     // compartment follows the pond.
     c.profile().swinco = 1;
@@ -156,7 +156,7 @@ TEST(SoilColumnTest, DeepPondingForcesMinimumStepAndWarnsOnce) {
     }
     EXPECT_EQ(sim.run.REDOFLAG, 0);
     EXPECT_EQ(sim.run.DTMINFLAG, 1);
-    EXPECT_DOUBLE_EQ(sim.run.DT, spec.dtmin);
+    EXPECT_DOUBLE_EQ(sim.run.DT, setup.dtmin);
     EXPECT_TRUE(sim.errors.HASWARNINGS());
     int code = 0;
     std::string summary, source;
@@ -165,7 +165,7 @@ TEST(SoilColumnTest, DeepPondingForcesMinimumStepAndWarnsOnce) {
     EXPECT_EQ(std::string(textfmt::trimRight(source)), "HeadCalc");
     // Later failures of the run register no further warning.
     TIMER(2, sim);
-    sim.run.DT = spec.dtmin;
+    sim.run.DT = setup.dtmin;
     sim.run.DTMINFLAG = 1;
     SOIL(2, sim);
     SOIL(2, sim);
@@ -174,12 +174,12 @@ TEST(SoilColumnTest, DeepPondingForcesMinimumStepAndWarnsOnce) {
 }
 
 TEST(SoilColumnTest, SeepageFaceFixesZeroHeadAtTheBottom) {
-    ColumnSpec spec;
-    spec.numnod = 20;
-    spec.dz = 5.0;
-    spec.swbotb = 8;
-    spec.gwli = -20.0;  // bottom compartment saturated
-    SoilColumn c(spec);
+    ColumnSetup setup;
+    setup.numnod = 20;
+    setup.dz = 5.0;
+    setup.swbotb = 8;
+    setup.gwli = -20.0;  // bottom compartment saturated
+    SoilColumn c(setup);
     ASSERT_TRUE(c.initialise());
     const auto rain = [](int) {
         DayForcing f;
@@ -193,11 +193,11 @@ TEST(SoilColumnTest, SeepageFaceFixesZeroHeadAtTheBottom) {
 }
 
 TEST(SoilColumnTest, SuddenRainOnDrySurfaceAsksForMinimumStep) {
-    ColumnSpec spec;
-    spec.numnod = 20;
-    spec.dz = 5.0;
-    spec.gwli = -300.0;
-    SoilColumn c(spec);
+    ColumnSetup setup;
+    setup.numnod = 20;
+    setup.dz = 5.0;
+    setup.gwli = -300.0;
+    SoilColumn c(setup);
     ASSERT_TRUE(c.initialise());
     Simulation& sim = c.sim();
     c.water().QTOP = 0.2;  // evaporation in the previous step
@@ -209,7 +209,7 @@ TEST(SoilColumnTest, SuddenRainOnDrySurfaceAsksForMinimumStep) {
     EXPECT_EQ(sim.run.RESTARTFLAG, 1);
     EXPECT_EQ(c.water().QTOP, 0.2);  // the step is repeated from its start
     TIMER(2, sim);
-    EXPECT_DOUBLE_EQ(sim.run.DT, spec.dtmin);
+    EXPECT_DOUBLE_EQ(sim.run.DT, setup.dtmin);
     SOIL(2, sim);
     EXPECT_EQ(sim.run.RESTARTFLAG, 0);
     EXPECT_LT(c.water().QTOP, -1.0);
