@@ -3,7 +3,7 @@
 # are written. Installs what is missing first.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-ORVAN_TESTS=OFF scripts/setup.sh
+scripts/setup.sh
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build build -j"$(nproc)" --target orvan
 rm -rf build/example
