@@ -44,7 +44,7 @@ void OrvanRoutines::SOIL(int task, Simulation& sim) {
     soil::SOIL(task, sim, soilProcesses_);
 }
 
-void OrvanRoutines::closeExternalFiles(Simulation& sim) {
+void OrvanRoutines::closeOutputFiles(Simulation& sim) {
     // Balance and profile files kept open over all sub-runs (sw1fil = 1) close with the run.
     output::closeSoilOutput(sim);
 }

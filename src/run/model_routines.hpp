@@ -13,7 +13,7 @@ class OrvanRoutines : public ModelRoutines {
     void TIMER(int task, Simulation& sim) override;
     void SOIL(int task, Simulation& sim) override;
     void METEO(Simulation& sim) override;
-    void closeExternalFiles(Simulation& sim) override;
+    void closeOutputFiles(Simulation& sim) override;
 
   private:
     // The processes of the soil time step that are part of the model; the others stay off.

@@ -24,7 +24,7 @@ void ModelRoutines::CROPS(int, Simulation&) {}
 void ModelRoutines::CROPD(int, Simulation&) {}
 void ModelRoutines::GRASS(int, Simulation&) {}
 void ModelRoutines::METEO(Simulation&) {}
-void ModelRoutines::closeExternalFiles(Simulation&) {}
+void ModelRoutines::closeOutputFiles(Simulation&) {}
 
 void NOCROP(double& ZROOT, double& LAI, double& CFH, int& CROPINIT) {
     ZROOT = 0.0;
@@ -151,7 +151,7 @@ RunOutcome ORVAN(Simulation& sim, ModelRoutines& routines, const std::string& ba
         std::istringstream lines(report.str());
         for (std::string line; std::getline(lines, line);) writeLine(sim.io, r.logUnit, line);
     }
-    routines.closeExternalFiles(sim);
+    routines.closeOutputFiles(sim);
     screen << "\n";
     const std::string version(textfmt::trimRight(r.versionText));
     if (interrupted) {

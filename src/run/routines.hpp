@@ -26,8 +26,9 @@ class ModelRoutines {
     // The day's weather; called every day of both passes.
     virtual void METEO(Simulation& sim);
 
-    // Closes the files for external models that are open at the end of the run.
-    virtual void closeExternalFiles(Simulation& sim);
+    // Closes, at the end of the run, the output files still open: the files for external models
+    // and the balance and profile files kept over all sub-runs.
+    virtual void closeOutputFiles(Simulation& sim);
 };
 
 // Bare-soil routine of the main program: no roots, no leaves, no crop initialised.
