@@ -67,8 +67,8 @@ void initialise(Simulation& sim, SoilProcesses& processes) {
         task.cracks = CrackTerms{};
     }
 
-    ZEROINTR(p.numnod, task.balance.period);
-    if (key.swhea == 1) processes.initialTemperatures(sim);
+    // A continuing sub-run keeps the soil temperatures of the previous one.
+    if (newState && key.swhea == 1) processes.initialTemperatures(sim);
     if (newState || key.sw1fil == 0) processes.resetOutputFiles(sim);
     sim.run.REDOFLAG = 0;
 
@@ -89,9 +89,12 @@ void initialise(Simulation& sim, SoilProcesses& processes) {
     if (newState) processes.writeInitialRecords(sim);
 }
 
-// Undo what the boundaries changed before a step that is to be repeated.
-void abandonStep(SoilWaterState& s, const SoilTaskState& task) {
+// Undo what the boundaries changed before a step that is to be repeated. The given level
+// (option 1) moves the bottom head by the gap between the given and the computed level; a
+// repeated step must start again from the head it had, or the shift would be applied twice.
+void abandonStep(SoilWaterState& s, const SoilTaskState& task, int n, double bottomHeadAtStart) {
     s.QTOP = task.qtopStepStart;
+    if (task.bottom.swbotb == 1) s.H[n] = bottomHeadAtStart;
 }
 
 void timeStep(Simulation& sim, SoilProcesses& processes) {
@@ -135,6 +138,7 @@ void timeStep(Simulation& sim, SoilProcesses& processes) {
     }
 
     // 4. Bottom boundary.
+    const double bottomHeadAtStart = s.H[n];
     if (!BOCOBOT(p, s, task, errors, t, key.swdra > 0)) return;
 
     // 5. Cracks.
@@ -150,7 +154,7 @@ void timeStep(Simulation& sim, SoilProcesses& processes) {
     if (!BOCOTOP(p, s, task, errors, in, restart)) return;
     if (restart == 1) {
         run.RESTARTFLAG = 1;
-        abandonStep(s, task);
+        abandonStep(s, task, n, bottomHeadAtStart);
         return;
     }
 
@@ -168,7 +172,7 @@ void timeStep(Simulation& sim, SoilProcesses& processes) {
     if (control.REDOFLAG == 1 || control.RESTARTFLAG == 1) {
         if (control.REDOFLAG == 1) run.REDOFLAG = 1;
         if (control.RESTARTFLAG == 1) run.RESTARTFLAG = 1;
-        abandonStep(s, task);
+        abandonStep(s, task, n, bottomHeadAtStart);
         return;
     }
 
@@ -368,8 +372,8 @@ void INTEGRAL(const SoilProfile& p, SoilWaterState& s, SoilTaskState& task, cons
                 s.POND = 0.0;
             }
         }
-        const double tEnd = t + dt;
-        const double left = std::trunc(tEnd + 1.0) - tEnd;
+        // Spread over the rest of the day, counted from the time t of the step.
+        const double left = std::trunc(t + 1.0) - t;
         task.top.correctionRate = left > 0.0 ? -b.balanceError / left : 0.0;
     }
 }

@@ -93,7 +93,7 @@ struct BalanceSettings {
 
 // INTEGRAL: ponding, runoff, the daily, period and cumulative sums and the water balance error
 // (with swbalance = 1 moved into the ponding and turned into a correction rate of the top flux
-// for the rest of the day) after an accepted step from t to t + dt.
+// for the rest of the day, -error/(trunc(t + 1) - t) cm/d) after an accepted step from t to t + dt.
 void INTEGRAL(const SoilProfile& profile, SoilWaterState& water, SoilTaskState& task,
               const BalanceSettings& settings, double t, double dt, double NETRAIN);
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
 #include <vector>
 
 #include "soil/headcalc.hpp"
@@ -115,62 +116,68 @@ TEST(SoilColumnTest, SteadyInfiltrationMatchesDarcyIntegration) {
 }
 
 TEST(SoilColumnTest, DeepPondingForcesMinimumStepAndWarnsOnce) {
-    ColumnSetup setup;
-    setup.numnod = 20;
-    setup.dz = 1.0;
-    setup.swbotb = 6;
-    setup.pondmx = 200.0;
-    setup.dtmin = 1.0e-3;
-    setup.soil.ksat = 1.0;  // slow enough for the dry profile to hold the infiltration of a step
-    SoilColumn c(setup);
-    // A saturated top compartment over dry soil under a pond of 100 cm: the head of the top
-    // compartment follows the pond.
-    c.profile().swinco = 1;
-    c.profile().hi[1] = 0.0;
-    for (int i = 2; i <= 20; ++i) c.profile().hi[i] = -1000.0;
-    ASSERT_TRUE(c.initialise());
-    c.water().POND = 100.0;
-    // H(1) above 50 cm never passes the convergence test.
-    int redo = 0;
-    Simulation& sim = c.sim();
-    sim.run.FLDAYSTART = 1;
-    const std::vector<double> h0(c.water().H.begin(), c.water().H.begin() + 21);
-    const std::vector<double> kmean0(c.water().KMEAN.begin(), c.water().KMEAN.begin() + 22);
-    const std::vector<double> cap0(c.water().CAP.begin(), c.water().CAP.begin() + 21);
-    const double pond0 = c.water().POND;
-    SOIL(2, sim);
-    ASSERT_EQ(sim.run.REDOFLAG, 1);
-    // The repeated step leaves the state and the sums as they were.
-    for (int i = 1; i <= 20; ++i) {
-        EXPECT_EQ(c.water().H[i], h0[i]);
-        EXPECT_EQ(c.water().CAP[i], cap0[i]);
-        EXPECT_EQ(c.water().KMEAN[i + 1], kmean0[i + 1]);
-    }
-    EXPECT_EQ(c.water().POND, pond0);
-    EXPECT_EQ(c.task().balance.cumulative.rainNet, 0.0);
-    EXPECT_EQ(c.task().balance.cumulative.bottomFlux, 0.0);
-    while (sim.run.REDOFLAG == 1 && redo < 20) {
-        ++redo;
-        TIMER(2, sim);
+    // Zero flux, and a given level far below the saturated bottom compartment: the given level
+    // moves the bottom head, and a repeated step must not move it twice.
+    for (int swbotb : {6, 1}) {
+        SCOPED_TRACE(swbotb);
+        ColumnSetup setup;
+        setup.numnod = 20;
+        setup.dz = 1.0;
+        setup.swbotb = swbotb;
+        setup.pondmx = 200.0;
+        setup.dtmin = 1.0e-3;
+        setup.soil.ksat = 1.0;  // slow enough for the dry profile to hold the infiltration of a step
+        SoilColumn c(setup);
+        // A saturated top compartment over dry soil under a pond of 100 cm: the head of the top
+        // compartment follows the pond.
+        c.profile().swinco = 1;
+        c.profile().hi[1] = 0.0;
+        for (int i = 2; i <= 19; ++i) c.profile().hi[i] = -1000.0;
+        c.profile().hi[20] = 5.0;
+        ASSERT_TRUE(c.initialise());
+        c.water().POND = 100.0;
+        // H(1) above 50 cm never passes the convergence test.
+        Simulation& sim = c.sim();
+        sim.run.FLDAYSTART = 1;
+        const std::vector<double> h0(c.water().H.begin(), c.water().H.begin() + 21);
+        const std::vector<double> kmean0(c.water().KMEAN.begin(), c.water().KMEAN.begin() + 22);
+        const std::vector<double> cap0(c.water().CAP.begin(), c.water().CAP.begin() + 21);
+        const double pond0 = c.water().POND;
         SOIL(2, sim);
+        ASSERT_EQ(sim.run.REDOFLAG, 1);
+        // The repeated step leaves the state and the sums as they were.
+        for (int i = 1; i <= 20; ++i) {
+            EXPECT_EQ(c.water().H[i], h0[i]) << i;
+            EXPECT_EQ(c.water().CAP[i], cap0[i]) << i;
+            EXPECT_EQ(c.water().KMEAN[i + 1], kmean0[i + 1]) << i;
+        }
+        EXPECT_EQ(c.water().POND, pond0);
+        EXPECT_EQ(c.task().balance.cumulative.rainNet, 0.0);
+        EXPECT_EQ(c.task().balance.cumulative.bottomFlux, 0.0);
+        int redo = 0;
+        while (sim.run.REDOFLAG == 1 && redo < 20) {
+            ++redo;
+            TIMER(2, sim);
+            SOIL(2, sim);
+        }
+        EXPECT_EQ(sim.run.REDOFLAG, 0);
+        EXPECT_EQ(sim.run.DTMINFLAG, 1);
+        EXPECT_DOUBLE_EQ(sim.run.DT, setup.dtmin);
+        EXPECT_TRUE(sim.errors.HASWARNINGS());
+        int code = 0;
+        std::string summary, source;
+        sim.errors.GETWARNING(1, code, summary, source);
+        EXPECT_EQ(code, 5010);
+        EXPECT_EQ(std::string(textfmt::trimRight(source)), "HeadCalc");
+        // Later failures of the run register no further warning.
+        TIMER(2, sim);
+        sim.run.DT = setup.dtmin;
+        sim.run.DTMINFLAG = 1;
+        SOIL(2, sim);
+        SOIL(2, sim);
+        sim.errors.GETWARNING(2, code, summary, source);
+        EXPECT_EQ(code, -1);
     }
-    EXPECT_EQ(sim.run.REDOFLAG, 0);
-    EXPECT_EQ(sim.run.DTMINFLAG, 1);
-    EXPECT_DOUBLE_EQ(sim.run.DT, setup.dtmin);
-    EXPECT_TRUE(sim.errors.HASWARNINGS());
-    int code = 0;
-    std::string summary, source;
-    sim.errors.GETWARNING(1, code, summary, source);
-    EXPECT_EQ(code, 5010);
-    EXPECT_EQ(std::string(textfmt::trimRight(source)), "HeadCalc");
-    // Later failures of the run register no further warning.
-    TIMER(2, sim);
-    sim.run.DT = setup.dtmin;
-    sim.run.DTMINFLAG = 1;
-    SOIL(2, sim);
-    SOIL(2, sim);
-    sim.errors.GETWARNING(2, code, summary, source);
-    EXPECT_EQ(code, -1);
 }
 
 TEST(SoilColumnTest, SeepageFaceFixesZeroHeadAtTheBottom) {
@@ -213,6 +220,73 @@ TEST(SoilColumnTest, SuddenRainOnDrySurfaceAsksForMinimumStep) {
     SOIL(2, sim);
     EXPECT_EQ(sim.run.RESTARTFLAG, 0);
     EXPECT_LT(c.water().QTOP, -1.0);
+}
+
+TEST(SoilColumnTest, BalanceErrorGoesIntoPondThenIntoCorrectionRate) {
+    // A step from t = 0.25 to 0.35 without any flux; the balance error is set through the
+    // initial storage. The rest goes into a rate over the day from t: 1 - 0.25 = 0.75 d.
+    struct Case {
+        double pond, missing;          // ponding before the step, water missing from storage (cm)
+        double pondAfter, errorAfter;  // cm
+    };
+    const Case cases[] = {
+        {0.0, 0.3, 0.0, 0.3},    // no pond: the error stays
+        {0.1, 0.3, 0.4, 0.0},    // pond takes the error
+        {0.1, 0.6, 0.5, 0.2},    // pond full at pondmx 0.5: the error keeps the rest
+        {0.1, -0.3, 0.0, -0.2},  // negative sum: the pond empties, the error keeps the rest
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.missing);
+        ColumnSetup setup;
+        setup.numnod = 10;
+        setup.dz = 10.0;
+        setup.swbalance = 1;
+        SoilColumn c(setup);
+        ASSERT_TRUE(c.initialise());
+        SoilWaterState& s = c.water();
+        s.QTOP = s.QBOT = s.QROSUM = 0.0;
+        s.actualEvaporation = 0.0;
+        s.POND = k.pond;
+        c.task().balance.storageInitial = s.storage + k.pond + k.missing;
+        INTEGRAL(c.profile(), s, c.task(), BalanceSettings{}, 0.25, 0.1, 0.0);
+        EXPECT_NEAR(s.POND, k.pondAfter, 1e-12);
+        EXPECT_NEAR(c.task().balance.balanceError, k.errorAfter, 1e-12);
+        EXPECT_NEAR(c.task().top.correctionRate, -k.errorAfter / 0.75, 1e-12);
+    }
+}
+
+// Counts the calls of the task-1 processes.
+class CountingProcesses : public SoilProcesses {
+  public:
+    void readSoluteFile(Simulation&) override { ++soluteFile; }
+    void readHeatFile(Simulation&) override { ++heatFile; }
+    void initialTemperatures(Simulation&) override { ++temperatures; }
+    int soluteFile = 0, heatFile = 0, temperatures = 0;
+};
+
+TEST(SoilColumnTest, ContinuingSubRunKeepsSoilStateAndTemperatures) {
+    ColumnSetup setup;
+    setup.numnod = 10;
+    setup.dz = 10.0;
+    SoilColumn c(setup);
+    ASSERT_TRUE(c.initialise());
+    Simulation& sim = c.sim();
+    for (int i = 1; i <= 10; ++i) c.water().H[i] = -33.0 - i;  // the state the first sub-run left
+    const std::vector<double> h(c.water().H.begin(), c.water().H.begin() + 11);
+    // The second sub-run reads its bottom boundary file, and no soil hydraulic file (there is none).
+    std::ofstream(c.dir() / "second.bbc") << "swbotb = 6\n";
+    sim.run.IRUN = 2;
+    sim.run.key.FLCONSEC = 1;
+    sim.run.key.bbcfil[2] = "second";
+    sim.run.key.swhea = 1;
+    sim.run.key.swsolu = 1;
+    CountingProcesses counting;
+    SOIL(1, sim, counting);
+    EXPECT_EQ(c.task().bottom.swbotb, 6);
+    EXPECT_EQ(counting.soluteFile, 0);
+    EXPECT_EQ(counting.heatFile, 0);
+    EXPECT_EQ(counting.temperatures, 0);
+    for (int i = 1; i <= 10; ++i) EXPECT_EQ(c.water().H[i], h[i]);
 }
 
 }  // namespace
