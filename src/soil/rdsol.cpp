@@ -45,6 +45,9 @@ void readTableLayer(Simulation& sim, int unit, const std::string& fileName, Soil
             stopReading(sim, unit,
                         {fatalInFile(fileName, "the highest pressure head in"),
                          " the table of the soil hydraulic functions should be equal to zero"});
+        case TableCheck::kHeadsNotAscending:
+            stopReading(sim, unit,
+                        {fatalInFile(fileName, "the values of hbuf should ascend strictly with thetb")});
     }
 }
 

@@ -307,12 +307,15 @@ std::string joined(const std::vector<double>& v) {
     return s.str();
 }
 
-Entries tableSoil(double lowestHead = -1.0e6, double highestHead = 0.0, double step = 0.01) {
+// flatTop: the row below saturation has the saturated head as well.
+Entries tableSoil(double lowestHead = -1.0e6, double highestHead = 0.0, double step = 0.01,
+                  bool flatTop = false) {
     std::vector<double> thetb, hbuf, kbuf;
     for (int j = 0; j <= 40; ++j) {
         thetb.push_back(0.05 + j * step);
         const double frac = (40 - j) / 40.0;
-        hbuf.push_back(j == 0 ? lowestHead : (j == 40 ? highestHead : -std::pow(10.0, 6.0 * frac)));
+        const bool top = j == 40 || (flatTop && j == 39);
+        hbuf.push_back(j == 0 ? lowestHead : (top ? highestHead : -std::pow(10.0, 6.0 * frac)));
         kbuf.push_back(10.0 * std::pow(1.0e-7, frac));
     }
     return {{"SWPHYS", "0"}, {"thetb", joined(thetb)}, {"hbuf", joined(hbuf)}, {"kbuf", joined(kbuf)}};
@@ -419,6 +422,10 @@ TEST(ReadSoil, FailuresWithTheirMessages) {
          tableSoil(-1.0e6, 0.0, 0.011),
          0,
          {fatal + ": the values of thetb should ascend in steps of 0.01"}},
+        {"two rows with the same head",
+         tableSoil(-1.0e6, 0.0, 0.01, true),
+         0,
+         {fatal + ": the values of hbuf should ascend strictly with thetb"}},
         {"n of 1", flatCurve, 0, {fatal + ": cofgen6 (n) should be greater than 1"}},
     };
     for (const Case& c : cases) {
