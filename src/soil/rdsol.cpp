@@ -71,6 +71,15 @@ void RDSOL(Simulation& sim, SoilProfile& p, std::string_view path, int lay, int 
             {" Error in file:" + messageFileName(fileName) +
                  ": In order to calculate hysteresis, the soil hydraulic functions",
              " should be described by the Mualem-Van Genuchten model;", " please adapt the *.SOL file"});
+    // The mobile fraction scales the residual and saturated water contents of the Mualem-Van
+    // Genuchten parameters, which a table layer does not have (its saturated water content
+    // would become 0).
+    if (swphys == 0 && p.swmobi == 1)
+        stopReading(
+            sim, unit,
+            {" Error in file:" + messageFileName(fileName) +
+                 ": In order to calculate preferential flow, the soil hydraulic functions",
+             " should be described by the Mualem-Van Genuchten model;", " please adapt the *.SOL file"});
     L.swphys = swphys != 0 ? 1 : 0;
 
     if (L.swphys == 0) {

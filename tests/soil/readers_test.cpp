@@ -321,12 +321,13 @@ Entries tableSoil(double lowestHead = -1.0e6, double highestHead = 0.0, double s
     return {{"SWPHYS", "0"}, {"thetb", joined(thetb)}, {"hbuf", joined(hbuf)}, {"kbuf", joined(kbuf)}};
 }
 
-SoilProfile profileForSoil(int swhyst = 0) {
+SoilProfile profileForSoil(int swhyst = 0, int swmobi = 0) {
     SoilProfile p;
     p.numlay = 2;
     p.layers[1].solfil = "soil1";
     p.layers[2].solfil = "soil2";
     p.swhyst = swhyst;
+    p.swmobi = swmobi;
     return p;
 }
 
@@ -398,6 +399,7 @@ TEST(ReadSoil, FailuresWithTheirMessages) {
         Entries soil;
         int swhyst;
         std::vector<std::string> lines;
+        int swmobi = 0;
     };
     Entries flatCurve = functionSoil();
     flatCurve.back().second = "1.0";
@@ -408,6 +410,13 @@ TEST(ReadSoil, FailuresWithTheirMessages) {
          {" Error in file:" + name80(file) +
               ": In order to calculate hysteresis, the soil hydraulic functions",
           " should be described by the Mualem-Van Genuchten model;", " please adapt the *.SOL file"}},
+        {"table layer with preferential flow",
+         tableSoil(),
+         0,
+         {" Error in file:" + name80(file) +
+              ": In order to calculate preferential flow, the soil hydraulic functions",
+          " should be described by the Mualem-Van Genuchten model;", " please adapt the *.SOL file"},
+         1},
         {"lowest head -980000 cm",
          tableSoil(-980000.0),
          0,
@@ -432,7 +441,7 @@ TEST(ReadSoil, FailuresWithTheirMessages) {
         SCOPED_TRACE(c.label);
         RunDir run;
         run.write("soil1.sol", c.soil);
-        SoilProfile p = profileForSoil(c.swhyst);
+        SoilProfile p = profileForSoil(c.swhyst, c.swmobi);
         expectStop(
             run, [&] { RDSOL(*run.sim, p, "", 1, 1); }, c.lines);
     }
