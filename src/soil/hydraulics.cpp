@@ -25,10 +25,15 @@ inline double vgTheta(const VanGenuchtenExponents& vg, double res, double sat, d
     return res + (sat - res) / std::pow(base, vg.m);
 }
 
+// x^(n-1) from x and x^n; 0 for x = 0 (an alpha scaled by a factor 0), as n > 1.
+inline double powNMinus1(double x, double xn) {
+    return x > 0.0 ? xn / x : 0.0;
+}
+
 // |n m alpha (sat - res) x^(n-1) / (1 + x^n)^(m+1)| from x, x^n and (1 + x^n)^(m+1).
 inline double vgCapacity(const VanGenuchtenExponents& vg, double res, double sat, double alpha, double x,
                          double xn, double basePowM1) {
-    return std::fabs(vg.nm * alpha * (sat - res) * (xn / x) / basePowM1);
+    return std::fabs(vg.nm * alpha * (sat - res) * powNMinus1(x, xn) / basePowM1);
 }
 
 inline double tableTheta(const SoilLayer& L, double sat, double h) {
@@ -222,7 +227,7 @@ void functionLayerNodes(const SoilLayer& L, SoilWaterState& s, int first, int la
         const double sat = SATWC[i];
         const double res = RESWC[i];
         const double alpha = ALPHAC[i];
-        const double xn1 = xn / x;
+        const double xn1 = powNMinus1(x, xn);
         THETA[i] = h >= kSaturatedHead ? sat : res + (sat - res) / basePowM;
         CAP[i] = floorCapacity(std::fabs(nm * alpha * (sat - res) * xn1 / (basePowM * base)), h);
         if (term) term[i] = xn1 / basePowM;

@@ -88,6 +88,9 @@ bool INITSOL(SoilProfile& p, SoilWaterState& s, ErrorRegistry& errors, int swbot
         p.fractionOrganic[i] = c.organic;
     }
 
+    // A new soil state starts without ponding water unless its groundwater level is above the
+    // surface: a later run of a multi-run simulation does not inherit the previous run's pond.
+    s.POND = 0.0;
     if (p.swinco == 1) {
         for (int i = 1; i <= n; ++i) s.H[i] = p.hi[i];
     } else {

@@ -29,7 +29,8 @@ SolidComposition solidComposition(const SoilLayer& layer, double thsat);
 // The initial soil state of a new run. swbotb is the bottom boundary option; with option 1
 // gwlTable is its groundwater-level table (pairs of simulation day and level in cm) and the
 // initial level of the hydrostatic start (swinco = 2) is its value at day t + 1; otherwise
-// gwli is used. A level above the surface becomes the ponding depth. The solute and crack
+// gwli is used. A level above the surface becomes the ponding depth; otherwise the new state
+// has no ponding water. The solute and crack
 // states are not set here. Returns false when HCONODE registered an error (the state is then
 // incomplete and the run stops).
 bool INITSOL(SoilProfile& profile, SoilWaterState& state, ErrorRegistry& errors, int swbotb,

@@ -45,6 +45,9 @@ void readTableLayer(Simulation& sim, int unit, const std::string& fileName, Soil
             stopReading(sim, unit,
                         {fatalInFile(fileName, "the highest pressure head in"),
                          " the table of the soil hydraulic functions should be equal to zero"});
+        case TableCheck::kHeadsNotAscending:
+            stopReading(sim, unit,
+                        {fatalInFile(fileName, "the values of hbuf should ascend strictly with thetb")});
     }
 }
 
@@ -67,6 +70,15 @@ void RDSOL(Simulation& sim, SoilProfile& p, std::string_view path, int lay, int 
             sim, unit,
             {" Error in file:" + messageFileName(fileName) +
                  ": In order to calculate hysteresis, the soil hydraulic functions",
+             " should be described by the Mualem-Van Genuchten model;", " please adapt the *.SOL file"});
+    // The mobile fraction scales the residual and saturated water contents of the Mualem-Van
+    // Genuchten parameters, which a table layer does not have (its saturated water content
+    // would become 0).
+    if (swphys == 0 && p.swmobi == 1)
+        stopReading(
+            sim, unit,
+            {" Error in file:" + messageFileName(fileName) +
+                 ": In order to calculate preferential flow, the soil hydraulic functions",
              " should be described by the Mualem-Van Genuchten model;", " please adapt the *.SOL file"});
     L.swphys = swphys != 0 ? 1 : 0;
 

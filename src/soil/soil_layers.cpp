@@ -58,6 +58,8 @@ TableCheck deriveTableLayer(SoilLayer& L, std::span<const double> thetb, std::sp
     }
     if (L.HTAB[lo] > -990000.0) return TableCheck::kLowestHead;
     if (L.HTAB[hi] < -1.0e-6) return TableCheck::kHighestHead;
+    for (int k = lo; k < hi; ++k)
+        if (!(L.HTAB[k + 1] > L.HTAB[k])) return TableCheck::kHeadsNotAscending;
     for (int k = lo; k < hi; ++k) {
         L.HMID[k] = 0.5 * (L.HTAB[k] + L.HTAB[k + 1]);
         L.CTAB[k] = 0.01 / (L.HTAB[k + 1] - L.HTAB[k]);

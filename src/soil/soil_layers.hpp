@@ -18,17 +18,20 @@ void deriveFunctionLayer(SoilLayer& layer, bool scaled, double f);
 // Outcome of building a table layer.
 enum class TableCheck {
     kOk,
-    kNotInSteps,   // thetb does not ascend in steps of 0.01
-    kOutsideRows,  // lowest water content below 0.01 or highest above 0.97
-    kLowestHead,   // lowest head above -990000 cm
-    kHighestHead,  // highest head below -1.0e-6 cm
+    kNotInSteps,         // thetb does not ascend in steps of 0.01
+    kOutsideRows,        // lowest water content below 0.01 or highest above 0.97
+    kLowestHead,         // lowest head above -990000 cm
+    kHighestHead,        // highest head below -1.0e-6 cm
+    kHeadsNotAscending,  // heads not rising strictly with the water content
 };
 
 // Table layer from the tabulated water contents thetb, heads hbuf (cm) and conductivities kbuf
 // (cm/d), all of the same length. Row k = ITLO + j - 1 takes the j-th values; ITLO and ITHI are
 // the rounded 100 thetb of the first and last entry; HMID and CTAB between consecutive rows;
 // rows ITHI+1 and ITHI+2 mirror the heads of rows ITHI-1 and ITHI-2. Steps of 0.01 are
-// accepted within 1.0e-5. Returns the first failed check (the layer is then incomplete).
+// accepted within 1.0e-5. The heads must rise strictly from row to row: the capacity between
+// two rows, 0.01/(HTAB(k+1) - HTAB(k)), is infinite or negative otherwise. Returns the first
+// failed check (the layer is then incomplete).
 TableCheck deriveTableLayer(SoilLayer& layer, std::span<const double> thetb, std::span<const double> hbuf,
                             std::span<const double> kbuf);
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 #include "soil_fixtures.hpp"
 #include "textfmt/fixed_format.hpp"
@@ -151,6 +152,27 @@ TEST(NodeFunctions, CapacityFloorAboveMinusOneCentimetre) {
     EXPECT_LT(dry, 1.0e-7);
     Column t(true);
     EXPECT_EQ(DMCNODE(t.p, t.s, 1, 0.0), 1.0e-7);
+}
+
+TEST(NodeFunctions, LayerScaledByAFactorZeroHasNoCapacity) {
+    // Scaling factor 0: alpha 0, so x = |alpha h| = 0 and n m alpha x^(n-1) ... = 0; the floor
+    // still applies above -1 cm.
+    Column c(false);
+    deriveFunctionLayer(c.p.layers[1], true, 0.0);
+    setDryingBranch(c.p, c.s);
+    ASSERT_EQ(c.s.ALPHAC[1], 0.0);
+    const double heads[] = {-0.5, -50.0, -3000.0};
+    for (int i = 1; i <= 3; ++i) c.s.H[i] = heads[i - 1];
+    std::vector<double> terms(c.p.numnod + 2, 0.0);
+    updateNodeWater(c.p, c.s, terms);
+    for (int i = 1; i <= 3; ++i) {
+        const double h = heads[i - 1];
+        const double expected = h > -1.0 ? 1.0e-7 : 0.0;
+        EXPECT_EQ(DMCNODE(c.p, c.s, i, h), expected) << h;
+        EXPECT_EQ(waterContentAndCapacity(c.p, c.s, i, h).cap, expected) << h;
+        EXPECT_EQ(c.s.CAP[i], expected) << h;
+        EXPECT_EQ(c.s.THETA[i], 0.45) << h;
+    }
 }
 
 TEST(NodeFunctions, CombinedCallEqualsTheSeparateFunctions) {

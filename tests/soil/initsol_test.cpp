@@ -136,6 +136,25 @@ TEST(InitialState, GroundwaterAboveTheSurfacePonds) {
     EXPECT_NEAR(st.s.storageBalanceStart, 45.0 + 10.0, 1e-12);
 }
 
+TEST(InitialState, NewStateDoesNotInheritThePondOfAnEarlierRun) {
+    // The state of an earlier run of the same simulation, ending with 3 cm of ponding water.
+    struct Case {
+        const char* label;
+        int swinco;
+    };
+    for (const Case c : {Case{"hydrostatic start below the surface", 2}, Case{"given heads", 1}}) {
+        SCOPED_TRACE(c.label);
+        Start st;
+        st.p.swinco = c.swinco;
+        st.p.gwli = -100.0;
+        for (int i = 1; i <= 10; ++i) st.p.hi[i] = -50.0;
+        st.s.POND = 3.0;
+        ASSERT_TRUE(INITSOL(st.p, st.s, st.errors, 6, {}, 0.0));
+        EXPECT_EQ(st.s.POND, 0.0);
+        EXPECT_EQ(st.s.storageBalanceStart, st.s.storage);
+    }
+}
+
 TEST(InitialState, LevelOfTheBottomBoundaryTableAtTheNextDay) {
     Start st;
     st.p.gwli = -500.0;                                            // ignored with bottom option 1

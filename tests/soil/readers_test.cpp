@@ -307,23 +307,27 @@ std::string joined(const std::vector<double>& v) {
     return s.str();
 }
 
-Entries tableSoil(double lowestHead = -1.0e6, double highestHead = 0.0, double step = 0.01) {
+// flatTop: the row below saturation has the saturated head as well.
+Entries tableSoil(double lowestHead = -1.0e6, double highestHead = 0.0, double step = 0.01,
+                  bool flatTop = false) {
     std::vector<double> thetb, hbuf, kbuf;
     for (int j = 0; j <= 40; ++j) {
         thetb.push_back(0.05 + j * step);
         const double frac = (40 - j) / 40.0;
-        hbuf.push_back(j == 0 ? lowestHead : (j == 40 ? highestHead : -std::pow(10.0, 6.0 * frac)));
+        const bool top = j == 40 || (flatTop && j == 39);
+        hbuf.push_back(j == 0 ? lowestHead : (top ? highestHead : -std::pow(10.0, 6.0 * frac)));
         kbuf.push_back(10.0 * std::pow(1.0e-7, frac));
     }
     return {{"SWPHYS", "0"}, {"thetb", joined(thetb)}, {"hbuf", joined(hbuf)}, {"kbuf", joined(kbuf)}};
 }
 
-SoilProfile profileForSoil(int swhyst = 0) {
+SoilProfile profileForSoil(int swhyst = 0, int swmobi = 0) {
     SoilProfile p;
     p.numlay = 2;
     p.layers[1].solfil = "soil1";
     p.layers[2].solfil = "soil2";
     p.swhyst = swhyst;
+    p.swmobi = swmobi;
     return p;
 }
 
@@ -395,6 +399,7 @@ TEST(ReadSoil, FailuresWithTheirMessages) {
         Entries soil;
         int swhyst;
         std::vector<std::string> lines;
+        int swmobi = 0;
     };
     Entries flatCurve = functionSoil();
     flatCurve.back().second = "1.0";
@@ -405,6 +410,13 @@ TEST(ReadSoil, FailuresWithTheirMessages) {
          {" Error in file:" + name80(file) +
               ": In order to calculate hysteresis, the soil hydraulic functions",
           " should be described by the Mualem-Van Genuchten model;", " please adapt the *.SOL file"}},
+        {"table layer with preferential flow",
+         tableSoil(),
+         0,
+         {" Error in file:" + name80(file) +
+              ": In order to calculate preferential flow, the soil hydraulic functions",
+          " should be described by the Mualem-Van Genuchten model;", " please adapt the *.SOL file"},
+         1},
         {"lowest head -980000 cm",
          tableSoil(-980000.0),
          0,
@@ -419,13 +431,17 @@ TEST(ReadSoil, FailuresWithTheirMessages) {
          tableSoil(-1.0e6, 0.0, 0.011),
          0,
          {fatal + ": the values of thetb should ascend in steps of 0.01"}},
+        {"two rows with the same head",
+         tableSoil(-1.0e6, 0.0, 0.01, true),
+         0,
+         {fatal + ": the values of hbuf should ascend strictly with thetb"}},
         {"n of 1", flatCurve, 0, {fatal + ": cofgen6 (n) should be greater than 1"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
         RunDir run;
         run.write("soil1.sol", c.soil);
-        SoilProfile p = profileForSoil(c.swhyst);
+        SoilProfile p = profileForSoil(c.swhyst, c.swmobi);
         expectStop(
             run, [&] { RDSOL(*run.sim, p, "", 1, 1); }, c.lines);
     }
