@@ -38,11 +38,11 @@ void argumentReport(IoState& io, const OpenArguments& a, int iostat) {
     writeMessageLine(io, "");
     writeMessageLine(io, " Arguments of the CALL to FOPENG leading to this error:");
     writeMessageLine(io, "   Unit             = " + I(a.unit, 5));
-    writeMessageLine(io, "   File name        = " + std::string(trimmed(a.name)));
-    writeMessageLine(io, "   File status      = " + std::string(trimmed(a.status)));
-    writeMessageLine(io, "   File type        = " + std::string(trimmed(a.type)));
+    writeMessageLine(io, "   File name        =    " + std::string(trimmed(a.name)));
+    writeMessageLine(io, "   File status      =    " + std::string(trimmed(a.status)));
+    writeMessageLine(io, "   File type        =    " + std::string(trimmed(a.type)));
     writeMessageLine(io, "   Record length    = " + I(a.recordLength, 4));
-    writeMessageLine(io, "   Delete privilege = " + std::string(trimmed(a.privilege)));
+    writeMessageLine(io, "   Delete privilege =    " + std::string(trimmed(a.privilege)));
     if (iostat != 0)
         writeMessageLine(io, "   IOSTAT           = " + I(iostat, 6) + " <-- system I/O status code");
 }

@@ -210,11 +210,11 @@ TEST_F(FopengFailure, EachCheckWritesItsMessageAndTheArgumentReport) {
             "",
             " Arguments of the CALL to FOPENG leading to this error:",
             "   Unit             = " + textfmt::I(c.unit, 5),
-            "   File name        = " + trimmedName,
-            "   File status      = " + c.status,
-            "   File type        = " + c.type,
+            "   File name        =    " + trimmedName,
+            "   File status      =    " + c.status,
+            "   File type        =    " + c.type,
             "   Record length    = " + textfmt::I(c.recordLength, 4),
-            "   Delete privilege = " +
+            "   Delete privilege =    " +
                 std::string(c.privilege.find_first_not_of(' ') == std::string::npos ? "" : c.privilege),
         };
         expected.insert(expected.end(), report.begin(), report.end());
@@ -245,11 +245,11 @@ TEST_F(FopengFailure, StopCarriesTheCauseAndTheLogGetsTheReportWhenScreenIsOff) 
               "\n"
               " Arguments of the CALL to FOPENG leading to this error:\n"
               "   Unit             =    12\n"
-              "   File name        = Missing.dat\n"
-              "   File status      = old\n"
-              "   File type        = FS\n"
+              "   File name        =    Missing.dat\n"
+              "   File status      =    old\n"
+              "   File type        =    FS\n"
               "   Record length    =    0\n"
-              "   Delete privilege = \n"
+              "   Delete privilege =    \n"
               " Fatal execution error\n");
 }
 
