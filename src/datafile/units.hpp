@@ -15,6 +15,14 @@
 
 namespace orvan::datafile {
 
+// Unit ranges: the readers of input files take units from kInputUnitFirst to kInputUnitEnd - 1,
+// the log and every output file from kOutputUnitFirst to kOutputUnitEnd - 1 (wide enough for
+// every output file of every combination of switches to be open at once).
+inline constexpr int kInputUnitFirst = 10;
+inline constexpr int kInputUnitEnd = 19;
+inline constexpr int kOutputUnitFirst = 20;
+inline constexpr int kOutputUnitEnd = 99;
+
 // A free unit from first to last-1 (10 <= first <= last <= 99).
 int GETUN(IoState& io, int first, int last);
 // The first unit u from first to last-1 such that u ... u+count-1 are all free.

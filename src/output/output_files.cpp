@@ -12,8 +12,6 @@ namespace orvan::output {
 namespace {
 
 // Units of the output files: 20..29.
-constexpr int kFirstOutputUnit = 20;
-constexpr int kOutputUnitLimit = 30;
 
 // The unit on which the named file is open, 0 when it is not open.
 int unitHolding(const datafile::IoState& io, const std::string& name) {
@@ -42,7 +40,7 @@ FileOpening openOutputFile(datafile::IoState& io, const OutputContext& ctx, std:
             return FileOpening::Continued;
         }
     }
-    file.unit = datafile::GETUN(io, kFirstOutputUnit, kOutputUnitLimit);
+    file.unit = datafile::GETUN(io, datafile::kOutputUnitFirst, datafile::kOutputUnitEnd);
     datafile::FOPNTX(io, file.unit, name, "NEW", "DEL");
     file.opened = true;
     return FileOpening::Opened;

@@ -48,7 +48,7 @@ std::string outputFileName(const OutputContext& ctx, std::string_view extension)
 // Otherwise, with sw1fil = 1 a file of the same name that is still open (the flags were cleared
 // at the start of a sub-run while the files of the first one stayed open) is taken over, so the
 // file goes on rather than being replaced; in every other case the file is created on a free
-// unit in 20..29, replacing an older file.
+// unit of the output range, replacing an older file.
 FileOpening openOutputFile(datafile::IoState& io, const OutputContext& ctx, std::string_view extension,
                            OutputFileState& file);
 

@@ -129,7 +129,7 @@ RunOutcome ORVAN(Simulation& sim, ModelRoutines& routines, const std::string& ba
     DELFIL(sim.io, kMarkerFile, false);
     screen << "\n Running ORVAN ....\n";
     sim.errors.ERRORINIT();
-    r.logUnit = GETUN(sim.io, 20, 30);
+    r.logUnit = GETUN(sim.io, datafile::kOutputUnitFirst, datafile::kOutputUnitEnd);
     FOPNTX(sim.io, r.logUnit, kLogFile, "new", "del");
     MESSINI(sim.io, false, true, r.logUnit);
     routines.RDKEY(sim, baseName);
@@ -159,7 +159,7 @@ RunOutcome ORVAN(Simulation& sim, ModelRoutines& routines, const std::string& ba
         screen << "  " << version << " : simulation interrupted, verify log-file !!\n";
     } else {
         const std::string line = "  " + version + " : simulation succesfully terminated!";
-        int unit = GETUN(sim.io, 20, 30);
+        int unit = GETUN(sim.io, datafile::kOutputUnitFirst, datafile::kOutputUnitEnd);
         FOPNTX(sim.io, unit, kMarkerFile, "new", "del");
         writeLine(sim.io, unit, line);
         closeUnit(sim.io, unit);

@@ -11,6 +11,8 @@
 #include "run/run_state.hpp"
 #include "run/timer_state.hpp"
 #include "soil/soil_state.hpp"
+#include "solute_heat/heat_state.hpp"
+#include "solute_heat/solute_state.hpp"
 #include "weather/meteo_state.hpp"
 
 namespace orvan {
@@ -35,6 +37,8 @@ class Simulation {
     TimerState timer;                    // persistent state of time control
     weather::MeteoState meteo;           // METEO: weather file of the year and the forcing of the day
     output::SoilOutputFiles soilOutput;  // units and flags of the balance and profile writers
+    solute_heat::HeatState heat;         // soil temperatures
+    solute_heat::SoluteState solute;     // solute concentrations and amounts
 };
 
 }  // namespace orvan

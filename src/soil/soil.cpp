@@ -381,7 +381,7 @@ void INTEGRAL(const SoilProfile& p, SoilWaterState& s, SoilTaskState& task, cons
 void writeFinalHeads(Simulation& sim, const std::string& fileName) {
     const SoilProfile& p = sim.soil.profile;
     const SoilWaterState& s = sim.soil.water;
-    const int unit = datafile::GETUN(sim.io, 20, 30);
+    const int unit = datafile::GETUN(sim.io, datafile::kOutputUnitFirst, datafile::kOutputUnitEnd);
     datafile::FOPNTX(sim.io, unit, fileName, "new", "del");
     std::string line;
     for (int i = 1; i <= p.numnod; ++i) {
