@@ -8,6 +8,7 @@
 #include "datafile/datetime.hpp"
 #include "datafile/messages.hpp"
 #include "datafile/rddata.hpp"
+#include "datafile/table_reading.hpp"
 #include "datafile/units.hpp"
 #include "run/dates.hpp"
 #include "run/simulation.hpp"
@@ -33,21 +34,10 @@ std::vector<double> readDates(Simulation& sim, int unit, const std::string& file
                               const std::string& mmName, const std::string& dateName) {
     std::vector<double> days;
     if (sw1fil == 0) {
-        std::vector<int> dd(kMaxDayMonthDates, 0), mm(kMaxDayMonthDates, 0);
-        int count = 0;
-        datafile::RDAINR(sim, ddName, 1, 31, dd, count);
-        datafile::RDFINR(sim, mmName, 1, 12, mm, count);
-        for (int k = 0; k < count; ++k) {
-            const int year = cal.agYear + (mm[k] < cal.fmay ? 1 : 0);
-            const int monthLength = mm[k] == 12 ? 31 : DATONR(year, mm[k] + 1, 1) - DATONR(year, mm[k], 1);
-            if (dd[k] > monthLength) {
-                stopReading(sim, unit,
-                            {" Fatal error in file: " + messageFileName(fileName) + ": the date " +
-                             std::to_string(dd[k]) + "/" + std::to_string(mm[k]) + " of " + ddName + ", " +
-                             mmName + " does not exist"});
-            }
-            days.push_back(simulationDay(cal, year, DATONR(year, mm[k], dd[k])));
-        }
+        const datafile::AgriculturalYear ag{cal.agDay, cal.agYear, cal.fmay};
+        for (int index :
+             datafile::readYearlessDates(sim, unit, fileName, ddName, mmName, ag, kMaxDayMonthDates))
+            days.push_back(index);
     } else {
         std::vector<double> values(kMaxFullDates, 0.0);
         int count = 0;

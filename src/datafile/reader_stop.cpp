@@ -1,22 +1,22 @@
-#include "soil/reader_stop.hpp"
+#include "datafile/reader_stop.hpp"
 
 #include "datafile/units.hpp"
 #include "run/simulation.hpp"
 #include "run/stop.hpp"
 #include "textfmt/fixed_format.hpp"
 
-namespace orvan::soil {
+namespace orvan::datafile {
 
 std::string messageFileName(std::string_view fileName) {
     return textfmt::padded(fileName, 80);
 }
 
 void stopReading(Simulation& sim, int unit, const std::vector<std::string>& lines) {
-    datafile::closeUnit(sim.io, unit);
+    closeUnit(sim.io, unit);
     const int log = sim.run.logUnit;
     std::string all;
     for (const std::string& line : lines) {
-        if (log != 0 && datafile::unitOpen(sim.io, log)) datafile::writeLine(sim.io, log, line);
+        if (log != 0 && unitOpen(sim.io, log)) writeLine(sim.io, log, line);
         sim.screen() << line << '\n';
         if (!all.empty()) all += '\n';
         all += line;
@@ -26,4 +26,4 @@ void stopReading(Simulation& sim, int unit, const std::vector<std::string>& line
     throw Stop(all);
 }
 
-}  // namespace orvan::soil
+}  // namespace orvan::datafile

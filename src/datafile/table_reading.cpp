@@ -1,0 +1,89 @@
+#include "datafile/table_reading.hpp"
+
+#include "datafile/messages.hpp"
+#include "datafile/rddata.hpp"
+#include "datafile/reader_stop.hpp"
+#include "run/dates.hpp"
+#include "run/simulation.hpp"
+#include "textfmt/fixed_format.hpp"
+
+namespace orvan::datafile {
+
+namespace {
+
+int monthLength(int year, int month) {
+    return month == 12 ? 31 : DATONR(year, month + 1, 1) - DATONR(year, month, 1);
+}
+
+int calendarYear(const AgriculturalYear& ag, int month) {
+    return ag.agYear + (month < ag.fmay ? 1 : 0);
+}
+
+}  // namespace
+
+std::vector<double> readPairTable(Simulation& sim, int unit, const std::string& fileName,
+                                  std::string_view name, double min, double max, int maxValues) {
+    std::vector<double> values(static_cast<std::size_t>(maxValues), 0.0);
+    int count = 0;
+    RDADOR(sim, name, min, max, values, count);
+    values.resize(static_cast<std::size_t>(count));
+    if (count % 2 != 0) {
+        stopReading(
+            sim, unit,
+            {" Fatal error in file: " + messageFileName(fileName) + ": the table " + std::string(name) +
+             " holds an odd number of values (" + std::to_string(count) + "); it must hold pairs"});
+    }
+    for (int k = 2; k < count; k += 2) {
+        if (values[static_cast<std::size_t>(k)] < values[static_cast<std::size_t>(k - 2)]) {
+            stopReading(sim, unit,
+                        {" Fatal error in file: " + messageFileName(fileName) + ": the x values of table " +
+                         std::string(name) + " must not decrease (pair " + std::to_string(k / 2 + 1) + ")"});
+        }
+    }
+    return values;
+}
+
+int yearlessDayIndex(const AgriculturalYear& ag, int day, int month) {
+    const int year = calendarYear(ag, month);
+    return FROMTO(ag.agDay, ag.agYear, DATONR(year, month, day), year) + 1;
+}
+
+std::vector<int> readYearlessDates(Simulation& sim, int unit, const std::string& fileName,
+                                   const std::string& ddName, const std::string& mmName,
+                                   const AgriculturalYear& ag, int maxDates) {
+    std::vector<int> dd(static_cast<std::size_t>(maxDates), 0), mm(static_cast<std::size_t>(maxDates), 0);
+    int count = 0;
+    RDAINR(sim, ddName, 1, 31, dd, count);
+    RDFINR(sim, mmName, 1, 12, mm, count);
+    std::vector<int> days;
+    days.reserve(static_cast<std::size_t>(count));
+    for (int k = 0; k < count; ++k) {
+        int day = dd[static_cast<std::size_t>(k)];
+        int month = mm[static_cast<std::size_t>(k)];
+        const int year = calendarYear(ag, month);
+        if (month == 2 && day == 29 && !isLeapYear(year)) {
+            WARNING(sim.io, "table reader",
+                    "29/2 of " + ddName + ", " + mmName + " in " + std::string(textfmt::trimRight(fileName)) +
+                        " is read as 1/3 in " + std::to_string(year) + ", which is not a leap year");
+            day = 1;
+            month = 3;
+        } else if (day > monthLength(year, month)) {
+            stopReading(
+                sim, unit,
+                {" Fatal error in file: " + messageFileName(fileName) + ": the date " + std::to_string(day) +
+                 "/" + std::to_string(month) + " of " + ddName + ", " + mmName + " does not exist"});
+        }
+        days.push_back(yearlessDayIndex(ag, day, month));
+    }
+    for (std::size_t k = 1; k < days.size(); ++k) {
+        if (days[k] <= days[k - 1]) {
+            stopReading(sim, unit,
+                        {" Fatal error in file: " + messageFileName(fileName) + ": the dates of " + ddName +
+                         ", " + mmName + " must rise strictly through the agricultural year from month " +
+                         std::to_string(ag.fmay) + " (entry " + std::to_string(k + 1) + ")"});
+        }
+    }
+    return days;
+}
+
+}  // namespace orvan::datafile
