@@ -5,9 +5,9 @@
 
 #include "datafile/messages.hpp"
 #include "datafile/rddata.hpp"
+#include "datafile/reader_stop.hpp"
 #include "datafile/units.hpp"
 #include "run/simulation.hpp"
-#include "soil/reader_stop.hpp"
 #include "textfmt/fixed_format.hpp"
 
 namespace orvan::solute_heat {
@@ -29,9 +29,9 @@ void RDHEA(Simulation& sim, const std::string& fileName, int numnod, HeatSetting
         datafile::RDSDOR(sim, "tmean", 5.0, 30.0, h.tmean);
         datafile::RDSDOR(sim, "ddamp", 0.0, 500.0, h.ddamp);
         if (h.ddamp <= 0.0)
-            soil::stopReading(sim, unit,
-                              {" Fatal error in file: " + soil::messageFileName(fileName) +
-                               ": ddamp must be greater than 0 with the analytical method (swshf = 1)"});
+            datafile::stopReading(sim, unit,
+                                  {" Fatal error in file: " + datafile::messageFileName(fileName) +
+                                   ": ddamp must be greater than 0 with the analytical method (swshf = 1)"});
         datafile::RDSDOR(sim, "timref", 0.0, 366.0, h.timref);
     } else {
         datafile::RDFDOR(sim, "tempi", -20.0, 50.0, std::span<double>(h.tempi).subspan(1, soil::kMaxNodes),
