@@ -6,6 +6,7 @@
 
 #include "datafile/io_state.hpp"
 #include "datafile/reader_state.hpp"
+#include "output/external_files.hpp"
 #include "output/output_files.hpp"
 #include "run/error_registry.hpp"
 #include "run/run_state.hpp"
@@ -34,11 +35,12 @@ class Simulation {
     datafile::IoState io;
     datafile::ReaderState reader;
     soil::SoilState soil;
-    TimerState timer;                    // persistent state of time control
-    weather::MeteoState meteo;           // METEO: weather file of the year and the forcing of the day
-    output::SoilOutputFiles soilOutput;  // units and flags of the balance and profile writers
-    solute_heat::HeatState heat;         // soil temperatures
-    solute_heat::SoluteState solute;     // solute concentrations and amounts
+    TimerState timer;                            // persistent state of time control
+    weather::MeteoState meteo;                   // METEO: weather file of the year and the forcing of the day
+    output::SoilOutputFiles soilOutput;          // units and flags of the balance and profile writers
+    output::ExternalOutputFiles externalOutput;  // files for external models: units, flags, period sums
+    solute_heat::HeatState heat;                 // soil temperatures
+    solute_heat::SoluteState solute;             // solute concentrations and amounts
 };
 
 }  // namespace orvan
