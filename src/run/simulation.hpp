@@ -35,12 +35,14 @@ class Simulation {
     datafile::IoState io;
     datafile::ReaderState reader;
     soil::SoilState soil;
-    TimerState timer;                            // persistent state of time control
-    weather::MeteoState meteo;                   // METEO: weather file of the year and the forcing of the day
-    output::SoilOutputFiles soilOutput;          // units and flags of the balance and profile writers
-    output::ExternalOutputFiles externalOutput;  // files for external models: units, flags, period sums
-    solute_heat::HeatState heat;                 // soil temperatures
-    solute_heat::SoluteState solute;             // solute concentrations and amounts
+    TimerState timer;                    // persistent state of time control
+    weather::MeteoState meteo;           // METEO: weather file of the year and the forcing of the day
+    output::SoilOutputFiles soilOutput;  // units and flags of the balance and profile writers
+    solute_heat::HeatState heat;         // soil temperatures
+    solute_heat::SoluteState solute;     // solute concentrations and amounts
+
+    // Files for external models: units, opened flags, their period sums.
+    output::ExternalOutputFiles externalOutput;
 };
 
 }  // namespace orvan
