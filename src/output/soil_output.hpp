@@ -10,6 +10,8 @@
 //   task 4  writeSoilFinalBalance    ".bal"
 //           closeSoilOutput          the files left open (sw1fil = 0)
 //
+// The files for external models (external_model_output.hpp) share the same seams.
+//
 // The solute and heat parts supply their values through SoilOutputExtras; without them the
 // files carry the values of a switched-off process (concentrations and solute terms 0,
 // temperatures -99.9).
