@@ -46,8 +46,10 @@ void OrvanRoutines::SOIL(int task, Simulation& sim) {
 }
 
 void OrvanRoutines::closeOutputFiles(Simulation& sim) {
-    // Balance and profile files kept open over all sub-runs (sw1fil = 1) close with the run.
+    // Balance and profile files kept open over all sub-runs (sw1fil = 1) and the files for
+    // external models close with the run.
     output::closeSoilOutput(sim);
+    output::closeExternalOutput(sim);
 }
 
 void OrvanRoutines::METEO(Simulation& sim) {
