@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <regex>
 #include <sstream>
@@ -277,21 +278,17 @@ TEST(ExternalFilesRun, SubRunsThatRestartTheSoilStateCarryOnInTheOpenFiles) {
     EXPECT_EQ(ate[5 + initial[1]], ate[5]);
 }
 
-// Soil temperatures as a heat part would leave them: the initial profile before soil task 1, a
-// profile that changes with time after every step.
-class HeatedRoutines : public OrvanRoutines {
-  public:
-    void SOIL(int task, Simulation& sim) override {
-        auto& t = sim.heat.TSOIL;
-        if (task == kInitialise) {
-            sim.heat.active = true;
-            for (std::size_t i = 1; i < t.size(); ++i) t[i] = 4.0 + 0.1 * static_cast<double>(i);
-        }
-        OrvanRoutines::SOIL(task, sim);
-        if (task == kRates)
-            for (std::size_t i = 1; i < t.size(); ++i) t[i] = 8.0 + 0.1 * sim.run.T;
+// A heat file for the numerical method whose initial profile is 4.0 + 0.1 i in compartment i.
+void writeHeatFile(const testing::TempDir& dir) {
+    std::string tempi = "swshf = 2\ntempi =";
+    for (int i = 1; i <= 100; ++i) {
+        char value[16];
+        std::snprintf(value, sizeof value, " %.1f", 4.0 + 0.1 * i);
+        tempi += value;
+        if (i % 10 == 0) tempi += "\n";
     }
-};
+    dir.write("bare.hea", tempi);
+}
 
 TEST(ExternalFilesRun, InitialTemperaturesAreThoseOfTheNewSoilState) {
     for (const char* swafo : {"2", "0"}) {
@@ -303,9 +300,9 @@ TEST(ExternalFilesRun, InitialTemperaturesAreThoseOfTheNewSoilState) {
                    {"afonam", "'ext'"},
                    {"swate", "1"},
                    {"atenam", "'ext'"}});
-        HeatedRoutines routines;
-        c.run(routines);
-        ASSERT_EQ(c.outcome, kRunCompleted);
+        writeHeatFile(c.dir);
+        c.run();
+        ASSERT_EQ(c.outcome, kRunCompleted) << c.dir.read("orvan.log");
         const auto ate = linesOf(c.dir.read("ext.ate"));
         ASSERT_GE(ate.size(), 6u);
         // Initial line: the first temperature twice, then the profile; then the day's line.
@@ -359,6 +356,7 @@ TEST(ExternalFilesRun, EveryOutputSwitchOnEndsNormally) {
                {"atenam", "'ext'"},
                {"swair", "1"},
                {"airnam", "'ext'"}});
+    writeHeatFile(c.dir);
     c.run();
     EXPECT_EQ(c.outcome, kRunCompleted) << c.dir.read("orvan.log");
     EXPECT_TRUE(c.dir.exists("orvan.oke"));
