@@ -108,7 +108,10 @@ class BatchRun {
           options_(options),
           results_(cases.size()),
           progress_(log, options.terminal, cases.size(), Clock::now()) {
-        for (std::size_t i = 0; i < cases.size(); ++i) pending_.push_back(i);
+        for (std::size_t i = 0; i < cases.size(); ++i) {
+            pending_.push_back(i);
+            directoryKeys_.push_back(directoryKey(cases[i].directory));
+        }
     }
 
     std::vector<CaseResult> run();
@@ -127,6 +130,7 @@ class BatchRun {
     const RunnerOptions& options_;
     std::vector<std::optional<CaseResult>> results_;
     std::deque<std::size_t> pending_;
+    std::vector<std::string> directoryKeys_;  // by position in the list
     std::vector<Running> running_;
     std::set<std::string> busyDirectories_;
     Progress progress_;
@@ -135,7 +139,7 @@ class BatchRun {
     sigset_t previousMask_{};
     int cancelSignals_ = 0;
     bool summaryChanged_ = false;
-    Clock::time_point lastSummary_ = Clock::now();
+    Clock::time_point nextSummary_ = Clock::now();
 };
 
 CaseResult BatchRun::blankResult(std::size_t position) const {
@@ -193,7 +197,7 @@ std::vector<CaseResult> BatchRun::run() {
 void BatchRun::launchWhatFits() {
     while (running_.size() < static_cast<std::size_t>(options_.jobs)) {
         auto next = std::find_if(pending_.begin(), pending_.end(), [&](std::size_t p) {
-            return busyDirectories_.count(directoryKey(cases_[p].directory)) == 0;
+            return busyDirectories_.count(directoryKeys_[p]) == 0;
         });
         if (next == pending_.end()) return;
         const std::size_t position = *next;
@@ -277,7 +281,7 @@ bool BatchRun::launch(std::size_t position) {
     r.pid = pid;
     r.reportFd = report[0];
     r.screenFd = screen[0];
-    r.directoryKey = directoryKey(c.directory);
+    r.directoryKey = directoryKeys_[position];
     r.start = Clock::now();
     busyDirectories_.insert(r.directoryKey);
     running_.push_back(std::move(r));
@@ -386,10 +390,12 @@ void BatchRun::cancel(int signalNumber) {
     for (const Running& r : running_) ::kill(r.pid, cancelSignals_ == 1 ? SIGTERM : SIGKILL);
 }
 
+// The summary is rewritten whole, at most once a second, and for a long list no sooner than 50
+// times the time its last writing took, so that keeping it costs at most some 2 % of the batch.
 void BatchRun::keepSummary(bool force) {
     if (options_.summaryFile.empty() || !summaryChanged_) return;
     const auto now = Clock::now();
-    if (!force && now - lastSummary_ < std::chrono::seconds(1)) return;
+    if (!force && now < nextSummary_) return;
     std::vector<std::vector<std::string>> rows;
     for (const auto& r : results_)
         if (r) rows.push_back(summaryFields(*r));
@@ -399,7 +405,8 @@ void BatchRun::keepSummary(bool force) {
         progress_.note(std::string("orvan batch: ") + e.what());
     }
     summaryChanged_ = false;
-    lastSummary_ = now;
+    const auto written = Clock::now();
+    nextSummary_ = written + std::max<Clock::duration>(std::chrono::seconds(1), 50 * (written - now));
 }
 
 }  // namespace
