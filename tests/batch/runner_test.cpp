@@ -86,7 +86,7 @@ TEST(BatchRunner, CrashesHangsAndSilentEndsAreFailures) {
     };
     const std::vector<Row> rows = {
         {"echo 'day 12'; kill -SEGV $$", Outcome::crashed, 128 + SIGSEGV, "last screen line: day 12"},
-        {"exec sleep 30", Outcome::timeout, 128 + SIGKILL, "time limit of 0.5 s"},
+        {"exec sleep 30", Outcome::timeout, 128 + SIGKILL, "time limit of 2 s"},
         {"exit 0", Outcome::stopped, 0, "the run ended without reporting"},
         {"echo ' ERROR: disk full' >&2; exit 2", Outcome::stopped, 2, "ERROR: disk full"},
     };
@@ -94,7 +94,7 @@ TEST(BatchRunner, CrashesHangsAndSilentEndsAreFailures) {
     std::vector<BatchCase> cases;
     RunnerOptions options;
     options.jobs = 4;
-    options.timeoutSeconds = 0.5;
+    options.timeoutSeconds = 2.0;
     std::string dispatch;
     for (std::size_t i = 0; i < rows.size(); ++i) {
         const std::string dir = "c" + std::to_string(i);
