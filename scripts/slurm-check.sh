@@ -13,6 +13,7 @@
 # Usage: scripts/slurm-check.sh   (env: ORVAN=build/orvan TASKS=4 TIMEOUT=120)
 # Exit status 0 when every case completed on the cluster and equals its local run.
 set -euo pipefail
+export PATH="$PATH:/usr/sbin:/sbin"
 root="$(cd "$(dirname "$0")/.." && pwd)"
 orvan="$(realpath "${ORVAN:-$root/build/orvan}")"
 tasks="${TASKS:-4}"
