@@ -15,7 +15,11 @@ void ModelSoilProcesses::readSoluteFile(Simulation& sim) {
 
 void ModelSoilProcesses::startSolutes(Simulation& sim, bool newState) {
     const soil::SoilProfile& p = sim.soil.profile;
-    if (newState) solute_heat::initialSolutes(p, sim.soil.water, sim.solute);
+    if (newState) {
+        solute_heat::initialSolutes(p, sim.soil.water, sim.solute);
+        sim.solute.DTSOLU = p.dtmax;
+        sim.run.clockIn.DTSOLU = p.dtmax;
+    }
     solute_heat::startSoluteBalance(p, sim.solute);
 }
 
