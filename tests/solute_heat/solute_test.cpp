@@ -165,6 +165,68 @@ TEST(SoluteStepTest, BottomFluxIsBookedAsAppliedWhileAFrontLeaves) {
     EXPECT_LT(std::fabs(soluteBalance(f.s)), 1.0e-12 * f.s.SOLSTART);
 }
 
+TEST(SoluteStepTest, DecompositionFollowsSoilTemperatureAndMoisture) {
+    FastFlow f;
+    for (int i = 1; i <= f.p.numnod + 1; ++i) f.w.QFLUX[i] = 0.0;
+    f.w.QTOP = f.w.QBOT = 0.0;
+    SoluteParameters& par = f.s.par;
+    par.decpot = 0.1;
+    par.gampar = 0.08;
+    par.rtheta = 0.8;  // twice the water content: moisture factor 0.5 with bexp = 1
+    par.bexp = 1.0;
+    par.fdepth[1] = 1.0;
+    for (int i = 1; i <= f.p.numnod; ++i) {
+        f.s.CML[i] = 1.0;
+        f.s.SOLAMT[i] = 0.4;
+    }
+    std::vector<double> tsoil(soil::kNodeArraySize, 30.0);
+    SoluteStepInputs in;
+    in.dt = 0.01;
+    in.heat = true;
+    in.TSOIL = tsoil;
+    SOLUTE(f.p, f.w, in, f.s);
+    // KD THETA c dt dz in every compartment, with KD = exp(0.08 (30 - 20)) 0.1 0.5.
+    const double kd = std::exp(0.8) * 0.1 * 0.5;
+    EXPECT_NEAR(f.s.DECTOT, kd * 0.4 * 1.0 * 0.01 * 5.0 * f.p.numnod, 1.0e-14);
+    EXPECT_NEAR(f.s.CML[7], 1.0 - kd * 0.01, 1.0e-12);
+}
+
+TEST(SoluteStepTest, MobileWaterExchangesWithImmobileWaterAndTheBalanceCloses) {
+    FastFlow f;
+    f.p.swmobi = 1;
+    f.p.layers[1].thetim = 0.1;
+    SoluteParameters& par = f.s.par;
+    par.kmobil = 0.5;
+    par.kf = 0.2;  // linear adsorption in both regions
+    par.decpot = 0.05;
+    par.rtheta = 0.3;
+    par.bexp = 1.0;
+    par.fdepth[1] = 1.0;
+    par.cpre = 1.0;
+    for (int i = 1; i <= f.p.numnod; ++i) {
+        f.w.FMOB[i] = 0.8;
+        par.cmli[i] = 0.5;
+    }
+    initialSolutes(f.p, f.w, f.s);
+    for (int i = 1; i <= f.p.numnod; ++i) {
+        // The mobile water carries a higher concentration than the immobile water.
+        f.s.CML[i] = 1.0;
+        f.s.SOLAMT[i] = 0.4 + 0.8 * 1.5 * 0.2;
+    }
+    startSoluteBalance(f.p, f.s);
+    SoluteStepInputs in;
+    in.dt = 0.05;
+    in.NETRAIN = 6.0;
+    for (int step = 0; step < 20; ++step) {
+        SOLUTE(f.p, f.w, in, f.s);
+        SLTBAL(in, f.s);
+    }
+    EXPECT_GT(f.s.CIM[20], 0.5);
+    EXPECT_LT(f.s.CIM[20], f.s.CML[20]);
+    EXPECT_GT(f.s.DECTOT, 0.0);
+    EXPECT_LT(std::fabs(soluteBalance(f.s)), 1.0e-12 * f.s.SAMPRO);
+}
+
 TEST(IsothermTest, ConcentrationMeetsTheMassEquation) {
     struct Case {
         double amount, water, sorption, cref, frexp, start;
