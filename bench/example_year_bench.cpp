@@ -7,7 +7,6 @@
 #include <filesystem>
 #include <fstream>
 #include <initializer_list>
-#include <random>
 #include <sstream>
 #include <string>
 
@@ -15,6 +14,7 @@
 #include "run/run_state.hpp"
 #include "run/simulation.hpp"
 #include "run/task.hpp"
+#include "support/unique_directory.hpp"
 
 namespace {
 
@@ -25,12 +25,10 @@ using namespace orvan;
 class ExampleRunDir {
   public:
     ExampleRunDir() {
-        std::random_device rd;
-        dir_ = std::filesystem::temp_directory_path() / ("orvan_example_bench_" + std::to_string(rd()));
         const auto source =
             std::filesystem::path(__FILE__).parent_path().parent_path() / "examples" / "bare_soil";
-        std::filesystem::copy(source, dir_, std::filesystem::copy_options::recursive);
-        const auto keyFile = dir_ / "orvan.kfl";
+        std::filesystem::copy(source, dir_.path(), std::filesystem::copy_options::recursive);
+        const auto keyFile = dir_.path() / "orvan.kfl";
         std::ostringstream text;
         std::ifstream in(keyFile);
         int edits = 0;
@@ -54,18 +52,14 @@ class ExampleRunDir {
         ok_ = edits == 6;
         std::ofstream(keyFile) << text.str();
     }
-    ~ExampleRunDir() {
-        std::error_code ignored;
-        std::filesystem::remove_all(dir_, ignored);
-    }
     ExampleRunDir(const ExampleRunDir&) = delete;
     ExampleRunDir& operator=(const ExampleRunDir&) = delete;
 
-    const std::filesystem::path& path() const { return dir_; }
+    const std::filesystem::path& path() const { return dir_.path(); }
     bool ok() const { return ok_; }
 
   private:
-    std::filesystem::path dir_;
+    orvan::testing::UniqueDirectory dir_{"bench-example"};
     bool ok_ = false;
 };
 
