@@ -1,7 +1,7 @@
 #pragma once
 // The model's own task routines behind the seams of the main program. A routine whose
 // subsystem is not part of the model yet keeps the do-nothing seam of ModelRoutines.
-#include "output/soil_output.hpp"
+#include "run/model_soil_processes.hpp"
 #include "run/routines.hpp"
 
 namespace orvan {
@@ -17,7 +17,7 @@ class OrvanRoutines : public ModelRoutines {
 
   private:
     // The processes of the soil time step that are part of the model; the others stay off.
-    output::SoilOutputProcesses soilProcesses_;
+    ModelSoilProcesses soilProcesses_;
 };
 
 }  // namespace orvan
