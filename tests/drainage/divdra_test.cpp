@@ -148,8 +148,9 @@ TEST(DIVDRA, RandomProfilesKeepEveryLevelFluxBelowTheGroundwater) {
             for (int i = 1; i <= p.numnod; ++i) {
                 lower += p.dz[i];
                 ASSERT_TRUE(std::isfinite(qdra[l][i])) << sample;
-                if (lower <= dgwl)
+                if (lower <= dgwl) {
                     EXPECT_EQ(qdra[l][i], 0.0) << "sample " << sample << " above the groundwater";
+                }
                 sum += qdra[l][i];
             }
             EXPECT_NEAR(sum, q[l], 1e-12 * std::fabs(q[l])) << "sample " << sample << " level " << l;
