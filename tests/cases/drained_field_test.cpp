@@ -153,7 +153,8 @@ TEST(DrainedField, ClosedColumnDrainsThroughOneResistance) {
     int dryDays = 0;
     for (const Day& d : run.routines.days) {
         for (const Step& st : d.steps) {
-            if (st.gwl < 0.0) ASSERT_NEAR(st.drainage, rate(st.gwl) * st.dt, 1e-12) << st.gwl;
+            if (st.gwl >= 0.0) continue;
+            ASSERT_NEAR(st.drainage, rate(st.gwl) * st.dt, 1e-12) << st.gwl;
         }
         // A dry day whose groundwater only falls (the rain of earlier days may still be
         // percolating into it and raise it within the day) drains between the rates of the
@@ -182,7 +183,8 @@ TEST(DrainedField, DrainsOnTheBaseFollowHooghoudt) {
     int fallingDays = 0;
     for (const Day& d : run.routines.days) {
         for (const Step& st : d.steps) {
-            if (st.gwl < 0.0) ASSERT_NEAR(st.drainage, hooghoudt(st.gwl) * st.dt, 1e-12) << st.gwl;
+            if (st.gwl >= 0.0) continue;
+            ASSERT_NEAR(st.drainage, hooghoudt(st.gwl) * st.dt, 1e-12) << st.gwl;
         }
         if (!d.gwlFalls() || d.gwlStart() >= 0.0 || hooghoudt(d.gwlStart()) == 0.0) continue;
         ++fallingDays;
