@@ -193,3 +193,27 @@ TEST(DrainedField, DrainsOnTheBaseFollowHooghoudt) {
     }
     EXPECT_GT(fallingDays, 100);
 }
+
+TEST(DrainedField, TwoLevelsEachWithTheirOwnBalanceLine) {
+    // A pipe that only drains, and a ditch whose water stands at 60 cm in winter and 140 cm in
+    // summer, which drains and infiltrates.
+    DrainedRun run(
+        "dramet = 3\nnrlevs = 2\n"
+        "drares1 = 100.0\ninfres1 = 100.0\nswallo1 = 3\nl1 = 10.0\nzbotdr1 = -100.0\nswdtyp1 = 1\n"
+        "drares2 = 300.0\ninfres2 = 50.0\nswallo2 = 1\nl2 = 50.0\nzbotdr2 = -150.0\nswdtyp2 = 2\n"
+        "dd_drb2 mm_drb2 level2\n1 1 -60.0\n1 7 -140.0\n31 12 -60.0\n");
+    ASSERT_EQ(run.outcome, orvan::kRunCompleted) << run.screen.str();
+    for (const SubRun& r : run.routines.subRuns) {
+        const auto& s = r.sums;
+        EXPECT_NEAR(s.drainagePerLevel[1] + s.drainagePerLevel[2], s.drainageTotal, 1e-9);
+        EXPECT_GT(s.drainagePerLevel[1], 0.0);
+        EXPECT_NE(s.drainagePerLevel[2], 0.0);
+    }
+    const std::string bal = run.dir.read("drained.bal");
+    for (const char* line : {"Drainage level 1  :", "Drainage level 2  :"}) {
+        const auto first = bal.find(line);
+        ASSERT_NE(first, std::string::npos) << bal;
+        EXPECT_NE(bal.find(line, first + 1), std::string::npos) << "one per year";
+    }
+    EXPECT_EQ(bal.find("Drainage level 3"), std::string::npos);
+}
