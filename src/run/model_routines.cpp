@@ -41,6 +41,7 @@ void OrvanRoutines::SOIL(int task, Simulation& sim) {
         }
         day.NETRAIN = weather.NETRAIN;
     }
+    soilProcesses_.bind(sim);
     soil::SOIL(task, sim, soilProcesses_);
 }
 
@@ -61,8 +62,10 @@ void OrvanRoutines::METEO(Simulation& sim) {
     settings.swrai = key.swrai;
     settings.swcfbs = profile.swcfbs;
     settings.cfbs = profile.cfbs;
-    // Soil heat and the crop parameters join here when those parts are in the model; until then
-    // the soil is bare and without a heat flux.
+    // The method of soil heat decides which temperatures the weather file must hold.
+    settings.swshf = key.swhea == 1 ? sim.heat.settings.swshf : 0;
+    // The crop parameters join here when the crop parts are in the model; until then the soil is
+    // bare.
     weather::METEO(sim, settings);
 }
 

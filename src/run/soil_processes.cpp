@@ -1,13 +1,39 @@
-#include "run/model_soil_processes.hpp"
+#include "run/soil_processes.hpp"
 
 #include <algorithm>
 
+#include "datafile/messages.hpp"
 #include "drainage/bocodrb.hpp"
 #include "drainage/divdra.hpp"
 #include "drainage/rddrb.hpp"
 #include "run/simulation.hpp"
+#include "soil/rdpfd.hpp"
+#include "solute_heat/rdhea.hpp"
+#include "solute_heat/soiltmp.hpp"
 
 namespace orvan {
+
+void ModelSoilProcesses::bind(Simulation& sim) {
+    extras.temperature = sim.run.key.swhea == 1 ? std::span<double>(sim.heat.TSOIL) : std::span<double>();
+}
+
+void ModelSoilProcesses::readHeatFile(Simulation& sim) {
+    const KeySettings& key = sim.run.key;
+    solute_heat::RDHEA(sim, solute_heat::heatFileName(key.path, key.project), sim.soil.profile.numnod,
+                       sim.heat.settings);
+    solute_heat::warnSolidFractions(sim, sim.soil.profile, soil::profileFileName(key.path, key.project));
+    sim.heat.active = true;
+}
+
+void ModelSoilProcesses::initialTemperatures(Simulation& sim) {
+    solute_heat::initialTemperatures(sim.soil.profile, sim.run.DAYNR, sim.heat);
+}
+
+void ModelSoilProcesses::SOILTMP(Simulation& sim) {
+    const int err = solute_heat::SOILTMP(sim.soil.profile, sim.soil.water, sim.meteo.forcing.TMEAN,
+                                         sim.run.DAYNR, sim.run.DT, sim.heat);
+    if (err != 0) datafile::FATALERR(sim.io, "Soil", "Error SoilTmp/Tridag");
+}
 
 void ModelSoilProcesses::readDrainageFiles(Simulation& sim, int swdra) {
     if (swdra != 1) return;
