@@ -1,7 +1,9 @@
-// The bundled bare-soil example (100 compartments in two Mualem-Van Genuchten layers over free
-// drainage, real weather) run by the main program for its first year, 2016: reading the input,
-// the soil time steps, time control and the output files. Reports the wall time of the year
-// and the accepted and tried soil time steps per simulated day.
+// The bundled examples run by the main program for their first year, 2016: reading the input,
+// the soil time steps, time control and the output files. The bare soil (100 compartments in
+// two Mualem-Van Genuchten layers over free drainage) and the drained field (the same soils
+// over a closed bottom, pipe drains by Hooghoudt, drainage divided over the compartments), both
+// on real weather. Reports the wall time of the year and the accepted and tried soil time steps
+// per simulated day.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -20,13 +22,13 @@ namespace {
 
 using namespace orvan;
 
-// A copy of examples/bare_soil whose run ends on 31 December 2016: one sub-run, so the lists of
-// files per sub-run keep their first entry.
+// A copy of an example whose run ends on 31 December 2016: one sub-run, so the lists of files per
+// sub-run keep their first entry.
 class ExampleRunDir {
   public:
-    ExampleRunDir() {
+    explicit ExampleRunDir(const char* example) {
         const auto source =
-            std::filesystem::path(__FILE__).parent_path().parent_path() / "examples" / "bare_soil";
+            std::filesystem::path(__FILE__).parent_path().parent_path() / "examples" / example;
         std::filesystem::copy(source, dir_.path(), std::filesystem::copy_options::recursive);
         const auto keyFile = dir_.path() / "orvan.kfl";
         std::ostringstream text;
@@ -78,8 +80,8 @@ class CountingRoutines : public OrvanRoutines {
     long tried = 0, accepted = 0, days = 0;
 };
 
-void BM_ExampleYear(benchmark::State& state) {
-    const ExampleRunDir dir;
+void runExampleYear(benchmark::State& state, const char* example) {
+    const ExampleRunDir dir(example);
     if (!dir.ok()) {
         state.SkipWithError("the example's key file lacks the run end or a list of files per sub-run");
         return;
@@ -101,6 +103,14 @@ void BM_ExampleYear(benchmark::State& state) {
         state.counters["tried_steps_per_day"] = static_cast<double>(tried) / days;
     }
 }
+void BM_ExampleYear(benchmark::State& state) {
+    runExampleYear(state, "bare_soil");
+}
 BENCHMARK(BM_ExampleYear)->Unit(benchmark::kMillisecond);
+
+void BM_DrainedFieldYear(benchmark::State& state) {
+    runExampleYear(state, "drained_field");
+}
+BENCHMARK(BM_DrainedFieldYear)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -1,8 +1,8 @@
 #pragma once
 // The processes of the soil time step that are part of the model, bound to the seams of the
-// soil task routine: soil heat, solute transport and the output files (with the temperatures and
-// the solute values). Every override only forwards to the routine of its process; the processes
-// not bound here stay switched off.
+// soil task routine: soil heat, field drainage, solute transport and the output files (with the temperatures
+// and the solute values). Every override only forwards to the routine of its process; the processes not bound
+// here stay switched off.
 #include "output/balance_output.hpp"
 #include "output/soil_output.hpp"
 
@@ -17,6 +17,13 @@ class ModelSoilProcesses : public output::SoilOutputProcesses {
     void readHeatFile(Simulation& sim) override;
     void initialTemperatures(Simulation& sim) override;
     void SOILTMP(Simulation& sim) override;
+
+    // --- field drainage ---
+    // swdra = 1: the basic drainage file of the sub-run (RDDRB) and its number of levels.
+    void readDrainageFiles(Simulation& sim, int swdra) override;
+    // swdra = 1: BOCODRB.
+    void drainageFluxes(Simulation& sim, int swdra) override;
+    void DIVDRA(Simulation& sim) override;
 
     // --- solute transport ---
     void readSoluteFile(Simulation& sim) override;

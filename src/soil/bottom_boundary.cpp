@@ -263,12 +263,12 @@ bool BOCOBOT(const SoilProfile& p, SoilWaterState& s, SoilTaskState& task, Error
         }
     }
     if (drainageOn) {
-        s.QDRTOT = 0.0;
+        s.QDRAIN = 0.0;
         for (int l = 1; l <= kMaxDrainageLevels; ++l) {
             double sum = 0.0;
             for (int i = 1; i <= n; ++i) sum += s.QDRA[l][i];
             s.QDRLEV[l] = sum;
-            s.QDRTOT += sum;
+            s.QDRAIN += sum;
         }
     }
     return true;

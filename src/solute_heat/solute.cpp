@@ -137,10 +137,10 @@ void transport(const SoilProfile& p, const SoilWaterState& w, const SoluteStepIn
         const double rho = p.layers[p.LAYER[n]].dryBulkDensity;
         const double r = par.poros + rho * par.kfsat;
         const double da = par.decsat * s.CGROUND * r;
-        const double out = w.QDRTOT > 0.0 ? w.QDRTOT * s.CGROUND : 0.0;
+        const double out = w.QDRAIN > 0.0 ? w.QDRAIN * s.CGROUND : 0.0;
         s.CGROUND += h / r * ((sdrain - out) / par.haquif - da);
     }
-    s.stepSurfaceWater += w.QDRTOT * s.CGROUND * h;
+    s.stepSurfaceWater += w.QDRAIN * s.CGROUND * h;
 }
 
 }  // namespace

@@ -151,7 +151,7 @@ TEST_F(BoundaryColumn, SaturatedZoneLimitsDownwardFlux) {
     // Through the top of the bottom compartment: q = QBOT - drainage = -0.8 KSAT after scaling.
     EXPECT_NEAR(s().QBOT - s().QDRA[1][10], -0.800000011920929 * ksat, 1e-9);
     EXPECT_NEAR(s().QDRA[1][10] / s().QBOT, 0.5 / (-3.0 * ksat), 1e-12);
-    EXPECT_DOUBLE_EQ(s().QDRTOT, s().QDRA[1][10]);
+    EXPECT_DOUBLE_EQ(s().QDRAIN, s().QDRA[1][10]);
 }
 
 TEST_F(BoundaryColumn, TopBoundaryTurnsIntoHead) {

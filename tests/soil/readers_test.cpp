@@ -273,6 +273,12 @@ TEST(ReadProfile, InconsistentDiscretisationOrScalingStops) {
                           {"thetim", "0.1 0.05"}});
          },
          fatal + ": pf1 and pf2 should differ in every layer"},
+        {"no vertical conductivity for the division of drainage",
+         [](Entries& e) {
+             set(e, "swdivd", "1");
+             insertAfter(e, "swdivd", {{"cofani", "1.0 0.0"}});
+         },
+         fatal + ": cofani must be positive in every layer when swdivd = 1"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
