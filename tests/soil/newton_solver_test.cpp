@@ -127,7 +127,9 @@ TEST(NewtonSolver, LayeredColumnsReachTheSteadyStateOfTheDiscreteEquations) {
                 continue;
             }
             EXPECT_LT(worst, 1.0e-4);
-            if (swsolver != kStartConductivities) EXPECT_LT(stepChange, 1.0e-6);
+            if (swsolver != kStartConductivities) {
+                EXPECT_LT(stepChange, 1.0e-6);
+            }
             EXPECT_NEAR(c.water().QBOT, -kRain, 1.0e-4);
         }
     }
