@@ -352,13 +352,17 @@ inline double functionConductivity(const SoilLayer& L, bool mobile, double se, d
     return mobile ? k * fmob : k;
 }
 
-// Slope dK/dh of a table layer: K is linear in theta between the rows and theta changes with h
-// at the rate cap (the capacity at h).
-inline double tableSlope(const SoilLayer& L, double sat, double theta, double cap) {
-    if (L.ITLO / 100.0 > theta || theta >= sat - 0.001) return 0.0;
+// Slope dK/dh of a table layer at head h and water content theta = THENODE(h): K is linear in
+// theta between the rows, and theta linear in h between the tabulated heads, at the rate
+// 0.01/(HTAB(k) - HTAB(k-1)) in the interval that holds h.
+inline double tableSlope(const SoilLayer& L, double sat, double theta, double h) {
+    if (h >= kSaturatedHead || L.ITLO / 100.0 > theta || theta >= sat - 0.001) return 0.0;
+    int k = L.ITLO;
+    if (h <= L.HTAB[k]) return 0.0;
+    while (k < kTableRows && h > L.HTAB[k]) ++k;
     const double c = 100.0 * theta;
-    const int k = static_cast<int>(c);
-    return 100.0 * (L.KTAB[k + 1] - L.KTAB[k]) * cap;
+    const int row = static_cast<int>(c);
+    return 100.0 * (L.KTAB[row + 1] - L.KTAB[row]) * 0.01 / (L.HTAB[k] - L.HTAB[k - 1]);
 }
 
 // Slope dK/dh of compartment i of a function layer at head h, water content theta and
@@ -427,7 +431,7 @@ bool conductivityAndSlopeLoop(const SoilProfile& p, const SoilWaterState& s, con
                     kOut[i] = tableConductivity(L, s.SATWC[i], theta, outOfRange);
                     if (outOfRange) inRange = false;
                 }
-                dKdh[i] = tableSlope(L, s.SATWC[i], theta, s.CAP[i]);
+                dKdh[i] = tableSlope(L, s.SATWC[i], theta, s.H[i]);
             }
         }
         first = last + 1;

@@ -99,8 +99,8 @@ double nodeConductivity(const SoilProfile& profile, const SoilWaterState& state,
 //     Se > 0.99: (KSAT - K99)/0.01 dSe/dh;   Se < 0.001 or h >= -0.01 cm: 0;
 //     else K (l + 2 T (1 - u)/((1 - T) u))/Se dSe/dh, with preferential flow plus the change of
 //     the mobile fraction, K/FMOB FMSLOPE/(h ln 10), inside its limits;
-//   table layer: the slope of K in theta between the rows times the capacity CAP(i) (0 at and
-//   above SATWC - 0.001).
+//   table layer: the slope of K in theta between the rows times that of THENODE in h between
+//   the tabulated heads (0 at and above SATWC - 0.001 and below the lowest row).
 // mualemTerm and shapeTerm are the terms of the node update that set THETA (no power calls
 // then), or empty spans (the terms are computed from H).
 void conductivitySlopes(const SoilProfile& profile, const SoilWaterState& state, std::span<const double> K,
