@@ -374,9 +374,10 @@ inline double tableSlope(const SoilLayer& L, double sat, double theta, double h)
 //     dK/dh = K (l + 2 T (1 - u)/((1 - T) u)) / Se dSe/dh,
 //   and with preferential flow (K = FMOB K_Mualem) also K_Mualem dFMOB/dh,
 //   dFMOB/dh = FMSLOPE/(h ln 10), while the mobile fraction lies inside its limits.
-// term and shape are T and u of the node update at h, or kNoTerm (then computed here).
-inline double functionSlope(const SoilProfile& p, const SoilLayer& L, const SoilWaterState& s, int i,
-                            double h, double theta, double k, double term, double shape) {
+// term and shape are T and u of the node update at h, or kNoTerm (then computed here); mobile:
+// preferential flow is on.
+inline double functionSlope(const SoilLayer& L, const SoilWaterState& s, int i, double h, double theta,
+                            double k, double term, double shape, bool mobile) {
     if (h >= kSaturatedHead) return 0.0;  // theta = SATWC does not change with h
     const double res = s.RESWC[i];
     const double se = (theta - res) / (s.SATWC[i] - res);
@@ -393,11 +394,46 @@ inline double functionSlope(const SoilProfile& p, const SoilLayer& L, const Soil
     // K vanishes with (1 - T)^2: no slope where 1 - T or u is lost to rounding.
     if (!(oneMinusT > 0.0) || !(shape > 0.0)) return 0.0;
     double slope = k * (L.vg.l + 2.0 * term * (1.0 - shape) / (oneMinusT * shape)) / se * dse;
-    if (p.swmobi == 1) {
+    if (mobile) {
         const double f = s.FMOB[i];
         if (h <= -1.0 && f > 0.3 && f < 1.0) slope += k / f * L.FMSLOPE / (h * kLn10);
     }
     return slope;
+}
+
+// functionSlope (and, with kOut, functionConductivity) for the compartments first..last of a
+// function layer without preferential flow, with the terms of the node update: the same
+// arithmetic with the layer's constants taken out of the loop.
+void functionLayerSlopes(const SoilLayer& L, const SoilWaterState& s, int first, int last, const double* term,
+                         const double* shape, const double* kGiven, double* kOut, double* dKdh) {
+    const double nm = L.vg.nm;
+    const double l = L.vg.l;
+    const double slope99 = (L.KSAT - L.K99) / kSe99Width;
+    const double* H = s.H.data();
+    const double* THETA = s.THETA.data();
+    const double* RESWC = s.RESWC.data();
+    const double* SATWC = s.SATWC.data();
+    const double* ALPHAC = s.ALPHAC.data();
+    for (int i = first; i <= last; ++i) {
+        const double res = RESWC[i];
+        const double se = (THETA[i] - res) / (SATWC[i] - res);
+        const double t = term[i];
+        if (kOut) kOut[i] = functionConductivity(L, false, se, t, 1.0);
+        const double k = kOut ? kOut[i] : kGiven[i];
+        const double u = shape[i];
+        if (H[i] >= kSaturatedHead || se < 0.001 || t < 0.0 || u < 0.0) {
+            dKdh[i] = t < 0.0 || u < 0.0 ? functionSlope(L, s, i, H[i], THETA[i], k, t, u, false) : 0.0;
+            continue;
+        }
+        const double dse = nm * ALPHAC[i] * t * (1.0 - u);
+        if (se > kSe99) {
+            dKdh[i] = slope99 * dse;
+            continue;
+        }
+        const double oneMinusT = 1.0 - t;
+        dKdh[i] =
+            oneMinusT > 0.0 && u > 0.0 ? k * (l + 2.0 * t * (1.0 - u) / (oneMinusT * u)) / se * dse : 0.0;
+    }
 }
 
 // dK/dh of every compartment at H(i) and THETA(i), with the conductivities kGiven, or with
@@ -411,7 +447,9 @@ bool conductivityAndSlopeLoop(const SoilProfile& p, const SoilWaterState& s, con
     for (int first = 1; first <= p.numnod;) {
         const int last = lastOfLayerRun(p, first);
         const SoilLayer& L = p.layerOf(first);
-        if (L.isFunctionLayer()) {
+        if (L.isFunctionLayer() && !mobile && term && shape) {
+            functionLayerSlopes(L, s, first, last, term, shape, kGiven, kOut, dKdh);
+        } else if (L.isFunctionLayer()) {
             for (int i = first; i <= last; ++i) {
                 const double t = term ? term[i] : kNoTerm;
                 const double u = shape ? shape[i] : kNoTerm;
@@ -421,7 +459,7 @@ bool conductivityAndSlopeLoop(const SoilProfile& p, const SoilWaterState& s, con
                     kOut[i] =
                         functionConductivity(L, mobile, (theta - res) / (s.SATWC[i] - res), t, s.FMOB[i]);
                 }
-                dKdh[i] = functionSlope(p, L, s, i, s.H[i], theta, K[i], t, u);
+                dKdh[i] = functionSlope(L, s, i, s.H[i], theta, K[i], t, u, mobile);
             }
         } else {
             for (int i = first; i <= last; ++i) {
