@@ -475,7 +475,7 @@ void HEADCALC(const SoilProfile& p, SoilWaterState& s, SoilTaskState& task, Erro
     if (w.newtonStep)
         ++w.newtonSteps;
     else
-        ++w.designedSteps;
+        ++w.startConductivitySteps;
     if (task.top.pondedEvaporation == 1) {
         s.actualEvaporation = (s.POND - task.cracks.surfaceToCracks) / dt + s.QTOP +
                               (in.NETRAIN + in.IRRFLUX) * (1.0 - task.cracks.areaFraction);

@@ -115,14 +115,14 @@ struct SolverWork {
     double qbotLinear = 0.0;  // free-drainage bottom flux of the last Newton solve (cm/d)
     // Stability of the iteration with the start conductivities: its gravity term is explicit in
     // time, stable for dt < 2 K C / (dK/dh)^2 in every compartment.
-    int unstableNode = 0;            // first compartment above the limit in this step (0: none)
-    double unstableLimit = 0.0;      // that compartment's limit 2 K C / (dK/dh)^2 (d)
-    bool newtonStep = false;         // the step was solved by the Newton iteration
-    bool stabilityReported = false;  // the soil task has logged an exceeded limit (once per program run)
-    long newtonSteps = 0;            // accepted steps solved by the Newton iteration
-    long designedSteps = 0;          // accepted steps solved with the start conductivities
-    double qbotStart = 0.0;          // QBOT at the start of the step (cm/d)
-    double gwlStart = 0.0;           // GWL at the start of the step (cm)
+    int unstableNode = 0;             // first compartment above the limit in this step (0: none)
+    double unstableLimit = 0.0;       // that compartment's limit 2 K C / (dK/dh)^2 (d)
+    bool newtonStep = false;          // the step was solved by the Newton iteration
+    bool stabilityReported = false;   // the soil task has logged an exceeded limit (once per program run)
+    long newtonSteps = 0;             // accepted steps solved by the Newton iteration
+    long startConductivitySteps = 0;  // accepted steps solved with the start conductivities
+    double qbotStart = 0.0;           // QBOT at the start of the step (cm/d)
+    double gwlStart = 0.0;            // GWL at the start of the step (cm)
     std::array<double, 4> gwlHistoryStart{};
     GroundwaterState groundwaterStart;
     double gwlIter = 0.0;  // groundwater level of the previous iterate (cm)

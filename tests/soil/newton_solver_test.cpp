@@ -123,7 +123,7 @@ TEST(NewtonSolver, LayeredColumnsReachTheSteadyStateOfTheDiscreteEquations) {
                 // waves of several cm around the steady state.
                 EXPECT_GT(worst, 0.01);
                 EXPECT_GT(stepChange, 0.5);
-                EXPECT_GT(c.task().solver.designedSteps, 0);
+                EXPECT_GT(c.task().solver.startConductivitySteps, 0);
                 continue;
             }
             EXPECT_LT(worst, 1.0e-4);
@@ -199,7 +199,7 @@ TEST(NewtonSolver, WettingFrontMatchesAConvergedSolution) {
     ASSERT_TRUE(c.runDays(10, [](int) { return rainOf(1.0); }));
     EXPECT_NEAR(depthOfHead(c, -100.0), -80.57, 0.2);
     EXPECT_LT(std::fabs(c.task().balance.balanceError), 1.0e-3);
-    EXPECT_EQ(c.task().solver.designedSteps, 0);
+    EXPECT_EQ(c.task().solver.startConductivitySteps, 0);
 }
 
 TEST(NewtonSolver, SolvesTheEquationsOfTheStartConductivities) {
@@ -245,7 +245,7 @@ TEST(NewtonSolver, SolvesTheEquationsOfTheStartConductivities) {
             p.swsolver = run == 0 ? kNewton : kStartConductivities;
             ASSERT_TRUE(c.initialise());
             ASSERT_TRUE(c.runDays(kDays, syntheticDay));
-            EXPECT_EQ(run == 0 ? c.task().solver.designedSteps : c.task().solver.newtonSteps, 0);
+            EXPECT_EQ(run == 0 ? c.task().solver.startConductivitySteps : c.task().solver.newtonSteps, 0);
             balanceError[run] = c.task().balance.balanceError;
             sums[run] = c.task().balance.cumulative;
             heads[run].assign(c.water().H.begin() + 1, c.water().H.begin() + 41);
