@@ -1,5 +1,8 @@
 #include "run/model_routines.hpp"
 
+#include "crop/crop_output.hpp"
+#include "crop/simple_crop.hpp"
+#include "run/crop_binding.hpp"
 #include "run/rdkey.hpp"
 #include "run/simulation.hpp"
 #include "run/task.hpp"
@@ -9,6 +12,10 @@
 #include "weather/meteo.hpp"
 
 namespace orvan {
+
+void OrvanSoilProcesses::ROOTEX(Simulation& sim) {
+    rootExtraction(sim);
+}
 
 void OrvanRoutines::RDKEY(Simulation& sim, const std::string& baseName) {
     orvan::RDKEY(sim, baseName);
@@ -42,11 +49,18 @@ void OrvanRoutines::SOIL(int task, Simulation& sim) {
         day.NETRAIN = weather.NETRAIN;
     }
     soil::SOIL(task, sim, soilProcesses_);
+    // A crop still growing when the sub-run ends closes its own file (sw1fil = 0) with it.
+    if (task == kFinish) crop::closeCropOutput(sim, true);
+}
+
+void OrvanRoutines::CROPS(int task, Simulation& sim) {
+    crop::CROPS(task, sim);
 }
 
 void OrvanRoutines::closeOutputFiles(Simulation& sim) {
-    // Balance and profile files kept open over all sub-runs (sw1fil = 1) close with the run.
+    // Balance, profile and crop files kept open over all sub-runs (sw1fil = 1) close with the run.
     output::closeSoilOutput(sim);
+    crop::closeCropOutput(sim, false);
 }
 
 void OrvanRoutines::METEO(Simulation& sim) {
@@ -61,8 +75,8 @@ void OrvanRoutines::METEO(Simulation& sim) {
     settings.swrai = key.swrai;
     settings.swcfbs = profile.swcfbs;
     settings.cfbs = profile.cfbs;
-    // Soil heat and the crop parameters join here when those parts are in the model; until then
-    // the soil is bare and without a heat flux.
+    settings.crop = cropWeatherParameters(sim);
+    // Soil heat joins here when that part is in the model; until then there is no heat flux.
     weather::METEO(sim, settings);
 }
 

@@ -6,18 +6,25 @@
 
 namespace orvan {
 
+// The processes of the soil time step that are part of the model; the others stay off.
+class OrvanSoilProcesses : public output::SoilOutputProcesses {
+  public:
+    // Root water extraction of the present crop (none on bare soil).
+    void ROOTEX(Simulation& sim) override;
+};
+
 class OrvanRoutines : public ModelRoutines {
   public:
     void RDKEY(Simulation& sim, const std::string& baseName) override;
     void RDPFD(Simulation& sim) override;
     void TIMER(int task, Simulation& sim) override;
     void SOIL(int task, Simulation& sim) override;
+    void CROPS(int task, Simulation& sim) override;
     void METEO(Simulation& sim) override;
     void closeOutputFiles(Simulation& sim) override;
 
   private:
-    // The processes of the soil time step that are part of the model; the others stay off.
-    output::SoilOutputProcesses soilProcesses_;
+    OrvanSoilProcesses soilProcesses_;
 };
 
 }  // namespace orvan

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <iostream>
 
+#include "crop/crop_state.hpp"
 #include "datafile/io_state.hpp"
 #include "datafile/reader_state.hpp"
 #include "output/output_files.hpp"
@@ -39,6 +40,7 @@ class Simulation {
     output::SoilOutputFiles soilOutput;  // units and flags of the balance and profile writers
     solute_heat::HeatState heat;         // soil temperatures
     solute_heat::SoluteState solute;     // solute concentrations and amounts
+    crop::CropState crop;                // the present crop's parameters, crop states, crop output file
 };
 
 }  // namespace orvan
