@@ -1,6 +1,7 @@
 #include "crop/rdcrps.hpp"
 
 #include <algorithm>
+#include <sstream>
 
 #include "datafile/rddata.hpp"
 #include "datafile/reader_stop.hpp"
@@ -20,7 +21,9 @@ constexpr double kMidpointWeight = 0.10000000149011612;  // 0.1, width of a rela
 }
 
 std::string number(double v) {
-    return std::string(textfmt::trimRight(textfmt::G(v, 14, 6)));
+    std::ostringstream text;
+    text << v;
+    return text.str();
 }
 
 // The stress heads must describe a function that rises from hlim4 to 1 and falls to 0 at hlim1,
