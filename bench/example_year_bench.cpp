@@ -1,7 +1,8 @@
-// The bundled bare-soil example (100 compartments in two Mualem-Van Genuchten layers over free
-// drainage, real weather) run by the main program for its first year, 2016: reading the input,
-// the soil time steps, time control and the output files. Reports the wall time of the year
-// and the accepted and tried soil time steps per simulated day.
+// The bundled examples (100 compartments in two Mualem-Van Genuchten layers over free drainage,
+// real weather; bare soil, or two simple crops) run by the main program for their first year,
+// 2016: reading the input, the soil time steps (with root water extraction under the crops),
+// time control and the output files. Reports the wall time of the year and the accepted and
+// tried soil time steps per simulated day.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -20,15 +21,16 @@ namespace {
 
 using namespace orvan;
 
-// A copy of examples/bare_soil whose run ends on 31 December 2016: one sub-run, so the lists of
-// files per sub-run keep their first entry.
+// A copy of an example whose run ends on 31 December 2016: one sub-run, so the lists of files
+// per sub-run keep their first entry.
 class ExampleRunDir {
   public:
-    ExampleRunDir() {
+    // expectedEdits: the run end, and each list of one entry still to be written with "1*".
+    ExampleRunDir(const char* example, int expectedEdits) {
         std::random_device rd;
         dir_ = std::filesystem::temp_directory_path() / ("orvan_example_bench_" + std::to_string(rd()));
         const auto source =
-            std::filesystem::path(__FILE__).parent_path().parent_path() / "examples" / "bare_soil";
+            std::filesystem::path(__FILE__).parent_path().parent_path() / "examples" / example;
         std::filesystem::copy(source, dir_, std::filesystem::copy_options::recursive);
         const auto keyFile = dir_ / "orvan.kfl";
         std::ostringstream text;
@@ -42,7 +44,8 @@ class ExampleRunDir {
             for (const char* list : {"irgfil", "calfil", "drfil", "bbcfil", "outfil"}) {
                 const auto open = line.find('\'');
                 const auto close = open == std::string::npos ? open : line.find('\'', open + 1);
-                if (line.starts_with(list) && close != std::string::npos) {
+                if (line.starts_with(list) && close != std::string::npos &&
+                    line.find("1*") == std::string::npos) {
                     // A one-element list is written with a repeat count.
                     line = line.substr(0, open) + "1*" + line.substr(open, close + 1 - open);
                     ++edits;
@@ -51,7 +54,7 @@ class ExampleRunDir {
             text << line << "\n";
         }
         in.close();
-        ok_ = edits == 6;
+        ok_ = edits == expectedEdits;
         std::ofstream(keyFile) << text.str();
     }
     ~ExampleRunDir() {
@@ -84,8 +87,8 @@ class CountingRoutines : public OrvanRoutines {
     long tried = 0, accepted = 0, days = 0;
 };
 
-void BM_ExampleYear(benchmark::State& state) {
-    const ExampleRunDir dir;
+void runExampleYear(benchmark::State& state, const char* example, int expectedEdits) {
+    const ExampleRunDir dir(example, expectedEdits);
     if (!dir.ok()) {
         state.SkipWithError("the example's key file lacks the run end or a list of files per sub-run");
         return;
@@ -107,6 +110,15 @@ void BM_ExampleYear(benchmark::State& state) {
         state.counters["tried_steps_per_day"] = static_cast<double>(tried) / days;
     }
 }
+
+void BM_ExampleYear(benchmark::State& state) {
+    runExampleYear(state, "bare_soil", 6);
+}
 BENCHMARK(BM_ExampleYear)->Unit(benchmark::kMillisecond);
+
+void BM_CropExampleYear(benchmark::State& state) {
+    runExampleYear(state, "simple_crop", 1);
+}
+BENCHMARK(BM_CropExampleYear)->Unit(benchmark::kMillisecond);
 
 }  // namespace
