@@ -1,5 +1,6 @@
 // Transfers on open units: text lines, framed binary records, direct-access records and bytes.
 #include <array>
+#include <bit>
 #include <cstring>
 
 #include "datafile/messages.hpp"
@@ -115,6 +116,30 @@ bool readRecord(IoState& io, int unit, std::vector<std::uint8_t>& bytes) {
     if (static_cast<std::uint32_t>(f.stream.gcount()) != n || !readLengthWord(f.stream, tail) || tail != n)
         ioFailure(io, "readRecord", unit, "incomplete record");
     return true;
+}
+
+namespace {
+
+void appendLittleEndian(std::vector<std::uint8_t>& bytes, std::uint32_t word) {
+    for (int shift = 0; shift < 32; shift += 8)
+        bytes.push_back(static_cast<std::uint8_t>((word >> shift) & 0xFFu));
+}
+
+}  // namespace
+
+RecordBuffer& RecordBuffer::int32(std::int32_t value) {
+    appendLittleEndian(bytes_, static_cast<std::uint32_t>(value));
+    return *this;
+}
+
+RecordBuffer& RecordBuffer::real32(double value) {
+    appendLittleEndian(bytes_, std::bit_cast<std::uint32_t>(static_cast<float>(value)));
+    return *this;
+}
+
+RecordBuffer& RecordBuffer::text(std::string_view value) {
+    bytes_.insert(bytes_.end(), value.begin(), value.end());
+    return *this;
 }
 
 void writeDirect(IoState& io, int unit, int record, std::span<const std::uint8_t> bytes) {

@@ -74,6 +74,21 @@ void flushUnit(IoState& io, int unit);
 void writeRecord(IoState& io, int unit, std::span<const std::uint8_t> bytes);
 bool readRecord(IoState& io, int unit, std::vector<std::uint8_t>& bytes);
 
+// The payload of one binary record, built value by value: integers as 32-bit two's complement,
+// reals as IEEE 754 single precision (rounded to nearest from the double), both little-endian
+// whatever the machine's byte order; text as one byte per character.
+class RecordBuffer {
+  public:
+    RecordBuffer& int32(std::int32_t value);
+    RecordBuffer& real32(double value);
+    RecordBuffer& text(std::string_view value);
+    void clear() { bytes_.clear(); }
+    std::span<const std::uint8_t> bytes() const { return bytes_; }
+
+  private:
+    std::vector<std::uint8_t> bytes_;
+};
+
 // Direct-access units: fixed records of the unit's record length, numbered from 1. A record
 // written shorter than the record length is padded with zero bytes; a longer one stops the run.
 // readDirect returns the number of bytes read into `bytes` (resized to that number): the record

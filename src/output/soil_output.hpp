@@ -10,12 +10,15 @@
 //   task 4  writeSoilFinalBalance    ".bal"
 //           closeSoilOutput          the files left open (sw1fil = 0)
 //
+// The files for external models (external_model_output.hpp) share the same seams.
+//
 // The solute and heat parts supply their values through SoilOutputExtras; without them the
 // files carry the values of a switched-off process (concentrations and solute terms 0,
 // temperatures -99.9).
 #include <span>
 
 #include "output/balance_output.hpp"
+#include "output/external_model_output.hpp"
 #include "soil/soil.hpp"
 
 namespace orvan {
@@ -40,13 +43,21 @@ void writeSoilOutputDay(Simulation& sim, const SoilOutputExtras& extras = {});
 void writeSoilFinalBalance(Simulation& sim, const SoilOutputExtras& extras = {});
 void closeSoilOutput(Simulation& sim);
 
-// The output seams of SOIL bound to the writers above; the other processes stay switched off
+// The output seams of SOIL bound to the writers above and to the files for external models
+// (which stay open over the sub-runs; the main program closes them); the other processes stay switched off
 // (a full set of processes derives from this class and overrides the rest).
 class SoilOutputProcesses : public soil::SoilProcesses {
   public:
     void resetOutputFiles(Simulation& sim) override { resetSoilOutput(sim); }
-    void writeInitialRecords(Simulation& sim) override { writeInitialSoilOutput(sim, extras); }
-    void outputDay(Simulation& sim) override { writeSoilOutputDay(sim, extras); }
+    void writeInitialRecords(Simulation& sim) override {
+        writeInitialExternalOutput(sim);
+        writeInitialSoilOutput(sim, extras);
+    }
+    void endOfDayOutput(Simulation& sim) override { externalEndOfDay(sim); }
+    void outputDay(Simulation& sim) override {
+        writeSoilOutputDay(sim, extras);
+        writeExternalOutputDay(sim);
+    }
     void writeFinalBalance(Simulation& sim) override { writeSoilFinalBalance(sim, extras); }
     void closeOutputFiles(Simulation& sim) override { closeSoilOutput(sim); }
 

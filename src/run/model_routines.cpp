@@ -13,10 +13,6 @@
 
 namespace orvan {
 
-void OrvanSoilProcesses::ROOTEX(Simulation& sim) {
-    rootExtraction(sim);
-}
-
 void OrvanRoutines::RDKEY(Simulation& sim, const std::string& baseName) {
     orvan::RDKEY(sim, baseName);
 }
@@ -48,6 +44,7 @@ void OrvanRoutines::SOIL(int task, Simulation& sim) {
         }
         day.NETRAIN = weather.NETRAIN;
     }
+    soilProcesses_.bind(sim);
     soil::SOIL(task, sim, soilProcesses_);
     // A crop still growing when the sub-run ends closes its own file (sw1fil = 0) with it.
     if (task == kFinish) crop::closeCropOutput(sim, true);
@@ -58,9 +55,11 @@ void OrvanRoutines::CROPS(int task, Simulation& sim) {
 }
 
 void OrvanRoutines::closeOutputFiles(Simulation& sim) {
-    // Balance, profile and crop files kept open over all sub-runs (sw1fil = 1) close with the run.
+    // Balance, profile and crop files kept open over all sub-runs (sw1fil = 1) and the files for
+    // external models close with the run.
     output::closeSoilOutput(sim);
     crop::closeCropOutput(sim, false);
+    output::closeExternalOutput(sim);
 }
 
 void OrvanRoutines::METEO(Simulation& sim) {
@@ -75,8 +74,9 @@ void OrvanRoutines::METEO(Simulation& sim) {
     settings.swrai = key.swrai;
     settings.swcfbs = profile.swcfbs;
     settings.cfbs = profile.cfbs;
+    // The method of soil heat decides which temperatures the weather file must hold.
+    settings.swshf = key.swhea == 1 ? sim.heat.settings.swshf : 0;
     settings.crop = cropWeatherParameters(sim);
-    // Soil heat joins here when that part is in the model; until then there is no heat flux.
     weather::METEO(sim, settings);
 }
 

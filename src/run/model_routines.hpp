@@ -1,17 +1,10 @@
 #pragma once
 // The model's own task routines behind the seams of the main program. A routine whose
 // subsystem is not part of the model yet keeps the do-nothing seam of ModelRoutines.
-#include "output/soil_output.hpp"
 #include "run/routines.hpp"
+#include "run/soil_processes.hpp"
 
 namespace orvan {
-
-// The processes of the soil time step that are part of the model; the others stay off.
-class OrvanSoilProcesses : public output::SoilOutputProcesses {
-  public:
-    // Root water extraction of the present crop (none on bare soil).
-    void ROOTEX(Simulation& sim) override;
-};
 
 class OrvanRoutines : public ModelRoutines {
   public:
@@ -24,7 +17,8 @@ class OrvanRoutines : public ModelRoutines {
     void closeOutputFiles(Simulation& sim) override;
 
   private:
-    OrvanSoilProcesses soilProcesses_;
+    // The processes of the soil time step that are part of the model; the others stay off.
+    ModelSoilProcesses soilProcesses_;
 };
 
 }  // namespace orvan

@@ -115,7 +115,16 @@ void readSubRunLists(Simulation& sim) {
     }
 }
 
-void readSwitches(Simulation& sim) {
+// The name part of a file for external models that is switched on must not be blank (the file
+// would be named by its extension alone).
+void requireName(Simulation& sim, const std::string& keyFile, const char* keyword, const std::string& name,
+                 const char* switchName, int value) {
+    if (!textfmt::trimRight(name).empty()) return;
+    keyFileError(sim, " fatal error in key-file " + keyFile + ": " + keyword + " is blank while " +
+                          switchName + " = " + std::to_string(value));
+}
+
+void readSwitches(Simulation& sim, const std::string& keyFile) {
     KeySettings& key = sim.run.key;
     RDSINR(sim, "swdra", 0, 2, key.swdra);
     RDSINR(sim, "swsolu", 0, 1, key.swsolu);
@@ -133,6 +142,10 @@ void readSwitches(Simulation& sim) {
     if (key.swate == 1) RDSCHA(sim, "atenam", key.atenam, 16);
     RDSINR(sim, "swair", 0, 1, key.swair);
     if (key.swair == 1) RDSCHA(sim, "airnam", key.airnam, 16);
+    if (key.swafo > 0) requireName(sim, keyFile, "afonam", key.afonam, "swafo", key.swafo);
+    if (key.swaun > 0) requireName(sim, keyFile, "aunnam", key.aunnam, "swaun", key.swaun);
+    if (key.swate == 1) requireName(sim, keyFile, "atenam", key.atenam, "swate", key.swate);
+    if (key.swair == 1) requireName(sim, keyFile, "airnam", key.airnam, "swair", key.swair);
 }
 
 }  // namespace
@@ -179,7 +192,7 @@ void RDKEY(Simulation& sim, const std::string& baseName) {
     RDSINR(sim, "swrai", 0, 1, key.swrai);
     RDSINR(sim, "sw1fil", 0, 1, key.sw1fil);
     readSubRunLists(sim);
-    readSwitches(sim);
+    readSwitches(sim, keyFile);
     closeUnit(sim.io, unit);
 
     writeLine(sim.io, logUnit, kSeparator);

@@ -58,6 +58,9 @@ struct RunState {
     // Irrigation of the day.
     double irrigationAmount = 0.0;  // cm
     int irrigationKind = 0;         // 0 over the canopy (sprinkling), 1 at the soil surface
+    // Solute concentration of the day's irrigation water (mg/cm3); 0 until the irrigation part
+    // sets it.
+    double irrigationConcentration = 0.0;
     int fixedIrrigationOn = 0;      // fixed irrigation switched on (IRRIG task 1)
     int scheduledIrrigationOn = 0;  // scheduled irrigation switched on (IRRIG task 1)
 

@@ -7,6 +7,7 @@
 #include "crop/crop_state.hpp"
 #include "datafile/io_state.hpp"
 #include "datafile/reader_state.hpp"
+#include "output/external_files.hpp"
 #include "output/output_files.hpp"
 #include "run/error_registry.hpp"
 #include "run/run_state.hpp"
@@ -41,6 +42,9 @@ class Simulation {
     solute_heat::HeatState heat;         // soil temperatures
     solute_heat::SoluteState solute;     // solute concentrations and amounts
     crop::CropState crop;                // the present crop's parameters, crop states, crop output file
+
+    // Files for external models: units, opened flags, their period sums.
+    output::ExternalOutputFiles externalOutput;
 };
 
 }  // namespace orvan

@@ -274,32 +274,42 @@ bool BOCOBOT(const SoilProfile& p, SoilWaterState& s, SoilTaskState& task, Error
     return true;
 }
 
-bool CALCGWL(const SoilProfile& p, SoilWaterState& s, SoilTaskState& task, ErrorRegistry& errors, double t) {
+double groundwaterLevelOfHeads(const SoilProfile& p, const SoilWaterState& s, const BottomBoundary& b,
+                               double t, int& saturatedIndex) {
     const int n = p.numnod;
-    GroundwaterState& gw = task.groundwater;
     const auto& H = s.H;
     const auto& Z = p.Z;
-    s.GWL = kNoGroundwater;
-    gw.saturatedIndex = n + 1;
-    gw.PERCHED = 0;
-    gw.perchedTop = 0;
-    gw.perchedLevel = 0.0;
-
+    double gwl = kNoGroundwater;
+    saturatedIndex = n + 1;
     if (H[n] >= 0.0) {
         bool found = false;
         for (int i = n - 1; i >= 1; --i) {
             if (H[i] < 0.0) {
-                s.GWL = Z[i + 1] + H[i + 1] / (H[i + 1] - H[i]) * (p.dz[i] + p.dz[i + 1]) / 2.0;
-                gw.saturatedIndex = i;
+                gwl = Z[i + 1] + H[i + 1] / (H[i + 1] - H[i]) * (p.dz[i] + p.dz[i + 1]) / 2.0;
+                saturatedIndex = i;
                 found = true;
                 break;
             }
         }
         if (!found) {
-            s.GWL = s.POND >= 1.0e-8 ? s.POND : Z[1] + H[1];
-            gw.saturatedIndex = 1;
+            gwl = s.POND >= 1.0e-8 ? s.POND : Z[1] + H[1];
+            saturatedIndex = 1;
         }
     }
+    if (b.swbotb == 1 && gwl > 998.0) gwl = tableValue(b.gwlTable, t + 1.0);
+    return gwl;
+}
+
+bool CALCGWL(const SoilProfile& p, SoilWaterState& s, SoilTaskState& task, ErrorRegistry& errors, double t) {
+    const int n = p.numnod;
+    GroundwaterState& gw = task.groundwater;
+    const auto& H = s.H;
+    const auto& Z = p.Z;
+    const BottomBoundary& b = task.bottom;
+    s.GWL = groundwaterLevelOfHeads(p, s, b, t, gw.saturatedIndex);
+    gw.PERCHED = 0;
+    gw.perchedTop = 0;
+    gw.perchedLevel = 0.0;
 
     for (int j = n; j >= 2; --j) {
         if (H[j] < 0.0 && H[j - 1] > 0.0) {
@@ -316,9 +326,6 @@ bool CALCGWL(const SoilProfile& p, SoilWaterState& s, SoilTaskState& task, Error
             break;
         }
     }
-
-    const BottomBoundary& b = task.bottom;
-    if (b.swbotb == 1 && s.GWL > 998.0) s.GWL = tableValue(b.gwlTable, t + 1.0);
 
     if (s.GWL <= 998.0 || (b.swbotb != 3 && b.swbotb != 4)) {
         s.gwlHistory[0] = s.gwlHistory[1];

@@ -71,4 +71,14 @@ bool BOCOBOT(const SoilProfile& profile, SoilWaterState& water, SoilTaskState& t
 bool CALCGWL(const SoilProfile& profile, SoilWaterState& water, SoilTaskState& task, ErrorRegistry& errors,
              double t);
 
+// The groundwater level (cm) CALCGWL finds in the heads, computed without changing any state:
+// interpolated between the lowest unsaturated compartment i and the saturated one below it,
+//   GWL = Z(i+1) + H(i+1)/(H(i+1) - H(i)) (dz(i) + dz(i+1))/2,
+// the ponding depth (or Z(1) + H(1) without ponding) in a profile saturated to the top, the
+// given level of option 1 at t + 1 when the heads show none, otherwise 999 (none).
+// `saturatedIndex` receives the lowest unsaturated compartment above the saturated zone
+// (numnod + 1 without one).
+double groundwaterLevelOfHeads(const SoilProfile& profile, const SoilWaterState& water,
+                               const BottomBoundary& bottom, double t, int& saturatedIndex);
+
 }  // namespace orvan::soil

@@ -342,7 +342,11 @@ void INTEGRAL(const SoilProfile& p, SoilWaterState& s, SoilTaskState& task, cons
             per.rootExtraction[i] += s.QROOT[i] * dt;
         }
     }
-    if (s.QDRTOT != 0.0) {
+    // Per level and per compartment whenever any level drains: QDRTOT may hold only part of the
+    // levels (the secondary system of the surface-water option), so it cannot tell.
+    bool anyDrainage = false;
+    for (int l = 1; l <= kMaxDrainageLevels; ++l) anyDrainage = anyDrainage || s.QDRLEV[l] != 0.0;
+    if (anyDrainage) {
         for (int l = 1; l <= kMaxDrainageLevels; ++l) {
             c.drainagePerLevel[l] += s.QDRLEV[l] * dt;
             for (int i = 1; i <= n; ++i) {

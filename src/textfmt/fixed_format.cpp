@@ -117,6 +117,23 @@ std::string E(double value, int w, int d) {
     return rightAlign(body, w);
 }
 
+std::string E(double value, int w, int d, int e) {
+    if (w <= 0) return {};
+    if (!std::isfinite(value)) return rightAlign(std::isnan(value) ? "NaN" : (value < 0 ? "-Inf" : "Inf"), w);
+    std::string digits;
+    int exponent = 0;
+    decimalDigits(std::fabs(value), d, digits, exponent);
+    std::string expDigits = std::to_string(std::abs(exponent));
+    if (static_cast<int>(expDigits.size()) > e) return stars(w);
+    expDigits.insert(0, static_cast<std::size_t>(e) - expDigits.size(), '0');
+    const bool negative = std::signbit(value) && value != 0.0;
+    std::string body =
+        std::string(negative ? "-" : "") + "0." + digits + "E" + (exponent < 0 ? '-' : '+') + expDigits;
+    // Without room for it, the zero before the point is left out.
+    if (static_cast<int>(body.size()) > w) body.erase(negative ? 1 : 0, 1);
+    return rightAlign(body, w);
+}
+
 std::string G(double value, int w, int d) {
     if (w <= 0) return {};
     if (!std::isfinite(value)) return E(value, w, d);

@@ -7,6 +7,7 @@
 //   I(7, 5, 3)        -> "  007"        Iw.m
 //   F(-1.5, 6, 2)     -> " -1.50"       Fw.d; F(0.001234, 7, 6) -> ".001234"
 //   E(1500.0, 11, 4)  -> " 0.1500E+04"  Ew.d
+//   E(-100.0, 8, 3, 1) -> "-.100E+3"    Ew.dEe (e exponent digits)
 //   G(1500.0, 12, 5)  -> "  1500.0    " Gw.d
 //   A("ab", 4)        -> "  ab"         Aw (right-justified when the field is wider)
 //   X(3)              -> "   "          nX
@@ -21,6 +22,9 @@ std::string I(long long value, int w);
 std::string I(long long value, int w, int m);
 std::string F(double value, int w, int d);
 std::string E(double value, int w, int d);
+// Ew.dEe: the exponent with exactly e digits (zero-padded); a value whose exponent needs more
+// digits gives w asterisks.
+std::string E(double value, int w, int d, int e);
 std::string G(double value, int w, int d);
 std::string A(std::string_view text, int w);
 inline std::string X(int n) {

@@ -213,6 +213,14 @@ void METEO(Simulation& sim, const MeteoSettings& s) {
     f.DAYNETRAIN = rain.DAYNETRAIN;
     f.IRRFLUX = rain.IRRFLUX;
 
+    // The numerical soil heat flow takes the day's mean air temperature as the temperature of the
+    // soil surface, whatever the crop.
+    if (s.swshf == 2 && r.IPASS == 2) {
+        const char* heatUse = "the soil temperature cannot be computed";
+        requirePresent(sim, y, d, "tmin", y.tmin[d], heatUse);
+        requirePresent(sim, y, d, "tmax", y.tmax[d], heatUse);
+    }
+
     // Potential evapotranspiration and its partition.
     const char* etUse = "evapotranspiration cannot be computed";
     if (s.swetr == 1) {

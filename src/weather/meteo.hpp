@@ -21,6 +21,7 @@ namespace orvan::weather {
 // Uses sim.run: T, DT, IPASS, IYEAR, DAYNR, NEWYEAR, CROPFLAG, CROPTYPE[ICROP][IRUN], LAI, CFH,
 // SOILCOVER, irrigationAmount (cm), irrigationKind (0 sprinkling, 1 surface), logUnit.
 // Stops (orvan::Stop, after its message) on a row whose date is not its row number, a day
-// outside the file, a missing value that the day needs, and a bad sub-day file.
+// outside the file, a missing value that the day needs (tmin and tmax on every day of pass 2
+// with the numerical soil heat, swshf 2), and a bad sub-day file.
 void METEO(Simulation& sim, const MeteoSettings& settings);
 }  // namespace orvan::weather

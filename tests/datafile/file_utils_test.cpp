@@ -146,6 +146,18 @@ TEST_F(UnitTransfers, BinaryRecordsAreFramedByTheirLength) {
     EXPECT_THROW(readRecord(io, 21, rec), Stop);
 }
 
+TEST(RecordBufferTest, LittleEndianIntegersSingleRealsAndText) {
+    RecordBuffer r;
+    r.int32(2016).int32(-2).real32(1.0).real32(-0.1).real32(1.0e-50).text("ab");
+    // 2016 = 0x7E0; -2 = 0xFFFFFFFE; 1.0f = 0x3F800000; -0.1f = 0xBDCCCCCD; 1e-50 underflows to +0.
+    const std::vector<std::uint8_t> expected = {0xE0, 0x07, 0x00, 0x00, 0xFE, 0xFF, 0xFF, 0xFF,
+                                                0x00, 0x00, 0x80, 0x3F, 0xCD, 0xCC, 0xCC, 0xBD,
+                                                0x00, 0x00, 0x00, 0x00, 'a',  'b'};
+    EXPECT_EQ(std::vector<std::uint8_t>(r.bytes().begin(), r.bytes().end()), expected);
+    r.clear();
+    EXPECT_TRUE(r.bytes().empty());
+}
+
 TEST_F(UnitTransfers, DirectAccessRecords) {
     IoState& io = makeIo();
     FOPENG(io, 10, "RD$00000.TMP", "new", "UD", 4, "del");

@@ -161,6 +161,14 @@ TEST(KeyFile, FailuresStopWithTheirMessage) {
          "On data file this variable is scalar", false},
         {"name too long", [](KeyLines& k) { k.set("project", "'abcdefghijklmnopq'"); },
          "String(s) on data file too long", false},
+        {"blank text-file name", [](KeyLines& k) { k.set("swafo", "2").set("afonam", "' '"); },
+         " fatal error in key-file test.kfl: afonam is blank while swafo = 2", true},
+        {"blank binary-file name", [](KeyLines& k) { k.set("swaun", "1").set("aunnam", "'  '"); },
+         " fatal error in key-file test.kfl: aunnam is blank while swaun = 1", true},
+        {"blank temperature-file name", [](KeyLines& k) { k.set("swate", "1").set("atenam", "' '"); },
+         " fatal error in key-file test.kfl: atenam is blank while swate = 1", true},
+        {"blank irrigation-file name", [](KeyLines& k) { k.set("swair", "1").set("airnam", "' '"); },
+         " fatal error in key-file test.kfl: airnam is blank while swair = 1", true},
     };
     for (const Case& c : cases) {
         KeyFileRun run;

@@ -255,6 +255,25 @@ TEST(SoilColumnTest, BalanceErrorGoesIntoPondThenIntoCorrectionRate) {
     }
 }
 
+TEST(SoilColumnTest, DrainageSumsPerLevelWheneverAnyLevelDrains) {
+    // Level 1 drains 0.2 cm/d from compartment 10 while the total of QDRTOT (which with a
+    // surface-water system holds the secondary levels only) is 0.
+    ColumnSetup setup;
+    setup.numnod = 10;
+    setup.dz = 10.0;
+    SoilColumn c(setup);
+    ASSERT_TRUE(c.initialise());
+    SoilWaterState& s = c.water();
+    s.QDRA[1][10] = 0.2;
+    s.QDRLEV[1] = 0.2;
+    s.QDRTOT = 0.0;
+    INTEGRAL(c.profile(), s, c.task(), BalanceSettings{}, 0.0, 0.5, 0.0);
+    const WaterBalanceSums& b = c.task().balance;
+    EXPECT_DOUBLE_EQ(b.period.drainage[1][10], 0.1);
+    EXPECT_DOUBLE_EQ(b.cumulative.drainagePerLevel[1], 0.1);
+    EXPECT_DOUBLE_EQ(b.cumulative.drainagePerCompartment[10], 0.1);
+}
+
 // Counts the calls of the task-1 processes.
 class CountingProcesses : public SoilProcesses {
   public:

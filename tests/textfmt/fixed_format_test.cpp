@@ -68,3 +68,19 @@ TEST(TextFormat, WidthPaddingAndTrim) {
     EXPECT_EQ(trimRight("ab  "), "ab");
     EXPECT_EQ(trimmedLength("    "), 0);
 }
+
+TEST(ExponentDigitsFormat, OneDigitExponentOfPressureHeads) {
+    struct Case {
+        double value;
+        const char* expected;
+    };
+    const Case cases[] = {{-100.0, "-.100E+3"},  {100.0, "0.100E+3"},   {-0.05, "-.500E-1"},
+                          {0.0, "0.000E+0"},     {-1.0e12, "********"}, {-15849.0, "-.158E+5"},
+                          {-0.9996, "-.100E+1"}, {1.0e-10, "0.100E-9"}, {-1.0e-17, "********"},
+                          {999.6e6, "********"}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(E(c.value, 8, 3, 1), c.expected) << c.value;
+    }
+    EXPECT_EQ(E(-1.0e12, 10, 3, 2), "-0.100E+13");
+    EXPECT_EQ(E(2.5, 9, 3, 1), " 0.250E+1");
+}

@@ -272,6 +272,9 @@ TEST_F(MeteoTest, MissingValuesStopOnlyWhenTheDayNeedsThem) {
         int swetr;
         const char* column;
         bool stops;
+        int swshf = 0;     // soil heat method
+        int pass = 2;      // pass of the day
+        int cropType = 0;  // 0 bare soil
     };
     const Case cases[] = {
         {"hum for Penman-Monteith", 0, "hum", true},
@@ -282,6 +285,11 @@ TEST_F(MeteoTest, MissingValuesStopOnlyWhenTheDayNeedsThem) {
         {"etref from the file", 1, "etref", true},
         {"hum is not used with etref", 1, "hum", false},
         {"rain is always used", 1, "rain", true},
+        {"tmin is not used with etref", 1, "tmin", false},
+        {"tmin for numerical soil heat", 1, "tmin", true, 2},
+        {"tmax for numerical soil heat under a crop", 1, "tmax", true, 2, 2, 1},
+        {"tmin for soil heat in the potential pass", 1, "tmin", false, 2, 1},
+        {"tmin for the analytical soil heat", 1, "tmin", false, 1},
     };
     int n = 0;
     for (const Case& c : cases) {
@@ -293,17 +301,21 @@ TEST_F(MeteoTest, MissingValuesStopOnlyWhenTheDayNeedsThem) {
                       (col == "hum"    ? r.hum
                        : col == "wind" ? r.wind
                        : col == "rad"  ? r.rad
+                       : col == "tmin" ? r.tmin
                        : col == "tmax" ? r.tmax
                        : col == "rain" ? r.rain
                                        : r.etref) = "-";
                   }));
         settings.swetr = c.swetr;
+        settings.swshf = c.swshf;
         settings.lat = 52;
+        sim.run.CROPFLAG = 1;
+        if (c.cropType != 0) crop(c.cropType, 0.0, 1.0);
         sim.run.NEWYEAR = 1;
         screen.str("");
-        today(1990, 31);  // the day before is complete
+        today(1990, 31, c.pass);  // the day before is complete
         EXPECT_NO_THROW(METEO(sim, settings));
-        today(1990, 32);
+        today(1990, 32, c.pass);
         if (!c.stops) {
             EXPECT_NO_THROW(METEO(sim, settings));
             continue;
