@@ -1,14 +1,15 @@
-// The bundled examples (100 compartments in two Mualem-Van Genuchten layers over free drainage,
-// real weather; bare soil, or two simple crops) run by the main program for their first year,
-// 2016: reading the input, the soil time steps (with root water extraction under the crops),
-// time control and the output files. Reports the wall time of the year and the accepted and
-// tried soil time steps per simulated day.
+// The bundled examples run by the main program for their first year, 2016: reading the input,
+// the soil time steps, time control and the output files. The bare soil (100 compartments in
+// two Mualem-Van Genuchten layers over free drainage), the drained field (the same soils over a
+// closed bottom, pipe drains by Hooghoudt, drainage divided over the compartments) and the
+// simple crops (the bare soil's column under two crops, with root water extraction), all on
+// real weather. Reports the wall time of the year and the accepted and tried soil time steps
+// per simulated day.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
 #include <fstream>
 #include <initializer_list>
-#include <random>
 #include <sstream>
 #include <string>
 
@@ -16,23 +17,22 @@
 #include "run/run_state.hpp"
 #include "run/simulation.hpp"
 #include "run/task.hpp"
+#include "support/unique_directory.hpp"
 
 namespace {
 
 using namespace orvan;
 
-// A copy of an example whose run ends on 31 December 2016: one sub-run, so the lists of files
-// per sub-run keep their first entry.
+// A copy of an example whose run ends on 31 December 2016: one sub-run, so the lists of files per
+// sub-run keep their first entry.
 class ExampleRunDir {
   public:
     // expectedEdits: the run end, and each list of one entry still to be written with "1*".
     ExampleRunDir(const char* example, int expectedEdits) {
-        std::random_device rd;
-        dir_ = std::filesystem::temp_directory_path() / ("orvan_example_bench_" + std::to_string(rd()));
         const auto source =
             std::filesystem::path(__FILE__).parent_path().parent_path() / "examples" / example;
-        std::filesystem::copy(source, dir_, std::filesystem::copy_options::recursive);
-        const auto keyFile = dir_ / "orvan.kfl";
+        std::filesystem::copy(source, dir_.path(), std::filesystem::copy_options::recursive);
+        const auto keyFile = dir_.path() / "orvan.kfl";
         std::ostringstream text;
         std::ifstream in(keyFile);
         int edits = 0;
@@ -57,18 +57,14 @@ class ExampleRunDir {
         ok_ = edits == expectedEdits;
         std::ofstream(keyFile) << text.str();
     }
-    ~ExampleRunDir() {
-        std::error_code ignored;
-        std::filesystem::remove_all(dir_, ignored);
-    }
     ExampleRunDir(const ExampleRunDir&) = delete;
     ExampleRunDir& operator=(const ExampleRunDir&) = delete;
 
-    const std::filesystem::path& path() const { return dir_; }
+    const std::filesystem::path& path() const { return dir_.path(); }
     bool ok() const { return ok_; }
 
   private:
-    std::filesystem::path dir_;
+    orvan::testing::UniqueDirectory dir_{"bench-example"};
     bool ok_ = false;
 };
 
@@ -110,11 +106,15 @@ void runExampleYear(benchmark::State& state, const char* example, int expectedEd
         state.counters["tried_steps_per_day"] = static_cast<double>(tried) / days;
     }
 }
-
 void BM_ExampleYear(benchmark::State& state) {
     runExampleYear(state, "bare_soil", 6);
 }
 BENCHMARK(BM_ExampleYear)->Unit(benchmark::kMillisecond);
+
+void BM_DrainedFieldYear(benchmark::State& state) {
+    runExampleYear(state, "drained_field", 6);
+}
+BENCHMARK(BM_DrainedFieldYear)->Unit(benchmark::kMillisecond);
 
 void BM_CropExampleYear(benchmark::State& state) {
     runExampleYear(state, "simple_crop", 1);

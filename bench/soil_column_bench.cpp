@@ -13,6 +13,7 @@
 #include "soil/initsol.hpp"
 #include "soil/soil.hpp"
 #include "soil/soil_layers.hpp"
+#include "support/unique_directory.hpp"
 
 namespace {
 
@@ -72,8 +73,8 @@ DayForcing weatherOfDay(int d) {
 }
 
 void BM_SoilColumnYear(benchmark::State& state) {
-    const auto dir = std::filesystem::temp_directory_path() / "orvan_soil_column_bench";
-    std::filesystem::create_directories(dir);
+    const orvan::testing::UniqueDirectory runDir("bench-soil-column");
+    const std::filesystem::path& dir = runDir.path();
     long tried = 0, accepted = 0;
     int days = 0;
     for (auto _ : state) {
@@ -103,7 +104,6 @@ void BM_SoilColumnYear(benchmark::State& state) {
     }
     state.counters["accepted_steps_per_day"] = static_cast<double>(accepted) / days;
     state.counters["tried_steps_per_day"] = static_cast<double>(tried) / days;
-    std::filesystem::remove_all(dir);
 }
 BENCHMARK(BM_SoilColumnYear)->Unit(benchmark::kMillisecond);
 

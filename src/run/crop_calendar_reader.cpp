@@ -7,6 +7,7 @@
 #include "datafile/messages.hpp"
 #include "datafile/rddata.hpp"
 #include "datafile/reader_stop.hpp"
+#include "datafile/table_reading.hpp"
 #include "datafile/units.hpp"
 #include "run/crop_calendar.hpp"
 #include "run/dates.hpp"
@@ -75,7 +76,8 @@ void readCalendarOfSubRun(Simulation& sim, int irun) {
     int ncrop = 0;
 
     const int unit = datafile::GETUN2(sim.io, 10, 19, 2);
-    datafile::RDINIT(sim, unit, r.logUnit, runFileName(r.key, name, ".cal"));
+    const std::string fileName = runFileName(r.key, name, ".cal");
+    datafile::RDINIT(sim, unit, r.logUnit, fileName);
     datafile::RDACHA(sim, "crpfil", cropFiles, ncrop, 16);
     datafile::RDFINR(sim, "Type", 1, 3, types, ncrop);
     datafile::RDFCHA(sim, "capfil", scheduleFiles, ncrop, 16);
@@ -86,18 +88,24 @@ void readCalendarOfSubRun(Simulation& sim, int irun) {
     datafile::RDFINR(sim, "d3_cal", 1, 31, d3, ncrop);
     datafile::RDFINR(sim, "m3_cal", 1, 12, m3, ncrop);
 
+    // Each date must exist in the year it falls in (29 February of a common year is 1 March).
+    auto entryDate = [&](const char* ddName, const char* mmName, int day, int month) {
+        const int year = calendarEntryDate(r.key, r.AGYEAR, irun, 1, month).year;
+        datafile::checkYearlessDate(sim, unit, fileName, ddName, mmName, year, day, month);
+        return calendarEntryDate(r.key, r.AGYEAR, irun, day, month);
+    };
     cal.NCROP[irun] = ncrop;
     for (int c = 1; c <= ncrop; ++c) {
         CalendarCrop& crop = cal.crops[irun][c];
         crop.cropFile = std::string(textfmt::trimRight(cropFiles[c - 1]));
         crop.type = types[c - 1];
         crop.scheduleFile = std::string(textfmt::trimRight(scheduleFiles[c - 1]));
-        crop.start = calendarEntryDate(r.key, r.AGYEAR, irun, d1[c - 1], m1[c - 1]);
-        crop.end = calendarEntryDate(r.key, r.AGYEAR, irun, d2[c - 1], m2[c - 1]);
-        crop.scheduleEnd = calendarEntryDate(r.key, r.AGYEAR, irun, d3[c - 1], m3[c - 1]);
+        crop.start = entryDate("d1_cal", "m1_cal", d1[c - 1], m1[c - 1]);
+        crop.end = entryDate("d2_cal", "m2_cal", d2[c - 1], m2[c - 1]);
+        crop.scheduleEnd = entryDate("d3_cal", "m3_cal", d3[c - 1], m3[c - 1]);
         r.CROPTYPE[c][irun] = crop.type;
     }
-    checkCropDates(sim, unit, runFileName(r.key, name, ".cal"), irun);
+    checkCropDates(sim, unit, fileName, irun);
     datafile::closeUnit(sim.io, unit);
 }
 

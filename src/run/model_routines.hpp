@@ -1,8 +1,8 @@
 #pragma once
 // The model's own task routines behind the seams of the main program. A routine whose
 // subsystem is not part of the model yet keeps the do-nothing seam of ModelRoutines.
+#include "run/model_soil_processes.hpp"
 #include "run/routines.hpp"
-#include "run/soil_processes.hpp"
 
 namespace orvan {
 

@@ -86,6 +86,7 @@ void initialise(Simulation& sim, SoilProcesses& processes) {
     task.balance.storageInitial = s.storageBalanceStart;
     task.balance.storageStartOfPeriod = s.storageBalanceStart;
     task.newStateFirstDay = newState ? 1 : 0;
+    if (key.swsolu == 1) processes.startSolutes(sim, newState);
     if (newState) processes.writeInitialRecords(sim);
 }
 
@@ -129,6 +130,7 @@ void timeStep(Simulation& sim, SoilProcesses& processes) {
         if (errors.GETERRORSTATUS() != 0) return;
         if (p.swdivd == 1) {
             processes.DIVDRA(sim);
+            if (errors.GETERRORSTATUS() != 0) return;
         } else {
             for (int l = 1; l <= kMaxDrainageLevels; ++l) {
                 std::fill(s.QDRA[l].begin() + 1, s.QDRA[l].begin() + n + 1, 0.0);
@@ -178,15 +180,23 @@ void timeStep(Simulation& sim, SoilProcesses& processes) {
 
     // 10-16. Accepted step.
     if (!CALCGWL(p, s, task, errors, t)) return;
-    if (key.swhea == 1) processes.SOILTMP(sim);
+    if (key.swhea == 1) {
+        processes.SOILTMP(sim);
+        if (errors.GETERRORSTATUS() != 0) return;
+    }
     WATCON(p, s);
     if (p.swhyst != 0) UPDATE(p, s);
     FLUXES(p, s, task, dt, day.NETRAIN, day.IRRFLUX);
     const BalanceSettings settings{key.swdra, p.swcrack, run.clockIn.WLS, run.clockIn.rsro};
     INTEGRAL(p, s, task, settings, t, dt, day.NETRAIN);
-    if (key.swdra == 2) processes.surfaceWaterBalance(sim);
-    if (key.swsolu == 1) processes.SOLUTE(sim);
-    if (errors.GETERRORSTATUS() != 0) return;
+    if (key.swdra == 2) {
+        processes.surfaceWaterBalance(sim);
+        if (errors.GETERRORSTATUS() != 0) return;
+    }
+    if (key.swsolu == 1) {
+        processes.SOLUTE(sim);
+        if (errors.GETERRORSTATUS() != 0) return;
+    }
 
     run.TRACT = task.balance.daily.transpirationActual;
 }
@@ -242,7 +252,7 @@ void FLUXES(const SoilProfile& p, SoilWaterState& s, SoilTaskState& task, double
     const int opt = task.bottom.swbotb;
     const CrackTerms& cracks = task.cracks;
     if (opt == 1 || opt == 5 || opt == 8) {
-        s.QBOT = s.QTOP + s.QROSUM + s.QDRTOT - cracks.totalInflow + (s.storage - s.storagePrevious) / dt;
+        s.QBOT = s.QTOP + s.QROSUM + s.QDRAIN - cracks.totalInflow + (s.storage - s.storagePrevious) / dt;
     }
     auto& period = task.balance.period.interfaceFlux;
     s.QFLUX[n + 1] = s.QBOT;
@@ -303,7 +313,7 @@ void INTEGRAL(const SoilProfile& p, SoilWaterState& s, SoilTaskState& task, cons
     const double tp = day.TRPOT * dt, ta = s.QROSUM * dt;
     const double ep = day.PEVA * dt, ea = s.actualEvaporation * dt;
     const double bottom = s.QBOT * dt;
-    const double drainage = s.QDRTOT * dt;
+    const double drainage = s.QDRAIN * dt;
     const double bypass = cracks.bypassFlow * dt;
 
     c.rainGross += rainGross;
@@ -342,12 +352,10 @@ void INTEGRAL(const SoilProfile& p, SoilWaterState& s, SoilTaskState& task, cons
             per.rootExtraction[i] += s.QROOT[i] * dt;
         }
     }
-    // Per level and per compartment whenever any level drains: QDRTOT may hold only part of the
-    // levels (the secondary system of the surface-water option), so it cannot tell.
-    bool anyDrainage = false;
-    for (int l = 1; l <= kMaxDrainageLevels; ++l) anyDrainage = anyDrainage || s.QDRLEV[l] != 0.0;
-    if (anyDrainage) {
-        for (int l = 1; l <= kMaxDrainageLevels; ++l) {
+    // Per level, for every level that drains or infiltrates (levels of opposite sign may
+    // leave a total of 0).
+    for (int l = 1; l <= kMaxDrainageLevels; ++l) {
+        if (s.QDRLEV[l] != 0.0) {
             c.drainagePerLevel[l] += s.QDRLEV[l] * dt;
             for (int i = 1; i <= n; ++i) {
                 c.drainagePerCompartment[i] += s.QDRA[l][i] * dt;

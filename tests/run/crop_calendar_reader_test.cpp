@@ -138,6 +138,10 @@ TEST(CropCalendarFile, ReadingErrorsStopTheRun) {
              kTwoCrops.substr(kTwoCrops.find("capfil")),
          "Range error of identifier 'Type(  2)'"},
         {"", "Variable name not in data file"},
+        {kTwoCrops.substr(0, kTwoCrops.find("d2_cal")) + "d2_cal = 31 31\r\nm2_cal = 4 10\r\n" +
+             kTwoCrops.substr(kTwoCrops.find("d3_cal")),
+         " Fatal error in file: cal/bad.cal" + std::string(69, ' ') +
+             ": the date 31/4 of d2_cal, m2_cal does not exist"},
     };
     for (const Case& c : cases) {
         KeyFileRun run;
@@ -152,6 +156,33 @@ TEST(CropCalendarFile, ReadingErrorsStopTheRun) {
     run.sim.run.key.calfil[1] = "absent";
     EXPECT_THROW(startFirstPass(run), Stop);
     EXPECT_NE(run.log().find("File does not exist"), std::string::npos);
+}
+
+// 29 February of a calendar is kept in a leap year and read as 1 March, with a line in the log,
+// in a sub-run whose February lies in a common year.
+TEST(CropCalendarFile, TwentyNinthOfFebruaryInLeapAndCommonYears) {
+    KeyFileRun run;
+    twoAgriculturalYears(run);
+    KeySettings& key = run.sim.run.key;
+    key.SSDAY = DATONR(2003, 11, 1);
+    key.SSYEAR = 2003;
+    key.ESDAY = DATONR(2005, 10, 31);
+    key.ESYEAR = 2005;
+    key.calfil[1] = "leap";
+    key.calfil[2] = "leap";
+    std::string text = kTwoCrops;
+    text.replace(text.find("d2_cal = 28 31"), 14, "d2_cal = 29 31");
+    run.dir.write("cal/leap.cal", text);
+    startFirstPass(run);
+    const CropCalendar& cal = run.sim.run.calendar;
+    EXPECT_EQ(cal.crop(1, 1).end, (CalendarDate{DATONR(2004, 2, 29), 2004}));
+    EXPECT_EQ(cal.crop(2, 1).end, (CalendarDate{DATONR(2005, 3, 1), 2005}));
+    const std::string log = run.log();
+    EXPECT_NE(log.find(" WARNING from table reader: 29/2 of d2_cal, m2_cal in cal/leap.cal is read as 1/3 in "
+                       "2005, which is not a leap year"),
+              std::string::npos)
+        << log;
+    EXPECT_EQ(log.find("in 2004"), std::string::npos) << log;
 }
 
 TEST(CropCalendarFile, CropEndingBeforeItStartsStops) {

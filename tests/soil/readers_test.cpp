@@ -7,7 +7,6 @@
 #include <fstream>
 #include <functional>
 #include <memory>
-#include <random>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -20,6 +19,7 @@
 #include "soil/hydraulics.hpp"
 #include "soil/rdpfd.hpp"
 #include "soil/rdsol.hpp"
+#include "support/temp_dir.hpp"
 
 namespace orvan::soil {
 namespace {
@@ -30,32 +30,24 @@ namespace fs = std::filesystem;
 class RunDir {
   public:
     RunDir() {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        dir_ = fs::temp_directory_path() /
-               ("orvan_soil_" + std::string(info->name()) + "_" + std::to_string(std::random_device{}()));
-        fs::create_directories(dir_);
-        sim = std::make_unique<Simulation>(dir_, in_, screen);
+        sim = std::make_unique<Simulation>(dir_.path(), in_, screen);
         const int log = datafile::GETUN(sim->io, 20, 30);
         datafile::FOPNTX(sim->io, log, "ORVAN.LOG", "new", "del");
         datafile::MESSINI(sim->io, false, true, log);
         sim->run.logUnit = log;
     }
-    ~RunDir() {
-        sim.reset();
-        std::error_code ec;
-        fs::remove_all(dir_, ec);
-    }
+    ~RunDir() { sim.reset(); }
 
     // Writes a data file of "keyword = value" records (records end in CR LF).
     void write(const std::string& name, const std::vector<std::pair<std::string, std::string>>& entries) {
-        std::ofstream out(dir_ / name, std::ios::binary);
+        std::ofstream out(dir_.path() / name, std::ios::binary);
         out << "* test data\r\n";
         for (const auto& [key, value] : entries) out << key << " = " << value << "\r\n";
     }
     std::string log() {
         datafile::closeUnit(sim->io, sim->run.logUnit);
-        std::ifstream in(dir_ / "orvan.log", std::ios::binary);
-        if (!in) in.open(dir_ / "ORVAN.LOG", std::ios::binary);
+        std::ifstream in(dir_.path() / "orvan.log", std::ios::binary);
+        if (!in) in.open(dir_.path() / "ORVAN.LOG", std::ios::binary);
         std::ostringstream s;
         s << in.rdbuf();
         return s.str();
@@ -66,7 +58,7 @@ class RunDir {
 
   private:
     std::istringstream in_;
-    fs::path dir_;
+    orvan::testing::TempDir dir_;
 };
 
 using Entries = std::vector<std::pair<std::string, std::string>>;
@@ -281,6 +273,12 @@ TEST(ReadProfile, InconsistentDiscretisationOrScalingStops) {
                           {"thetim", "0.1 0.05"}});
          },
          fatal + ": pf1 and pf2 should differ in every layer"},
+        {"no vertical conductivity for the division of drainage",
+         [](Entries& e) {
+             set(e, "swdivd", "1");
+             insertAfter(e, "swdivd", {{"cofani", "1.0 0.0"}});
+         },
+         fatal + ": cofani must be positive in every layer when swdivd = 1"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);

@@ -13,6 +13,7 @@
 #include "soil/initsol.hpp"
 #include "soil/soil.hpp"
 #include "soil_fixtures.hpp"
+#include "support/temp_dir.hpp"
 
 namespace orvan::soil::testing {
 
@@ -35,9 +36,7 @@ struct ColumnSetup {
 class SoilColumn {
   public:
     explicit SoilColumn(const ColumnSetup& setup)
-        : dir_(std::filesystem::temp_directory_path() /
-               ("orvan_soil_column_" + std::to_string(reinterpret_cast<std::uintptr_t>(this)))),
-          sim_(std::make_unique<Simulation>((std::filesystem::create_directories(dir_), dir_), in_, out_)) {
+        : sim_(std::make_unique<Simulation>(dir_.path(), in_, out_)) {
         Simulation& sim = *sim_;
         SoilProfile& p = sim.soil.profile;
         setUniformColumn(p, setup.numnod, setup.dz);
@@ -68,11 +67,7 @@ class SoilColumn {
         run.IPASS = 2;
         TIMER(1, sim);
     }
-    ~SoilColumn() {
-        sim_.reset();
-        std::error_code ec;
-        std::filesystem::remove_all(dir_, ec);
-    }
+    ~SoilColumn() { sim_.reset(); }
 
     // The initial state and the start of the balance, as soil task 1 makes them without files.
     bool initialise() {
@@ -115,12 +110,12 @@ class SoilColumn {
     SoilProfile& profile() { return sim_->soil.profile; }
     SoilWaterState& water() { return sim_->soil.water; }
     SoilTaskState& task() { return sim_->soil.task; }
-    const std::filesystem::path& dir() const { return dir_; }
+    const std::filesystem::path& dir() const { return dir_.path(); }
 
     long acceptedSteps = 0;
 
   private:
-    std::filesystem::path dir_;
+    ::orvan::testing::TempDir dir_;  // the run directory, removed after the simulation
     std::istringstream in_;
     std::ostringstream out_;
     std::unique_ptr<Simulation> sim_;

@@ -256,8 +256,8 @@ TEST(SoilColumnTest, BalanceErrorGoesIntoPondThenIntoCorrectionRate) {
 }
 
 TEST(SoilColumnTest, DrainageSumsPerLevelWheneverAnyLevelDrains) {
-    // Level 1 drains 0.2 cm/d from compartment 10 while the total of QDRTOT (which with a
-    // surface-water system holds the secondary levels only) is 0.
+    // Level 1 drains 0.2 cm/d from compartment 10 while the total drainage flux QDRAIN is 0
+    // (as when levels of opposite sign cancel): the level's sums do not depend on the total.
     ColumnSetup setup;
     setup.numnod = 10;
     setup.dz = 10.0;
@@ -266,7 +266,7 @@ TEST(SoilColumnTest, DrainageSumsPerLevelWheneverAnyLevelDrains) {
     SoilWaterState& s = c.water();
     s.QDRA[1][10] = 0.2;
     s.QDRLEV[1] = 0.2;
-    s.QDRTOT = 0.0;
+    s.QDRAIN = 0.0;
     INTEGRAL(c.profile(), s, c.task(), BalanceSettings{}, 0.0, 0.5, 0.0);
     const WaterBalanceSums& b = c.task().balance;
     EXPECT_DOUBLE_EQ(b.period.drainage[1][10], 0.1);
