@@ -1,8 +1,9 @@
 // The bundled examples run by the main program for their first year, 2016: reading the input,
 // the soil time steps, time control and the output files. The bare soil (100 compartments in
-// two Mualem-Van Genuchten layers over free drainage) and the drained field (the same soils
-// over a closed bottom, pipe drains by Hooghoudt, drainage divided over the compartments), both
-// on real weather. Reports the wall time of the year, the accepted and tried soil time steps per
+// two Mualem-Van Genuchten layers over free drainage), the drained field (the same soils over a
+// closed bottom, pipe drains by Hooghoudt, drainage divided over the compartments) and the
+// simple crops (the bare soil's column under two crops, with root water extraction), all on
+// real weather. Reports the wall time of the year, the accepted and tried soil time steps per
 // simulated day, the steps solved by the Newton iteration and the time per tried step; the bare
 // soil also with each choice of the solver (swsolver 1: Newton throughout, 2: the start
 // conductivities throughout).
@@ -79,5 +80,10 @@ void BM_DrainedFieldYear(benchmark::State& state) {
     runExampleYear(state, "drained_field", "", -1);
 }
 BENCHMARK(BM_DrainedFieldYear)->Unit(benchmark::kMillisecond);
+
+void BM_CropExampleYear(benchmark::State& state) {
+    runExampleYear(state, "simple_crop", "", -1);
+}
+BENCHMARK(BM_CropExampleYear)->Unit(benchmark::kMillisecond);
 
 }  // namespace

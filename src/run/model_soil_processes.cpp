@@ -6,6 +6,7 @@
 #include "drainage/bocodrb.hpp"
 #include "drainage/divdra.hpp"
 #include "drainage/rddrb.hpp"
+#include "run/crop_binding.hpp"
 #include "run/simulation.hpp"
 #include "soil/rdpfd.hpp"
 #include "solute_heat/rdhea.hpp"
@@ -58,6 +59,10 @@ void ModelSoilProcesses::drainageFluxes(Simulation& sim, int swdra) {
 void ModelSoilProcesses::DIVDRA(Simulation& sim) {
     soil::SoilWaterState& w = sim.soil.water;
     drainage::DIVDRA(sim.soil.profile, sim.soil.task.NRLEVS, w.GWL, sim.drainage.L, w.QDRLEV, w.QDRA);
+}
+
+void ModelSoilProcesses::ROOTEX(Simulation& sim) {
+    rootExtraction(sim);
 }
 
 void ModelSoilProcesses::readSoluteFile(Simulation& sim) {
