@@ -218,3 +218,27 @@ TEST(BatchRun, KeyFileNamedBatchIsStillReachable) {
     EXPECT_EQ(runProgram(tmp.path(), "./batch"), 0) << tmp.read("screen.txt");
     EXPECT_TRUE(tmp.exists("orvan.oke"));
 }
+
+TEST(BatchRun, EveryBundledExampleGivesTheFilesOfItsSingleRun) {
+    TempDir tmp;
+    std::string list;
+    std::vector<std::string> names;
+    fs::create_directories(tmp / "batch");
+    fs::create_directories(tmp / "single");
+    for (const auto& e : fs::directory_iterator(fs::path(ORVAN_SOURCE_DIR) / "examples")) {
+        if (!fs::exists(e.path() / "orvan.kfl")) continue;
+        const std::string name = e.path().filename().string();
+        fs::copy(e.path(), tmp / "batch" / name, fs::copy_options::recursive);
+        fs::copy(e.path(), tmp / "single" / name, fs::copy_options::recursive);
+        list += "batch/" + name + "\n";
+        names.push_back(name);
+    }
+    ASSERT_FALSE(names.empty());
+    tmp.write("examples.txt", list);
+    ASSERT_EQ(runProgram(tmp.path(), "batch -j 4 examples.txt", "batch.txt"), 0) << tmp.read("batch.txt");
+    for (const auto& name : names) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(runProgram(tmp / "single" / name, "", "../" + name + ".screen"), 0);
+        expectSameFiles(tmp / "batch" / name, tmp / "single" / name);
+    }
+}
