@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "soil/vg_table.hpp"
+
 namespace orvan::soil {
 
 inline constexpr int kMaxNodes = 500;                 // compartments
@@ -53,10 +55,11 @@ struct SoilLayer {
     // cofgen[1..8] (element 0 unused): residual and saturated water content, saturated
     // conductivity (cm/d, scaled), drying alpha (1/cm, scaled), (l + 2) m, n, m, wetting alpha.
     std::array<double, 9> cofgen{};
-    VanGenuchtenExponents vg;  // exponents of a function layer
-    double THSAT = 0.0;        // saturated water content (cm3/cm3)
-    double KSAT = 0.0;         // saturated conductivity (cm/d)
-    double K99 = 0.0;          // conductivity of a function layer at relative saturation 0.99 (cm/d)
+    VanGenuchtenExponents vg;   // exponents of a function layer
+    VanGenuchtenTable vgTable;  // x^n and (1 + x^n)^(-m) of a function layer, set with vg
+    double THSAT = 0.0;         // saturated water content (cm3/cm3)
+    double KSAT = 0.0;          // saturated conductivity (cm/d)
+    double K99 = 0.0;           // conductivity of a function layer at relative saturation 0.99 (cm/d)
     // Table layer: rows ITLO..ITHI filled from the file, rows ITHI+1 and ITHI+2 mirror the
     // heads below saturation.
     int ITLO = 0, ITHI = 0;
