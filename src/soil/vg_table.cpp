@@ -17,7 +17,10 @@ VanGenuchtenTable::Powers VanGenuchtenTable::closedForm(double x) const {
 }
 
 double VanGenuchtenTable::closedOneMinusTerm(double x) const {
+    // T = u^m, u = x^n/(1 + x^n): in wet soil (u < 1/2) 1 - T directly; in dry soil, where T
+    // approaches 1, from 1 - u = 1/(1 + x^n) without cancellation.
     const double xn = std::pow(x, n_);
+    if (xn < 1.0) return 1.0 - std::pow(xn / (1.0 + xn), m_);
     return -std::expm1(m_ * std::log1p(-1.0 / (1.0 + xn)));
 }
 

@@ -8,7 +8,7 @@
 // The table covers x in [2^-40, 2^40), that is every head of practical interest for any alpha,
 // in octaves of 32 segments each; a segment holds, for both functions, the polynomial of degree 7
 // in the local coordinate s in [-1, 1] that interpolates the closed form at the 8 Chebyshev nodes
-// of the segment (1 - T taken there as -expm1(m log1p(-1/(1 + x^n)))). A segment spans at most 1/32 of its x,
+// of the segment. A segment spans at most 1/32 of its x,
 // so the interpolation error is below 1e-14 relative for the exponents of real soils (n up to 10; measured by
 // the tests against the closed forms over the whole head range). Outside the covered range the closed forms
 // are evaluated.
