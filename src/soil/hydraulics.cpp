@@ -194,10 +194,19 @@ void setMobileFraction(const SoilProfile& p, SoilWaterState& s, int i) {
 
 namespace {
 
-// Last compartment of the run of compartments from first on that share its layer.
+// Last compartment of the run of compartments from first on that share its layer. The bottom
+// compartment botcom of the layer ends the run when LAYER agrees with it (as the geometry sets
+// it); otherwise the run is found by scanning LAYER.
 int lastOfLayerRun(const SoilProfile& p, int first) {
+    const int lay = p.LAYER[first];
+    const int bottom = lay >= 1 && lay < static_cast<int>(p.botcom.size()) ? p.botcom[lay] : 0;
+    if (bottom >= first && bottom <= p.numnod && p.LAYER[bottom] == lay &&
+        (bottom == p.numnod || p.LAYER[bottom + 1] != lay) && p.LAYER[first - 1] != lay) {
+        // LAYER never falls with depth, so equal ends mean the run first..bottom.
+        return bottom;
+    }
     int last = first;
-    while (last < p.numnod && p.LAYER[last + 1] == p.LAYER[first]) ++last;
+    while (last < p.numnod && p.LAYER[last + 1] == lay) ++last;
     return last;
 }
 

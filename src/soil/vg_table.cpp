@@ -36,6 +36,10 @@ const VanGenuchtenTable::Octave* VanGenuchtenTable::fill(int octave) const {
     tj[1][1] = 1.0;
     for (int j = 2; j < nodes; ++j)
         for (int p = 0; p < nodes; ++p) tj[j][p] = (p > 0 ? 2.0 * tj[j - 1][p - 1] : 0.0) - tj[j - 2][p];
+    // cos(pi j (k + 1/2)/nodes) of the discrete Chebyshev transform.
+    std::array<std::array<double, nodes>, nodes> cosJK{};
+    for (int j = 0; j < nodes; ++j)
+        for (int k = 0; k < nodes; ++k) cosJK[j][k] = std::cos(std::numbers::pi * j * (k + 0.5) / nodes);
     for (int seg = 0; seg < kSegments; ++seg) {
         // Segment seg spans mantissas 1 + seg/32 .. 1 + (seg + 1)/32; s = -1 .. 1 across it.
         const double centre = 1.0 + (seg + 0.5) / kSegments;
@@ -52,7 +56,7 @@ const VanGenuchtenTable::Octave* VanGenuchtenTable::fill(int octave) const {
         for (int j = 0; j < nodes; ++j) {
             double ax = 0.0, as = 0.0, ad = 0.0;
             for (int k = 0; k < nodes; ++k) {
-                const double t = std::cos(std::numbers::pi * j * (k + 0.5) / nodes);
+                const double t = cosJK[j][k];
                 ax += fx[k] * t;
                 as += fs[k] * t;
                 ad += fd[k] * t;
