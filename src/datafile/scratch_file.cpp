@@ -101,6 +101,21 @@ bool StreamScratchRecords::read(int record, ScratchRecord& bytes) {
     return ok;
 }
 
+void MemoryScratchRecords::write(int record, const ScratchRecord& bytes) {
+    if (record < 1) return;
+    const std::size_t at = static_cast<std::size_t>(record - 1) * kScratchRecordBytes;
+    if (image_->size() < at + kScratchRecordBytes) image_->resize(at + kScratchRecordBytes, 0);
+    std::memcpy(image_->data() + at, bytes.data(), kScratchRecordBytes);
+}
+
+bool MemoryScratchRecords::read(int record, ScratchRecord& bytes) {
+    if (record < 1) return false;
+    const std::size_t at = static_cast<std::size_t>(record - 1) * kScratchRecordBytes;
+    if (image_->size() < at + kScratchRecordBytes) return false;
+    std::memcpy(bytes.data(), image_->data() + at, kScratchRecordBytes);
+    return true;
+}
+
 bool StreamScratchRecords::failed() const {
     return stream_->bad();
 }
