@@ -38,14 +38,16 @@ class Simulation {
     datafile::IoState io;
     datafile::ReaderState reader;
     soil::SoilState soil;
-    TimerState timer;                        // persistent state of time control
-    weather::MeteoState meteo;               // METEO: weather file of the year and the forcing of the day
-    output::SoilOutputFiles soilOutput;      // units and flags of the balance and profile writers
-    solute_heat::HeatState heat;             // soil temperatures
-    solute_heat::SoluteState solute;         // solute concentrations and amounts
-    drainage::DrainageState drainage;        // field drainage: drainage file data, level spacings
-    crop::CropState crop;                    // the present crop's parameters, crop states, crop output file
-    irrigation::IrrigationState irrigation;  // fixed events, the present crop's schedule, its output file
+    TimerState timer;                    // persistent state of time control
+    weather::MeteoState meteo;           // METEO: weather file of the year and the forcing of the day
+    output::SoilOutputFiles soilOutput;  // units and flags of the balance and profile writers
+    solute_heat::HeatState heat;         // soil temperatures
+    solute_heat::SoluteState solute;     // solute concentrations and amounts
+    drainage::DrainageState drainage;    // field drainage: drainage file data, level spacings
+    crop::CropState crop;                // the present crop's parameters, crop states, crop output file
+
+    // Irrigation: the sub-run's fixed events, the present crop's schedule, its output file.
+    irrigation::IrrigationState irrigation;
 
     // Files for external models: units, opened flags, their period sums.
     output::ExternalOutputFiles externalOutput;
