@@ -1,6 +1,7 @@
 // Irrigation through the whole model with the real weather of 2016-2017: the bundled fixed
-// irrigations on bare soil against the same run without them, and a potato scheduled by the
-// depletion of its root zone, checked against the profiles of the days before its irrigations.
+// irrigations on bare soil against the same run without them, the solute the irrigation water
+// carries, and a potato scheduled by the depletion of its root zone, checked against the
+// profiles of the days before its irrigations.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -11,7 +12,11 @@
 #include <string>
 #include <vector>
 
+#include "datafile/units.hpp"
 #include "run/dates.hpp"
+#include "run/model_routines.hpp"
+#include "run/simulation.hpp"
+#include "run/task.hpp"
 #include "support/temp_dir.hpp"
 
 namespace fs = std::filesystem;
@@ -219,4 +224,46 @@ TEST(IrrigationCase, ScheduledIrrigationFollowsTheDepletionOfTheRootZone) {
     }
     EXPECT_EQ(checked, 109);
     EXPECT_EQ(events.begin()->first >= 153 && events.rbegin()->first <= 261, true);
+}
+
+TEST(IrrigationCase, IrrigationWaterCarriesItsSoluteIntoTheSoilAndTheIrrigationFile) {
+    // The tracer example (one set of files, so full dates) with 25 mm of water of 0.1 mg/cm3 on
+    // 15 June and 15 July 2016, and the irrigation file for external models.
+    TempDir dir;
+    copyExample(dir, "solute_tracer");
+    replaceLine(dir, "orvan.kfl", "irgfil  =", "irgfil  = 'salt' 'salt'");
+    replaceLine(dir, "orvan.kfl", "swair   =", "swair   = 1\nairnam  = 'tracer'");
+    dir.write("salt.irg",
+              "date_irg = 15-jun-2016 15-jul-2016\ndepth = 25.0 25.0\nconc = 0.1 0.1\nsua = 1 1\n");
+    ASSERT_EQ(runOrvan(dir.path()), 0) << dir.read("screen.txt");
+    // In at the top: the rain (83.80 cm of 0.001 mg/cm3) and 5 cm of 0.1 mg/cm3.
+    EXPECT_EQ(dayLine(dir.read("tracer.sba"), " 31/12/2016")[2], "0.5838E+00");
+    const std::vector<std::string> air = lines(dir.read("tracer.air"));
+    ASSERT_EQ(air.size(), 6u);
+    EXPECT_EQ(air[4], "'IRRIGATION' 2016 167   167     0.025     0.100");
+    EXPECT_EQ(air[5], "'IRRIGATION' 2016 197   197     0.025     0.100");
+}
+
+TEST(IrrigationCase, ScheduledCropStillGrowingAtTheEndOfItsSubRunClosesItsFile) {
+    struct Watch : orvan::OrvanRoutines {
+        bool openAfterSubRun = true;
+        void SOIL(int task, orvan::Simulation& sim) override {
+            OrvanRoutines::SOIL(task, sim);
+            if (task == orvan::kFinish) {
+                const auto& f = sim.irrigation.output.file;
+                openAfterSubRun = f.opened || (f.unit != 0 && orvan::datafile::unitOpen(sim.io, f.unit));
+            }
+        }
+    };
+    TempDir dir;
+    copyExample(dir, "scheduled_irrigation");
+    replaceLine(dir, "orvan.kfl", "esrun   =", "esrun   = 31-jul-2016");
+    replaceLine(dir, "orvan.kfl", "outdat  =", "outdat  = 30-apr-2016 31-jul-2016");
+    std::istringstream in;
+    std::ostringstream screen;
+    orvan::Simulation sim(dir.path(), in, screen);
+    Watch routines;
+    EXPECT_EQ(orvan::ORVAN(sim, routines, "orvan"), orvan::kRunCompleted) << screen.str();
+    EXPECT_FALSE(routines.openAfterSubRun);
+    EXPECT_EQ(lines(dir.read("field.sc1")).size(), 6u);  // header and the irrigations of June and July
 }
