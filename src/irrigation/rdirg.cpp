@@ -4,6 +4,7 @@
 
 #include "datafile/datetime.hpp"
 #include "datafile/rddata.hpp"
+#include "datafile/reader_stop.hpp"
 #include "datafile/table_reading.hpp"
 #include "datafile/units.hpp"
 #include "run/dates.hpp"
@@ -26,6 +27,16 @@ void RDIRG(Simulation& sim, const std::string& fileName, FixedIrrigation& fixed)
 
     const int unit = GETUN2(sim.io, 10, 19, 2);
     RDINIT(sim, unit, r.logUnit, fileName);
+    // The dates in the form of the other setting of sw1fil: say so rather than name a keyword.
+    const char* wanted = key.sw1fil == 0 ? "dd_irg" : "date_irg";
+    const char* other = key.sw1fil == 0 ? "date_irg" : "dd_irg";
+    if (!keywordPresent(sim, wanted) && keywordPresent(sim, other))
+        stopReading(sim, unit,
+                    {" Fatal error in file: " + messageFileName(fileName) +
+                     ": with sw1fil = " + std::to_string(key.sw1fil) +
+                     " in the key file the dates of fixed irrigation are given as " +
+                     (key.sw1fil == 0 ? "day and month (dd_irg, mm_irg)" : "full dates (date_irg)") +
+                     ", not as " + other});
     if (key.sw1fil == 0) {
         std::vector<int> months(size, 0);
         RDAINR(sim, "dd_irg", 1, 31, days, count);

@@ -9,8 +9,9 @@
 //               gets the events of its own year.
 //   sw1fil = 1  date_irg: full dates.
 //
-// A day that does not exist in its month stops (29 February of a common year is read as 1 March,
-// with a log line). Two events on one day are allowed: the first in the file counts.
+// A file in the other form stops with a message that says which form sw1fil asks for. A day that
+// does not exist in its month stops (29 February of a common year is read as 1 March, with a log
+// line). Two events on one day are allowed: the first in the file counts.
 #include <string>
 
 #include "irrigation/irrigation_state.hpp"

@@ -75,8 +75,13 @@ TEST(FixedIrrigationFile, FullDatesAndTheValuesOfEachEvent) {
 TEST(FixedIrrigationFile, StopsOnFilesItCannotUse) {
     struct Case {
         std::string what, text, message;
+        int sw1fil = 0;
     };
     const std::vector<Case> cases = {
+        {"full dates with sw1fil 0", "date_irg = 15-jun-2016 1-jan-2017\n" + kValues,
+         "with sw1fil = 0 in the key file the dates of fixed irrigation are given as day and month"},
+        {"day and month with sw1fil 1", "dd_irg = 15 1\nmm_irg = 6 7\n" + kValues,
+         "with sw1fil = 1 in the key file the dates of fixed irrigation are given as full dates", 1},
         {"a day the month lacks", "dd_irg = 31 1\nmm_irg = 6 7\n" + kValues,
          "the date 31/6 of dd_irg, mm_irg"},
         {"fewer months than days", "dd_irg = 15 1\nmm_irg = 1*6\n" + kValues, "MM_IRG"},
@@ -90,6 +95,7 @@ TEST(FixedIrrigationFile, StopsOnFilesItCannotUse) {
     };
     for (const Case& c : cases) {
         IrrigationRun run;
+        run.sim.run.key.sw1fil = c.sw1fil;
         run.dir.write("f.irg", c.text);
         irrigation::FixedIrrigation fixed;
         EXPECT_THROW(irrigation::RDIRG(run.sim, "f.irg", fixed), Stop) << c.what;
