@@ -16,6 +16,10 @@ constexpr double kCrackedZoneMargin = 1.0e-4;  // below thetcr by which a compar
 constexpr double kFitTolerance = 0.001;        // change of x that ends the fit
 constexpr int kMaxFitSteps = 100;
 constexpr double kFitResidual = 0.01;  // relative miss of e(moisr1) = moisr1 + moisrd allowed
+// Crack fractions at most this far outside 0..1 are limited without a warning: the fitted
+// exponential branch meets moisr1 + moisrd only to the tolerance of its iteration, so a
+// characteristic that closes the cracks at moisr1 dips a little below 0 just under it.
+constexpr double kWarnMargin = 1.0e-3;
 
 // Water of the whole compartment: mobile plus immobile.
 double totalWater(const SoilProfile& p, const SoilWaterState& s, int i) {
@@ -34,7 +38,8 @@ CrackFractions limitedFractions(const SoilProfile& p, int layer, double theta, C
     f.volume = std::clamp(f.volume, 0.0, 1.0);
     f.area = std::clamp(f.area, 0.0, 1.0);
     if (!std::isfinite(raw.volume) || !std::isfinite(raw.area)) f = CrackFractions{};
-    const bool limited = f.volume != raw.volume || f.area != raw.area;
+    const bool limited =
+        std::fabs(f.volume - raw.volume) > kWarnMargin || std::fabs(f.area - raw.area) > kWarnMargin;
     if (limited && !cracks.clampWarned[static_cast<std::size_t>(layer)]) {
         cracks.clampWarned[static_cast<std::size_t>(layer)] = true;
         datafile::WARNING(io, "Crack",
