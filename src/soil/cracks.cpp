@@ -180,6 +180,8 @@ bool CRACK(const SoilProfile& p, SoilWaterState& s, CrackTerms& c, ErrorRegistry
         for (int i = icb; i >= 1; --i) {
             if (swollen(p, s, i)) continue;
             const double vc = limitedFractions(p, p.LAYER[i], totalWater(p, s, i), c, io).volume * p.dz[i];
+            // Without crack volume there is no crack wall to infiltrate through.
+            if (vc <= 0.0) continue;
             cv += vc;
             if (cv < stored) {
                 const double kc = HCONODE(p, s, errors, i, s.THETA[i]);
@@ -188,14 +190,9 @@ bool CRACK(const SoilProfile& p, SoilWaterState& s, CrackTerms& c, ErrorRegistry
                 c.totalInflow += s.QCRIN[i];
                 continue;
             }
-            // The crack water ends in this compartment.
-            const double bottom = p.Z[i] - 0.5 * p.dz[i];
-            if (vc <= 0.0) {
-                c.crackLevel = bottom;
-                break;
-            }
+            // The crack water ends in this compartment, whose lower boundary is the level's base.
             const double filled = (stored - (cv - vc)) / vc;
-            c.crackLevel = bottom + filled * p.dz[i];
+            c.crackLevel = p.Z[i] - 0.5 * p.dz[i] + filled * p.dz[i];
             const double kc = HCONODE(p, s, errors, i, s.THETA[i]);
             if (errors.GETERRORSTATUS() != 0) return false;
             s.QCRIN[i] = lateralInflow(p, s, i, kc, zcb, filled);

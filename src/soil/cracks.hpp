@@ -86,7 +86,8 @@ struct CrackStepInput {
 //     none); with icb = 1 and a swollen top compartment there is no lateral infiltration (the
 //     crack bottom ZCB is then 0). Otherwise ZCB = Z(icb) - dz(icb)/2.
 //  3. From icb upward, the crack volume VC(i) = volume fraction dz(i) of each compartment that
-//     is not swollen is filled with the stored water: a compartment wholly below the crack
+//     is not swollen and has crack volume is filled with the stored water (a compartment without
+//     crack volume has no crack wall and takes nothing): a compartment wholly below the crack
 //     water takes QCRIN(i) = -24 KC dz (H - (Z - ZCB)) / diampol^2, the one in which the water
 //     ends the same times its filled fraction F, and the crack level is then
 //     Z - dz/2 + F dz; the compartments above take nothing.
