@@ -124,23 +124,20 @@ void transport(const SoilProfile& p, const SoilWaterState& w, const SoluteStepIn
         sdrain += dr;
         s.SQDRA += dr * h;
 
-        // Exchange with the water entering the cracks, above their bottom (mg/cm2), and the
-        // solute the lateral infiltration brings from the cracks (mg/cm3).
-        double toCracks = 0.0, fromCracks = 0.0;
-        if (in.cracks) {
-            if (p.Z[i] > in.crack.bottom && s.CRACKINWATER > 0.0 && p.difdes > 0.0) {
-                toCracks = (c - s.CRACKINCONC) * s.CRACKINWATER * p.difdes * dz * (h / in.dt);
-                if (toCracks > 0.0)
-                    toCracks = std::min(toCracks, std::max(s.SOLAMT[i] * dz, 0.0));
-                else
-                    toCracks = std::max(toCracks, -std::max(crackBudget + s.CRACKEXCH, 0.0));
-                s.CRACKEXCH += toCracks;
-            }
-            fromCracks = w.QCRIN[i] * s.CRACKCONC * h / dz;
+        // Solute the lateral infiltration brings from the cracks (mg/cm3), and the exchange with
+        // the water entering the cracks above their bottom (mg/cm2): at most what the compartment
+        // holds after the step's other terms, at most what the cracks hold the other way.
+        const double fromCracks = in.cracks ? w.QCRIN[i] * s.CRACKCONC * h / dz : 0.0;
+        double amount = s.SOLAMT[i] + (flow - fup) / dz - (decm + (u + dr) / dz + ex) * h + fromCracks;
+        if (in.cracks && p.Z[i] > in.crack.bottom && s.CRACKINWATER > 0.0 && p.difdes > 0.0) {
+            double toCracks = (c - s.CRACKINCONC) * s.CRACKINWATER * p.difdes * dz * (h / in.dt);
+            if (toCracks > 0.0)
+                toCracks = std::min(toCracks, std::max(amount * dz, 0.0));
+            else
+                toCracks = std::max(toCracks, -std::max(crackBudget + s.CRACKEXCH, 0.0));
+            s.CRACKEXCH += toCracks;
+            amount -= toCracks / dz;
         }
-
-        const double amount =
-            s.SOLAMT[i] + (flow - fup - toCracks) / dz - (decm + (u + dr) / dz + ex) * h + fromCracks;
         if (amount < kAmountFloor) {
             s.SOLAMT[i] = 0.0;
             s.CML[i] = 0.0;
