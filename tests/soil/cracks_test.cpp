@@ -315,5 +315,21 @@ TEST(Crack, MoistureRatiosAboveMoisr1GiveOneCrackVolume) {
     EXPECT_GT(shrinkageCharacteristic(col.p, 1, 0.4).volume, at.volume);
 }
 
+TEST(Crack, WithPreferentialFlowTheTotalWaterDecides) {
+    // The mobile water alone is dry enough to crack; with the immobile water the reference
+    // compartment is swollen and the top compartments leave the cracked zone.
+    CrackColumn col(dryTop(5));
+    col.p.layers[1].thetim = 0.25;
+    for (int i = 1; i <= 10; ++i) col.s.FMOB[i] = 0.5;
+    ASSERT_LT(col.s.THETA[2], col.p.layers[1].THSAT - 0.01);
+    col.s.POND = 1.0;
+    col.s.crackStorage = 1.0;
+    ASSERT_TRUE(col.step());
+    EXPECT_EQ(col.c.areaFraction, 0.0);
+    EXPECT_EQ(col.c.surfaceToCracks, 0.0);
+    EXPECT_EQ(col.c.crackBottom, 0.0);
+    EXPECT_EQ(col.c.totalInflow, 0.0);
+}
+
 }  // namespace
 }  // namespace orvan::soil
