@@ -19,11 +19,15 @@ class ModelSoilProcesses : public output::SoilOutputProcesses {
     void SOILTMP(Simulation& sim) override;
 
     // --- field drainage ---
-    // swdra = 1: the basic drainage file of the sub-run (RDDRB) and its number of levels.
+    // swdra = 1: the basic drainage file of the sub-run (RDDRB) and its number of levels;
+    // swdra = 2: the surface-water file (RDDRE), its levels and the reservoir's starting state.
     void readDrainageFiles(Simulation& sim, int swdra) override;
-    // swdra = 1: BOCODRB.
+    // swdra = 1: BOCODRB; swdra = 2: BOCODRE.
     void drainageFluxes(Simulation& sim, int swdra) override;
     void DIVDRA(Simulation& sim) override;
+    // swdra = 2: the surface-water output of the sub-run starts, and the level balance of a step.
+    void startSurfaceWater(Simulation& sim) override;
+    void surfaceWaterBalance(Simulation& sim) override;
 
     // --- solute transport ---
     void readSoluteFile(Simulation& sim) override;
@@ -34,6 +38,8 @@ class ModelSoilProcesses : public output::SoilOutputProcesses {
     void writeInitialRecords(Simulation& sim) override;
     void outputDay(Simulation& sim) override;
     void writeFinalBalance(Simulation& sim) override;
+    void resetOutputFiles(Simulation& sim) override;
+    void closeOutputFiles(Simulation& sim) override;
 
   private:
     // The solute values of the output files, taken from the solute state before each write.
