@@ -118,6 +118,7 @@ struct SurfaceWaterReservoir {
     int FIRSTCALL = 0;                // 0 until the level balance has run once in the sub-run
     int lastAdjustmentDay = -1;       // day (integer part of T) of the last target adjustment
     std::array<double, 4> WLSHIST{};  // the last four levels, oldest first (cm)
+    int levelsInHistory = 0;          // levels of the sub-run in WLSHIST so far (at most 4)
     bool oscillationRegistered = false;
     // Per level: the wetted perimeter of an open channel (cm) and the level it exchanged against
     // in the last step (channel water or drain bottom, cm).

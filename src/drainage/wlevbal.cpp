@@ -74,14 +74,16 @@ void addToSums(const ReservoirStepInputs& in, SurfaceWaterReservoir& res) {
 }
 
 // Shifts the level history and registers, once per sub-run, a level that swings up and down by
-// more than osswlm.
+// more than osswlm. The test starts when the history holds four levels of the sub-run (the
+// zeros it starts with are no levels the reservoir had).
 void oscillationTest(const SurfaceWaterSystem& sys, const ReservoirStepInputs& in, SurfaceWaterReservoir& res,
                      ErrorRegistry& errors) {
     auto& w = res.WLSHIST;
     w = {w[1], w[2], w[3], res.WLS};
+    res.levelsInHistory = std::min(res.levelsInHistory + 1, 4);
     const double D = w[2] - w[1];
-    if ((w[1] - w[0]) * D < 0.0 && (w[3] - w[2]) * D < 0.0 && std::fabs(D) > sys.osswlm &&
-        !res.oscillationRegistered) {
+    if (res.levelsInHistory == 4 && (w[1] - w[0]) * D < 0.0 && (w[3] - w[2]) * D < 0.0 &&
+        std::fabs(D) > sys.osswlm && !res.oscillationRegistered) {
         res.oscillationRegistered = true;
         int month = 0, dayOfMonth = 0;
         NRTODA(in.IYEAR, in.DAYNR, month, dayOfMonth);
