@@ -309,3 +309,66 @@ TEST(DitchWeir, OnePipeWithoutSurfaceWaterMatchesTheBasicResistance) {
 }
 
 }  // namespace
+
+namespace {
+
+// The example's ditch with q-h tables and an automatic weir in summer that adjusts its target
+// once a week from three phases.
+const char* const kAutomaticSummer =
+    "imper_4b dd_MP mm_MP swman wscap wldip intwl\n"
+    "    1     15    4     1    0.0   0.0    1\n"
+    "    2     15   10     2    0.3  10.0    7\n"
+    "    3     31   12     1    0.0   0.0    1\n"
+    "swqhr = 2\n"
+    "imper_4d imptab htab qtab\n"
+    "1 1 100.0 30.0\n1 2 -90.0 0.5\n1 3 -110.0 0.0\n"
+    "2 1 100.0 30.0\n2 2 -100.0 0.5\n2 3 -120.0 0.0\n"
+    "3 1 100.0 30.0\n3 2 -90.0 0.5\n3 3 -110.0 0.0\n"
+    "imper_4e1 dropr hdepth\n1 0.0 0.0\n2 2.0 -15.0\n3 0.0 0.0\n"
+    "imper_4e2 impphase wlsman gwlcrit hcrit vcrit\n"
+    "2 1 -110.0 0.0 0.0 0.0\n2 2 -90.0 -70.0 -40.0 2.0\n2 3 -70.0 -90.0 -70.0 5.0\n";
+
+TEST(DitchWeir, AutomaticWeirAdjustsWeeklyFromItsPhases) {
+    orvan::testing::TempDir dir;
+    fs::copy(kExample, dir.path(), fs::copy_options::recursive);
+    std::string dre = readFile(dir / "ditch.dre");
+    const auto from = dre.find("imper_4b"), to = dre.find("* --- section 4d");
+    ASSERT_NE(from, std::string::npos);
+    dre.replace(from, to - from, kAutomaticSummer);
+    std::ofstream(dir / "ditch.dre", std::ios::binary) << dre;
+    std::istringstream in;
+    std::ostringstream screen;
+    orvan::Simulation sim(dir.path(), in, screen);
+    ReservoirRecorder routines;
+    ASSERT_EQ(orvan::ORVAN(sim, routines, "orvan"), orvan::kRunCompleted) << screen.str();
+    EXPECT_LT(routines.worst, 1e-9);
+    EXPECT_EQ(screen.str().find(">>Error in cumulative water balance of sw"), std::string::npos);
+
+    const std::vector<std::string> man = dataLines(dir.read("ditch.man"));
+    int automaticDays = 0, changes = 0;
+    double previous = 0.0;
+    bool previousAutomatic = false;
+    for (const std::string& line : man) {
+        const bool automatic = line[19] == 'a';
+        const double target = column(line, 44, 7);
+        const int nr = static_cast<int>(column(line, 12, 4));
+        if (automatic) {
+            ++automaticDays;
+            if (previousAutomatic && target != previous) {
+                ++changes;
+                // Only on adjustment days, and falling by at most dropr x intwl = 14 cm.
+                EXPECT_EQ(nr % 7, 0) << line;
+                EXPECT_GE(target, previous - 14.0 - 1e-9) << line;
+                EXPECT_TRUE(target == -110.0 || target == -90.0 || target == -70.0 || target < previous)
+                    << line;
+            }
+            EXPECT_EQ(column(line, 79, 7), -120.0) << line;  // the crest of the summer q-h table
+        }
+        previous = target;
+        previousAutomatic = automatic;
+    }
+    EXPECT_GT(automaticDays, 300);
+    EXPECT_GT(changes, 2);
+}
+
+}  // namespace
