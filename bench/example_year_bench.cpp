@@ -1,8 +1,8 @@
 // The bundled examples run by the main program for their first year, 2016: reading the input,
 // the soil time steps, time control and the output files. The bare soil (100 compartments in
 // two Mualem-Van Genuchten layers over free drainage) and the drained field (the same soils
-// over a closed bottom, pipe drains by Hooghoudt, drainage divided over the compartments), both
-// on real weather. Reports the wall time of the year and the accepted and tried soil time steps
+// over a closed bottom, pipe drains by Hooghoudt, drainage divided over the compartments) and the
+// field by a ditch with a weir (daily output of the surface-water files), all on real weather. Reports the wall time of the year and the accepted and tried soil time steps
 // per simulated day.
 #include <benchmark/benchmark.h>
 
@@ -112,5 +112,10 @@ void BM_DrainedFieldYear(benchmark::State& state) {
     runExampleYear(state, "drained_field");
 }
 BENCHMARK(BM_DrainedFieldYear)->Unit(benchmark::kMillisecond);
+
+void BM_DitchWeirYear(benchmark::State& state) {
+    runExampleYear(state, "ditch_weir");
+}
+BENCHMARK(BM_DitchWeirYear)->Unit(benchmark::kMillisecond);
 
 }  // namespace
