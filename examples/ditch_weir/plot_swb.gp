@@ -11,6 +11,7 @@ set xdata time
 set timefmt '%d/%m/%Y'
 set format x "%b\n%Y"
 set xtics 3*30.44*86400
+set xrange ['01/01/2016':'31/12/2017']
 set grid
 set multiplot layout 2,1
 set ylabel 'level (cm, below the soil surface)'
