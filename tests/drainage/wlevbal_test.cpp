@@ -7,6 +7,7 @@
 #include <cmath>
 #include <random>
 
+#include "drainage/bocodre.hpp"
 #include "drainage/surface_water_fixture.hpp"
 #include "run/error_registry.hpp"
 
@@ -310,6 +311,28 @@ TEST(WLEVBAL, EveryStepBalancesTheReservoir) {
         EXPECT_GT(r.CQOUT, 0.0) << variant;
         EXPECT_GT(r.CQSUPP, 0.0) << variant;
     }
+}
+
+TEST(WLEVBAL, FieldDrawsOnlyTheSupplyTheBalanceGrants) {
+    // Crest -80 cm with a dip of 20 cm: the supply level is the ditch bed, so the period's supply
+    // capacity is never granted. A field that would draw 1 cm/d from a ditch holding little water
+    // gets only the storage, and the ditch runs dry without a stop and without water made up.
+    Balance b;
+    ManagementPeriod& p = b.system.periods[1];
+    p.wscap = 0.25;
+    p.wldip = 20.0;
+    b.system.levels[1].rexit = 0.0;
+    b.start(-95.0);
+    const double storage = b.reservoir.WST;
+    std::array<double, kMaxSurfaceLevels + 1> QDRLEV{};
+    double QDRTOT = 0.0;
+    ASSERT_TRUE(BOCODRE(b.system, testing::spacings(), {-195.0, 0.0, 0.2, 1.0, 0.0}, b.reservoir, b.errors,
+                        QDRLEV, QDRTOT));
+    EXPECT_NEAR(QDRTOT, -storage, 1e-12);
+    ASSERT_TRUE(b.step(0.0, 1.0, QDRTOT));
+    EXPECT_EQ(b.reservoir.QSUPP, 0.0);
+    EXPECT_NEAR(b.reservoir.WST, 0.0, 1e-12);
+    EXPECT_EQ(b.errors.GETERRORSTATUS(), 0);
 }
 
 TEST(WBALLEV, GivenLevelsDeriveSupplyOrOutflow) {
