@@ -1,9 +1,9 @@
 // The bundled examples run by the main program for their first year, 2016: reading the input,
 // the soil time steps, time control and the output files. The bare soil (100 compartments in
-// two Mualem-Van Genuchten layers over free drainage) and the drained field (the same soils
-// over a closed bottom, pipe drains by Hooghoudt, drainage divided over the compartments) and the
-// field by a ditch with a weir (daily output of the surface-water files), all on real weather. Reports the wall time of the year and the accepted and tried soil time steps
-// per simulated day.
+// two Mualem-Van Genuchten layers over free drainage), the drained field (the same soils over a
+// closed bottom, pipe drains by Hooghoudt, drainage divided over the compartments) and the field
+// by a ditch with a weir (daily output of the surface-water files), all on real weather. Reports
+// the wall time of the year and the accepted and tried soil time steps per simulated day.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
