@@ -7,6 +7,7 @@
 #include "drainage/divdra.hpp"
 #include "drainage/rddrb.hpp"
 #include "drainage/surface_water_task.hpp"
+#include "run/crop_binding.hpp"
 #include "run/simulation.hpp"
 #include "soil/rdpfd.hpp"
 #include "solute_heat/rdhea.hpp"
@@ -69,6 +70,10 @@ void ModelSoilProcesses::startSurfaceWater(Simulation& sim) {
 
 void ModelSoilProcesses::surfaceWaterBalance(Simulation& sim) {
     drainage::surfaceWaterStep(sim);
+}
+
+void ModelSoilProcesses::ROOTEX(Simulation& sim) {
+    rootExtraction(sim);
 }
 
 void ModelSoilProcesses::readSoluteFile(Simulation& sim) {

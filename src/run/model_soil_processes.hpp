@@ -1,8 +1,8 @@
 #pragma once
 // The processes of the soil time step that are part of the model, bound to the seams of the
-// soil task routine: soil heat, field drainage and the surface-water system, solute transport and the output
-// files (with the temperatures and the solute values). Every override only forwards to the routine of its
-// process; the processes not bound here stay switched off.
+// soil task routine: soil heat, field drainage and the surface-water system, solute transport, root water
+// extraction and the output files (with the temperatures and the solute values). Every override only forwards
+// to the routine of its process; the processes not bound here stay switched off.
 #include "output/balance_output.hpp"
 #include "output/soil_output.hpp"
 
@@ -33,6 +33,10 @@ class ModelSoilProcesses : public output::SoilOutputProcesses {
     void readSoluteFile(Simulation& sim) override;
     void startSolutes(Simulation& sim, bool newState) override;
     void SOLUTE(Simulation& sim) override;
+
+    // --- root water extraction ---
+    // The present crop's uptake (none on bare soil).
+    void ROOTEX(Simulation& sim) override;
 
     // --- output files ---
     void writeInitialRecords(Simulation& sim) override;

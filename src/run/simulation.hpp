@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <iostream>
 
+#include "crop/crop_state.hpp"
 #include "datafile/io_state.hpp"
 #include "datafile/reader_state.hpp"
 #include "drainage/drainage_state.hpp"
@@ -42,6 +43,7 @@ class Simulation {
     solute_heat::HeatState heat;         // soil temperatures
     solute_heat::SoluteState solute;     // solute concentrations and amounts
     drainage::DrainageState drainage;    // field drainage: drainage file data, level spacings
+    crop::CropState crop;                // the present crop's parameters, crop states, crop output file
 
     // Files for external models: units, opened flags, their period sums.
     output::ExternalOutputFiles externalOutput;

@@ -59,6 +59,8 @@ void RDPFD(Simulation& sim, const std::string& fileName, SoilProfile& p) {
     datafile::RDSDOR(sim, "gwlconv", 1.0e-5, 1000.0, p.gwlconv);
     datafile::RDSINR(sim, "msteps", 2, 100000000, p.msteps);
     datafile::RDSINR(sim, "swbalance", 0, 1, p.swbalance);
+    p.swsolver = 0;
+    if (datafile::keywordPresent(sim, "swsolver")) datafile::RDSINR(sim, "swsolver", 0, 2, p.swsolver);
 
     // Discretisation.
     datafile::RDSINR(sim, "numlay", 1, kMaxLayers, p.numlay);

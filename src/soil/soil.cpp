@@ -62,6 +62,7 @@ void initialise(Simulation& sim, SoilProcesses& processes) {
                     datafile::FATALERR(sim.io, "Soil", "Hysteresis option not allowed");
         }
         task.top = TopBoundaryState{};
+        task.solver.slopesKnown = false;
         task.groundwater = GroundwaterState{};
         task.groundwater.saturatedIndex = p.numnod + 1;
         task.cracks = CrackTerms{};
@@ -97,6 +98,30 @@ void initialise(Simulation& sim, SoilProcesses& processes) {
 void abandonStep(SoilWaterState& s, const SoilTaskState& task, int n, double bottomHeadAtStart) {
     s.QTOP = task.qtopStepStart;
     if (task.bottom.swbotb == 1) s.H[n] = bottomHeadAtStart;
+}
+
+// The first step above the stability limit of the iteration with the start conductivities,
+// once per program run: a note that Newton takes over (swsolver 0), or a warning that the
+// heads may oscillate (swsolver 2).
+void reportUnstableStep(Simulation& sim) {
+    SolverWork& w = sim.soil.task.solver;
+    w.stabilityReported = true;
+    const auto number = [](const std::string& field) {
+        const std::string_view t = textfmt::trimRight(field);
+        return std::string(t.substr(std::min(t.find_first_not_of(' '), t.size())));
+    };
+    const std::string where =
+        "time step " + number(textfmt::G(sim.run.DT, 12, 4)) +
+        " d above the stability limit 2 K C/(dK/dh)^2 = " + number(textfmt::E(w.unstableLimit, 10, 3)) +
+        " d in compartment " + std::to_string(w.unstableNode) + " on day " + std::to_string(sim.run.DAYNR) +
+        " of " + std::to_string(sim.run.IYEAR);
+    if (sim.soil.profile.swsolver == 2) {
+        datafile::WARNING(
+            sim.io, "HeadCalc",
+            where + ": heads and fluxes may oscillate (swsolver = 0 or 1 uses the Newton iteration)");
+    } else {
+        datafile::MESSWRT(sim.io, "HeadCalc", where + ": such steps are solved by the Newton iteration");
+    }
 }
 
 void timeStep(Simulation& sim, SoilProcesses& processes) {
@@ -170,6 +195,7 @@ void timeStep(Simulation& sim, SoilProcesses& processes) {
     control.DTMINFLAG = run.DTMINFLAG;
     HEADCALC(p, s, task, errors, in, t, control);
     if (task.solver.tridagError != 0) datafile::FATALERR(sim.io, "Soil", "Error in HeadCalc");
+    if (task.solver.unstableNode > 0 && !task.solver.stabilityReported) reportUnstableStep(sim);
     run.ITERNO = control.ITERNO;
     if (errors.GETERRORSTATUS() != 0) return;
     if (control.REDOFLAG == 1 || control.RESTARTFLAG == 1) {

@@ -170,6 +170,33 @@ TEST(ReadProfile, OptionalGroupsAreReadUnderTheirSwitches) {
     EXPECT_EQ(p.hi[3], -30.0);
 }
 
+TEST(ReadProfile, SolverChoiceIsOptional) {
+    // Absent: 0. Given: 0..2, in any case of the keyword; outside the range the run stops.
+    struct Case {
+        const char* record;  // the swsolver record, or none
+        int expected;        // -1: the run stops
+    };
+    const Case cases[] = {{nullptr, 0}, {"swsolver", 1}, {"SWSOLVER", 2}, {"swsolver", 0}, {"swsolver", -1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.record ? c.record : "absent");
+        RunDir run;
+        Entries e = basicProfile();
+        if (c.record)
+            insertAfter(e, "swbalance", {{c.record, c.expected < 0 ? "3" : std::to_string(c.expected)}});
+        run.write("test.pfd", e);
+        SoilProfile p;
+        p.swsolver = 1;  // a value of an earlier reading does not stay
+        if (c.expected < 0) {
+            EXPECT_THROW(RDPFD(*run.sim, profileFileName("", "test"), p), Stop);
+            EXPECT_NE(run.log().find("Range error of identifier 'swsolver'"), std::string::npos);
+            continue;
+        }
+        RDPFD(*run.sim, profileFileName("", "test"), p);
+        EXPECT_EQ(p.swsolver, c.expected);
+        EXPECT_EQ(p.numnod, 4);  // the keywords after it are read as before
+    }
+}
+
 TEST(ReadProfile, ScalingFactors) {
     RunDir run;
     Entries e = basicProfile();

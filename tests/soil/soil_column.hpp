@@ -96,7 +96,10 @@ class SoilColumn {
             while (sim.run.FLDAYEND == 0) {
                 SOIL(2, sim);
                 if (sim.errors.GETERRORSTATUS() != 0) return false;
-                if (sim.run.REDOFLAG == 0 && sim.run.RESTARTFLAG == 0) ++acceptedSteps;
+                if (sim.run.REDOFLAG == 0 && sim.run.RESTARTFLAG == 0) {
+                    ++acceptedSteps;
+                    if (onAcceptedStep) onAcceptedStep();
+                }
                 TIMER(2, sim);
                 if (sim.errors.GETERRORSTATUS() != 0) return false;
             }
@@ -111,8 +114,11 @@ class SoilColumn {
     SoilWaterState& water() { return sim_->soil.water; }
     SoilTaskState& task() { return sim_->soil.task; }
     const std::filesystem::path& dir() const { return dir_.path(); }
+    // What the run wrote to the screen (messages go there while no log is open).
+    std::string screen() const { return out_.str(); }
 
     long acceptedSteps = 0;
+    std::function<void()> onAcceptedStep;  // called after every accepted step, when set
 
   private:
     ::orvan::testing::TempDir dir_;  // the run directory, removed after the simulation
