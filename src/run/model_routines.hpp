@@ -13,6 +13,7 @@ class OrvanRoutines : public ModelRoutines {
     void TIMER(int task, Simulation& sim) override;
     void SOIL(int task, Simulation& sim) override;
     void CROPS(int task, Simulation& sim) override;
+    void CROPD(int task, Simulation& sim) override;
     void METEO(Simulation& sim) override;
     void closeOutputFiles(Simulation& sim) override;
 
