@@ -28,6 +28,10 @@ constexpr double kCanopyReflection2 = 0.11145618;  // twice the reflection of a 
 constexpr double kSqrtOneMinusScatter = 0.8944271909999159;
 constexpr double kBlackLeafDiffuse = 0.7155417634623357;  // kdif of black leaves over kdif
 
+// Sub-layers of the canopy: at most this extinction of light (k LAI) in one, at most this many.
+constexpr double kMaxLayerExtinction = 4.0;
+constexpr int kMaxLayers = 100;
+
 double gaussWeight(double x) {
     return x == 0.0 ? kGaussMiddleWeight : 1.0;
 }
@@ -65,22 +69,32 @@ double ASSIM(double AMAXDAY, double eff, double LAI, double kdif, double SINELEV
     const double KBEAMBL = (0.5 / SINELEV) * kdif / kBlackLeafDiffuse;
     const double KBEAMTOT = KBEAMBL * kSqrtOneMinusScatter;
     const double BEAMPERP = kUnscattered * PARBEAM / SINELEV;
+    // The canopy is integrated in sub-layers of equal leaf area, three Gaussian depths in each:
+    // one layer (the plain three-point rule) while neither light extinguishes by more than
+    // exp(-4) over the canopy, more when the sun is low or the canopy dense, where the three
+    // depths of one layer miss the steep fall of the sunlit fraction near the top.
+    const double extinction = std::max(KBEAMBL, kdif) * LAI;
+    const int layers =
+        std::clamp(static_cast<int>(std::ceil(extinction / kMaxLayerExtinction)), 1, kMaxLayers);
+    const double thickness = LAI / layers;
     double sum = 0.0;
-    for (const double x : kGaussPoints) {
-        const double LAIDEPTH = LAI * (0.5 + kGaussOffset * x);
-        const double ABSDIFF = (1.0 - CANREFL) * PARDIFFUSE * kdif * std::exp(-kdif * LAIDEPTH);
-        const double ABSBEAMTOT = (1.0 - CANREFL) * PARBEAM * KBEAMTOT * std::exp(-KBEAMTOT * LAIDEPTH);
-        const double ABSBEAMDIR = kUnscattered * PARBEAM * KBEAMBL * std::exp(-KBEAMBL * LAIDEPTH);
-        const double ABSSHADE = ABSDIFF + ABSBEAMTOT - ABSBEAMDIR;
-        const double ASSSHADE = AMAXDAY * (1.0 - std::exp(-ABSSHADE * eff / AMAXDAY));
-        double ASSSUN = ASSSHADE;
-        if (BEAMPERP > 0.0)
-            ASSSUN = AMAXDAY * (1.0 - (AMAXDAY - ASSSHADE) * (1.0 - std::exp(-BEAMPERP * eff / AMAXDAY)) /
-                                          (eff * BEAMPERP));
-        const double SUNFRAC = std::exp(-KBEAMBL * LAIDEPTH);
-        sum += (SUNFRAC * ASSSUN + (1.0 - SUNFRAC) * ASSSHADE) * gaussWeight(x);
+    for (int layer = 0; layer < layers; ++layer) {
+        for (const double x : kGaussPoints) {
+            const double LAIDEPTH = thickness * (layer + 0.5 + kGaussOffset * x);
+            const double ABSDIFF = (1.0 - CANREFL) * PARDIFFUSE * kdif * std::exp(-kdif * LAIDEPTH);
+            const double ABSBEAMTOT = (1.0 - CANREFL) * PARBEAM * KBEAMTOT * std::exp(-KBEAMTOT * LAIDEPTH);
+            const double ABSBEAMDIR = kUnscattered * PARBEAM * KBEAMBL * std::exp(-KBEAMBL * LAIDEPTH);
+            const double ABSSHADE = ABSDIFF + ABSBEAMTOT - ABSBEAMDIR;
+            const double ASSSHADE = AMAXDAY * (1.0 - std::exp(-ABSSHADE * eff / AMAXDAY));
+            double ASSSUN = ASSSHADE;
+            if (BEAMPERP > 0.0)
+                ASSSUN = AMAXDAY * (1.0 - (AMAXDAY - ASSSHADE) * (1.0 - std::exp(-BEAMPERP * eff / AMAXDAY)) /
+                                              (eff * BEAMPERP));
+            const double SUNFRAC = std::exp(-KBEAMBL * LAIDEPTH);
+            sum += (SUNFRAC * ASSSUN + (1.0 - SUNFRAC) * ASSSHADE) * gaussWeight(x);
+        }
     }
-    return sum * LAI / kGaussWeightSum;
+    return sum * thickness / kGaussWeightSum;
 }
 
 double TOTASS(int day, double DAYLEN, double AMAXDAY, double eff, double LAI, double kdif, double RADGLOB,

@@ -9,7 +9,10 @@
 // the direct beam on leaves of all inclinations (spherical leaf angle distribution, scattering
 // coefficient of leaves 0.2). Both the depth in the canopy and the daylight period are
 // integrated by three-point Gaussian quadrature (points 0.5 -/+ 0.3872983, weights 1, 1.6, 1
-// over 3.6).
+// over 3.6); the depth in layers of equal leaf area, one while the extinction of direct and of
+// diffuse light over the canopy, max(KBEAMBL, kdif) LAI, is at most 4, and as many more as keep
+// it at most 4 in each layer: with a low sun over a dense canopy one set of three depths misses
+// the sunlit leaves near the top (at 60 degrees latitude in December by a third).
 namespace orvan::crop {
 
 // PAR at one instant.
