@@ -1,6 +1,7 @@
 #include "run/model_routines.hpp"
 
 #include "crop/crop_output.hpp"
+#include "crop/detailed_crop.hpp"
 #include "crop/simple_crop.hpp"
 #include "irrigation/irrig.hpp"
 #include "irrigation/schedule_output.hpp"
@@ -63,6 +64,10 @@ void OrvanRoutines::IRRIG(int task, Simulation& sim) {
 
 void OrvanRoutines::CROPS(int task, Simulation& sim) {
     crop::CROPS(task, sim);
+}
+
+void OrvanRoutines::CROPD(int task, Simulation& sim) {
+    crop::CROPD(task, sim);
 }
 
 void OrvanRoutines::closeOutputFiles(Simulation& sim) {

@@ -14,6 +14,7 @@ class OrvanRoutines : public ModelRoutines {
     void SOIL(int task, Simulation& sim) override;
     void IRRIG(int task, Simulation& sim) override;
     void CROPS(int task, Simulation& sim) override;
+    void CROPD(int task, Simulation& sim) override;
     void METEO(Simulation& sim) override;
     void closeOutputFiles(Simulation& sim) override;
 
