@@ -3,8 +3,13 @@
 // the scratch files at the end of the run.
 #include "datafile/rddata.hpp"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -104,12 +109,54 @@ void fullListNotice(Simulation& sim, const std::string& upperName) {
     for (const std::string& l : lines) engineLine(sim, l);
 }
 
+constexpr int kLastScratchNumber = 99999;
+
+// Whether a scratch name belongs to a file of this run other than `except`.
+bool ownScratchName(const ReaderState& r, const std::string& name, const std::string* except) {
+    if (except && *except == name) return false;
+    if (r.sharedScratchName == name) return true;
+    return std::any_of(r.files.begin(), r.files.end(),
+                       [&](const ParsedFile& f) { return f.scratchName == name; });
+}
+
+// Creates a scratch file under a name no other file has: the number of `name` or, when that
+// file exists already, the next free one, and stores the name taken in `name`. The names are
+// taken by exclusive creation, so that two simulations in one directory never share a scratch
+// file; a file that exists while this run holds the lock of the directory is left from a run
+// that was killed, and is replaced.
+void claimScratchFile(Simulation& sim, std::string& name) {
+    IoState& io = sim.io;
+    const ReaderState& r = sim.reader;
+    const std::string wanted = name;
+    for (int number = std::stoi(wanted.substr(3, 5)); number <= kLastScratchNumber; ++number) {
+        const std::string candidate = scratchNameFor(number);
+        if (ownScratchName(r, candidate, &wanted)) continue;
+        const std::filesystem::path path = resolveName(io, candidate);
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+            if (fd >= 0) {
+                ::close(fd);
+                name = candidate;
+                return;
+            }
+            if (errno != EEXIST) FATALERR(io, "RDINIT", "cannot create scratch file " + candidate);
+            std::error_code ec;
+            if (attempt == 0 && io.runLock.held()) std::filesystem::remove(path, ec);
+        }
+    }
+    FATALERR(io, "RDINIT", "no free scratch file name");
+}
+
 // Parses the data file into a new scratch file on `unit`; stops the run when it has errors.
+// `record` stores the scratch name taken, as soon as the scratch file exists.
 std::vector<IndexEntry> parseIntoScratch(Simulation& sim, int unit, const std::string& fileName,
-                                         const std::string& upperName, const std::string& scratchName) {
+                                         const std::string& upperName, std::string scratchName,
+                                         const std::function<void(const std::string&)>& record) {
     IoState& io = sim.io;
     FOPENG(io, unit + 1, fileName, "RDO", "BS", 0, "");
-    FOPENG(io, unit, scratchName, "NEW", "UD", kScratchRecordBytes, "DEL");
+    claimScratchFile(sim, scratchName);
+    record(scratchName);
+    FOPENG(io, unit, scratchName, "OLD", "UD", kScratchRecordBytes, "");
     RecordReader data([&io, unit](char* buffer, std::size_t size) -> std::size_t {
         const int got =
             readBytes(io, unit + 1, std::span<std::uint8_t>(reinterpret_cast<std::uint8_t*>(buffer), size));
@@ -424,23 +471,29 @@ void RDINIT(Simulation& sim, int unit, int logUnit, const std::string& fileName)
 
     std::string upper = toUpper(textfmt::trimRight(fileName));
     if (upper.size() > static_cast<std::size_t>(kFileNameLength)) upper.resize(kFileNameLength);
-    std::string scratch;
-    bool mustParse = true;
+    // The scratch name of the file: its entry in the list, a new entry, or the shared name of
+    // the files beyond a full list. A new entry joins the list once its scratch file exists.
     const auto found = std::find_if(r.files.begin(), r.files.end(),
                                     [&](const ParsedFile& f) { return f.upperName == upper; });
-    if (found != r.files.end()) {
+    const bool listed = found != r.files.end();
+    const bool shared = !listed && static_cast<int>(r.files.size()) >= INFDEC;
+    std::string scratch;
+    bool mustParse = true;
+    if (listed) {
         scratch = found->scratchName;
         mustParse = !std::filesystem::exists(resolveName(io, scratch));
-    } else if (static_cast<int>(r.files.size()) < INFDEC) {
+    } else if (!shared) {
         scratch = scratchNameFor(static_cast<int>(r.files.size()) + 1);
-        r.files.push_back({upper, scratch});
     } else {
-        scratch = scratchNameFor(0);
+        scratch = r.sharedScratchName.empty() ? scratchNameFor(0) : r.sharedScratchName;
         if (!r.fullListNoticeGiven) {
             r.fullListNoticeGiven = true;
             fullListNotice(sim, upper);
         }
     }
+    // This run's own scratch file of the name is written anew: the shared one at every
+    // initialisation, a listed one when its index cannot be recovered.
+    bool replaceOwn = shared && !r.sharedScratchName.empty();
 
     std::vector<IndexEntry> index;
     if (!mustParse) {
@@ -455,9 +508,24 @@ void RDINIT(Simulation& sim, int unit, int logUnit, const std::string& fileName)
             // A scratch file without a complete index (a run stopped while parsing): parse again.
             closeUnit(io, unit);
             mustParse = true;
+            replaceOwn = true;
         }
     }
-    if (mustParse) index = parseIntoScratch(sim, unit, fileName, upper, scratch);
+    if (mustParse) {
+        if (replaceOwn) {
+            std::error_code ec;
+            std::filesystem::remove(resolveName(io, scratch), ec);
+        }
+        const std::size_t entry = listed ? static_cast<std::size_t>(found - r.files.begin()) : 0;
+        index = parseIntoScratch(sim, unit, fileName, upper, scratch, [&](const std::string& taken) {
+            if (listed)
+                r.files[entry].scratchName = taken;
+            else if (shared)
+                r.sharedScratchName = taken;
+            else
+                r.files.push_back({upper, taken});
+        });
+    }
 
     r.active = true;
     r.unit = unit;
@@ -523,6 +591,26 @@ void RDSTIM(Simulation& sim, std::string_view name, double& value) {
 void RDATIM(Simulation& sim, std::string_view name, std::span<double> values, int& countFound) {
     readNumbers<double>(sim, "RDATIM", Request::DateTime, Quantity::Any, name, 0.0, 0.0, values, 0,
                         &countFound, kMissingDateTime, false);
+}
+
+void removeScratchFiles(Simulation& sim) noexcept {
+    ReaderState& r = sim.reader;
+    IoState& io = sim.io;
+    try {
+        if (r.active) closeUnit(io, r.unit);
+        for (const ParsedFile& f : r.files) {
+            // A stop while a file was parsed leaves its scratch file open on a unit.
+            const std::filesystem::path path = resolveName(io, f.scratchName);
+            for (int u = kFirstUnit; u <= kLastUnit; ++u)
+                if (unitOpen(io, u) && unitFilePath(io, u) == path) closeUnit(io, u);
+            std::error_code ec;
+            std::filesystem::remove(path, ec);
+        }
+    } catch (...) {
+        // Clean-up after a stop must not hide the stop itself.
+    }
+    r.active = false;
+    r.index.clear();
 }
 
 void RDDTMP(Simulation& sim, int unit) {

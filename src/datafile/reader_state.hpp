@@ -24,6 +24,9 @@ struct ParsedFile {
 struct ReaderState {
     std::vector<ParsedFile> files;  // at most INFDEC
     bool fullListNoticeGiven = false;
+    // Scratch name shared by the files beyond a full list ("RD$00000.TMP" unless taken), empty
+    // until the list is full.
+    std::string sharedScratchName;
 
     // The active data file: its scratch file is open on `unit`.
     bool active = false;

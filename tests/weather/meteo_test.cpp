@@ -461,10 +461,11 @@ TEST_F(SubDayRainTest, TimeControlDeliversThePeriodsOfTheDay) {
 }
 
 TEST_F(SubDayRainTest, BadSubDayFilesStop) {
+    // Records every 10 minutes; the 99th reaches the day's 6 mm of the weather file.
     std::string many;
     for (int i = 1; i <= 100; ++i)
         many += "S 5 1 2016 " + std::to_string(i / 6) + " " + std::to_string((i % 6) * 10) + " " +
-                std::to_string(0.05 * i) + "\n";
+                std::to_string(6.0 * i / 99) + "\n";
     struct Case {
         const char* what;
         const char* file;  // nullptr: no sub-day file
