@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <filesystem>
-#include <functional>
 #include <optional>
 #include <vector>
 
@@ -111,32 +110,29 @@ void fullListNotice(Simulation& sim, const std::string& upperName) {
 
 constexpr int kLastScratchNumber = 99999;
 
-// Whether a scratch name belongs to a file of this run other than `except`.
-bool ownScratchName(const ReaderState& r, const std::string& name, const std::string* except) {
-    if (except && *except == name) return false;
-    if (r.sharedScratchName == name) return true;
-    return std::any_of(r.files.begin(), r.files.end(),
-                       [&](const ParsedFile& f) { return f.scratchName == name; });
+// Whether a scratch name belongs to a scratch file of this simulation other than that of `self`.
+bool ownScratchName(const ReaderState& r, const std::string& name, const ParsedFile* self) {
+    const auto taken = [&](const ParsedFile& f) { return &f != self && f.own && f.scratchName == name; };
+    return taken(r.shared) || std::any_of(r.files.begin(), r.files.end(), taken);
 }
 
-// Creates a scratch file under a name no other file has: the number of `name` or, when that
-// file exists already, the next free one, and stores the name taken in `name`. The names are
-// taken by exclusive creation, so that two simulations in one directory never share a scratch
-// file; a file that exists while this run holds the lock of the directory is left from a run
-// that was killed, and is replaced.
-void claimScratchFile(Simulation& sim, std::string& name) {
+// Creates the scratch file of `file`: under its name or, when a file of that name exists
+// already, under the next free number. The names are taken by exclusive creation, so that two
+// simulations in one directory never share a scratch file; a file that exists while this run
+// holds the lock of the directory is left from a run that was killed, and is replaced.
+void claimScratchFile(Simulation& sim, ParsedFile& file) {
     IoState& io = sim.io;
     const ReaderState& r = sim.reader;
-    const std::string wanted = name;
-    for (int number = std::stoi(wanted.substr(3, 5)); number <= kLastScratchNumber; ++number) {
+    for (int number = std::stoi(file.scratchName.substr(3, 5)); number <= kLastScratchNumber; ++number) {
         const std::string candidate = scratchNameFor(number);
-        if (ownScratchName(r, candidate, &wanted)) continue;
+        if (ownScratchName(r, candidate, &file)) continue;
         const std::filesystem::path path = resolveName(io, candidate);
         for (int attempt = 0; attempt < 2; ++attempt) {
             const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
             if (fd >= 0) {
                 ::close(fd);
-                name = candidate;
+                file.scratchName = candidate;
+                file.own = true;
                 return;
             }
             if (errno != EEXIST) FATALERR(io, "RDINIT", "cannot create scratch file " + candidate);
@@ -147,16 +143,14 @@ void claimScratchFile(Simulation& sim, std::string& name) {
     FATALERR(io, "RDINIT", "no free scratch file name");
 }
 
-// Parses the data file into a new scratch file on `unit`; stops the run when it has errors.
-// `record` stores the scratch name taken, as soon as the scratch file exists.
+// Parses the data file into a new scratch file of `file` on `unit`; stops the run when it has
+// errors.
 std::vector<IndexEntry> parseIntoScratch(Simulation& sim, int unit, const std::string& fileName,
-                                         const std::string& upperName, std::string scratchName,
-                                         const std::function<void(const std::string&)>& record) {
+                                         const std::string& upperName, ParsedFile& file) {
     IoState& io = sim.io;
     FOPENG(io, unit + 1, fileName, "RDO", "BS", 0, "");
-    claimScratchFile(sim, scratchName);
-    record(scratchName);
-    FOPENG(io, unit, scratchName, "OLD", "UD", kScratchRecordBytes, "");
+    claimScratchFile(sim, file);
+    FOPENG(io, unit, file.scratchName, "OLD", "UD", kScratchRecordBytes, "");
     RecordReader data([&io, unit](char* buffer, std::size_t size) -> std::size_t {
         const int got =
             readBytes(io, unit + 1, std::span<std::uint8_t>(reinterpret_cast<std::uint8_t*>(buffer), size));
@@ -168,6 +162,7 @@ std::vector<IndexEntry> parseIntoScratch(Simulation& sim, int unit, const std::s
     closeUnit(io, unit + 1);
     if (result.errors > 0) {
         closeAndDelete(io, unit);
+        file.own = false;
         engineLine(sim, "");
         engineLine(sim, "");
         engineLine(sim, " Number of errors in data file " + upperName + ":" + I(result.errors, 4));
@@ -471,33 +466,30 @@ void RDINIT(Simulation& sim, int unit, int logUnit, const std::string& fileName)
 
     std::string upper = toUpper(textfmt::trimRight(fileName));
     if (upper.size() > static_cast<std::size_t>(kFileNameLength)) upper.resize(kFileNameLength);
-    // The scratch name of the file: its entry in the list, a new entry, or the shared name of
-    // the files beyond a full list. A new entry joins the list once its scratch file exists.
+    // The scratch file of the data file: that of its entry in the list, of a new entry, or the
+    // one shared by the files beyond a full list (parsed again at every initialisation).
     const auto found = std::find_if(r.files.begin(), r.files.end(),
                                     [&](const ParsedFile& f) { return f.upperName == upper; });
-    const bool listed = found != r.files.end();
-    const bool shared = !listed && static_cast<int>(r.files.size()) >= INFDEC;
-    std::string scratch;
+    ParsedFile* file = nullptr;
     bool mustParse = true;
-    if (listed) {
-        scratch = found->scratchName;
-        mustParse = !std::filesystem::exists(resolveName(io, scratch));
-    } else if (!shared) {
-        scratch = scratchNameFor(static_cast<int>(r.files.size()) + 1);
+    if (found != r.files.end()) {
+        file = &*found;
+        mustParse = !(file->own && std::filesystem::exists(resolveName(io, file->scratchName)));
+    } else if (static_cast<int>(r.files.size()) < INFDEC) {
+        r.files.push_back({upper, scratchNameFor(static_cast<int>(r.files.size()) + 1), false});
+        file = &r.files.back();
     } else {
-        scratch = r.sharedScratchName.empty() ? scratchNameFor(0) : r.sharedScratchName;
+        file = &r.shared;
+        if (file->scratchName.empty()) file->scratchName = scratchNameFor(0);
         if (!r.fullListNoticeGiven) {
             r.fullListNoticeGiven = true;
             fullListNotice(sim, upper);
         }
     }
-    // This run's own scratch file of the name is written anew: the shared one at every
-    // initialisation, a listed one when its index cannot be recovered.
-    bool replaceOwn = shared && !r.sharedScratchName.empty();
 
     std::vector<IndexEntry> index;
     if (!mustParse) {
-        FOPENG(io, unit, scratch, "OLD", "UD", kScratchRecordBytes, "");
+        FOPENG(io, unit, file->scratchName, "OLD", "UD", kScratchRecordBytes, "");
         UnitScratchRecords records(io, unit);
         ScratchReader reader(records);
         std::optional<std::vector<IndexEntry>> recovered = reader.readIndex(upper);
@@ -508,23 +500,16 @@ void RDINIT(Simulation& sim, int unit, int logUnit, const std::string& fileName)
             // A scratch file without a complete index (a run stopped while parsing): parse again.
             closeUnit(io, unit);
             mustParse = true;
-            replaceOwn = true;
         }
     }
     if (mustParse) {
-        if (replaceOwn) {
+        // This simulation's own scratch file of the data file is written anew.
+        if (file->own) {
             std::error_code ec;
-            std::filesystem::remove(resolveName(io, scratch), ec);
+            std::filesystem::remove(resolveName(io, file->scratchName), ec);
+            file->own = false;
         }
-        const std::size_t entry = listed ? static_cast<std::size_t>(found - r.files.begin()) : 0;
-        index = parseIntoScratch(sim, unit, fileName, upper, scratch, [&](const std::string& taken) {
-            if (listed)
-                r.files[entry].scratchName = taken;
-            else if (shared)
-                r.sharedScratchName = taken;
-            else
-                r.files.push_back({upper, taken});
-        });
+        index = parseIntoScratch(sim, unit, fileName, upper, *file);
     }
 
     r.active = true;
@@ -598,13 +583,15 @@ void removeScratchFiles(Simulation& sim) noexcept {
     IoState& io = sim.io;
     try {
         if (r.active) closeUnit(io, r.unit);
-        for (const ParsedFile& f : r.files) {
+        for (ParsedFile& f : r.files) {
+            if (!f.own) continue;
             // A stop while a file was parsed leaves its scratch file open on a unit.
             const std::filesystem::path path = resolveName(io, f.scratchName);
             for (int u = kFirstUnit; u <= kLastUnit; ++u)
                 if (unitOpen(io, u) && unitFilePath(io, u) == path) closeUnit(io, u);
             std::error_code ec;
             std::filesystem::remove(path, ec);
+            f.own = false;
         }
     } catch (...) {
         // Clean-up after a stop must not hide the stop itself.
@@ -617,10 +604,11 @@ void RDDTMP(Simulation& sim, int unit) {
     ReaderState& r = sim.reader;
     IoState& io = sim.io;
     if (r.active && unitOpen(io, r.unit)) closeUnit(io, r.unit);
-    for (const ParsedFile& f : r.files) {
-        if (!std::filesystem::exists(resolveName(io, f.scratchName))) continue;
+    for (ParsedFile& f : r.files) {
+        if (!f.own || !std::filesystem::exists(resolveName(io, f.scratchName))) continue;
         FOPENG(io, unit, f.scratchName, "OLD", "UD", kScratchRecordBytes, "");
         closeAndDelete(io, unit);
+        f.own = false;
         logLine(sim, " Temporary file " + f.scratchName + " deleted by RDDTMP");
     }
     r.active = false;

@@ -22,9 +22,10 @@ void OrvanRoutines::RDPFD(Simulation& sim) {
     // With scaling of the soil hydraulic functions every realisation is a sub-run of its own.
     if (sim.soil.profile.swscal == 1) {
         sim.run.NRUNS = sim.soil.profile.nscale;
-        checkSubRunsOfThePeriod(sim, sim.run.NRUNS, profileFile, "nscale");
+        checkSubRunsOfThePeriod(sim, sim.run.NRUNS, "file " + profileFile, "nscale");
     } else {
-        checkSubRunsOfThePeriod(sim, sim.run.NRUNS, std::string(textfmt::trimRight(key.basename)) + ".kfl",
+        checkSubRunsOfThePeriod(sim, sim.run.NRUNS,
+                                "key-file " + std::string(textfmt::trimRight(key.basename)) + ".kfl",
                                 "irgfil");
     }
 }

@@ -154,17 +154,17 @@ int agriculturalYears(int ssday, int ssyear, int esday, int esyear, int fmay) {
     return years;
 }
 
-void checkSubRunsOfThePeriod(Simulation& sim, int nruns, const std::string& fileName,
+void checkSubRunsOfThePeriod(Simulation& sim, int nruns, const std::string& fileLabel,
                              const std::string& keyword) {
     const KeySettings& key = sim.run.key;
     if (key.FLCONSEC != 1) return;
     const int years = agriculturalYears(key.SSDAY, key.SSYEAR, key.ESDAY, key.ESYEAR, key.fmay);
     if (nruns == years) return;
-    keyFileError(sim, " fatal error in file " + std::string(textfmt::trimRight(fileName)) + ": " + keyword +
-                          " gives " + std::to_string(nruns) + " sub-runs, but the period from ssrun " +
+    keyFileError(sim, " fatal error in " + fileLabel + ": " + keyword + " gives " + std::to_string(nruns) +
+                          (nruns == 1 ? " sub-run" : " sub-runs") + ", the period from ssrun " +
                           dateText(key.SSDAY, key.SSYEAR) + " to esrun " + dateText(key.ESDAY, key.ESYEAR) +
-                          " covers " + std::to_string(years) +
-                          " agricultural years (fmay = " + std::to_string(key.fmay) + "), one sub-run each");
+                          " covers " + std::to_string(years) + " agricultural years (fmay = " +
+                          std::to_string(key.fmay) + "); consecutive years need one sub-run each");
 }
 
 void RDKEY(Simulation& sim, const std::string& baseName) {

@@ -22,10 +22,11 @@ int consecutiveSubRuns(int ssday, int ssyear, int esday, int esyear, int fmay);
 int agriculturalYears(int ssday, int ssyear, int esday, int esyear, int fmay);
 
 // Sub-runs of consecutive agricultural years (FLCONSEC = 1) simulate one year each, so their
-// number `nruns` (given by `keyword` of `fileName`) must be the number of agricultural years of
-// the period: with fewer, a year would never be simulated; with more, part of a year would be
-// simulated again into the same files. Stops the run with a message otherwise.
-void checkSubRunsOfThePeriod(Simulation& sim, int nruns, const std::string& fileName,
+// number `nruns`, given by `keyword` of the file that `fileLabel` names ("key-file orvan.kfl"),
+// must be the number of agricultural years of the period: with fewer, a year would never be
+// simulated; with more, part of a year would be simulated again into the same files. Stops the
+// run with a message on the screen and in the log otherwise.
+void checkSubRunsOfThePeriod(Simulation& sim, int nruns, const std::string& fileLabel,
                              const std::string& keyword);
 
 }  // namespace orvan
