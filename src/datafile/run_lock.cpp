@@ -37,8 +37,8 @@ RunDirectoryLock::Result RunDirectoryLock::acquire(const std::filesystem::path& 
             ::close(fd);
             return error == EWOULDBLOCK ? Result::Busy : Result::Unavailable;
         }
-        struct stat opened {
-        }, named{};
+        struct stat opened {};
+        struct stat named {};
         const bool same = ::fstat(fd, &opened) == 0 && ::stat(path.c_str(), &named) == 0 &&
                           opened.st_dev == named.st_dev && opened.st_ino == named.st_ino;
         if (!same) {

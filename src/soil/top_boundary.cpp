@@ -110,14 +110,13 @@ bool BOCOTOP(const SoilProfile& p, SoilWaterState& s, SoilTaskState& task, Error
         } else {
             space = p.poreVolume - s.storage;
         }
-        // A profile that cannot hold the step's water ponds. With a given groundwater level at
-        // the bottom (option 1) the pond is that level when it lies above the surface (a flooded
-        // field). A level below the surface is no head of the surface, and the profile sheds
-        // what it cannot hold through its bottom to that level: the surface keeps its flux
-        // unless the infiltration or evaporation capacity is exceeded (below). Its net gain v
-        // holds the bottom flux of the previous step, which for a given level is the balance
-        // of that step; taking v - s as a pond there would put a ponding head on the surface
-        // without water behind it.
+        // A profile that cannot hold the step's water ponds the excess. With a given groundwater
+        // level (option 1) above the surface the pond is that level (a flooded field). A given
+        // level below the surface is no head of the surface: the profile sheds what it cannot
+        // hold through its bottom to that level, so the surface keeps its flux unless a capacity
+        // is exceeded (below). (v holds the bottom flux of the previous step, for a given level
+        // the balance of that step; v - s would put a ponding head on the surface without water
+        // behind it.)
         const bool givenLevel = task.bottom.swbotb == 1;
         const bool levelAboveSurface = givenLevel && task.bottom.givenLevel > 0.0;
         if (space <= v && (!givenLevel || levelAboveSurface)) {

@@ -116,7 +116,10 @@ void readWeatherYear(Simulation& sim, const MeteoSettings& s, int cropType) {
     datafile::RDFDOR(sim, "etref", c.etref.min, c.etref.max, rows(y.etref), n);
     datafile::closeUnit(sim.io, unit);
     y.rows = n;
-    y.rainDecimals = decimalsOf(std::span<const double>(y.rain).subspan(1, static_cast<std::size_t>(n)));
+    std::vector<double> rain;
+    for (int i = 1; i <= n; ++i)
+        if (!isMissing(y.rain[i])) rain.push_back(y.rain[i]);
+    y.rainDecimals = decimalsOf(rain);
 
     // The file starts on 1 January and has no gaps: row i is day i. A missing day or month
     // (read as -99) is a wrong date as well.
