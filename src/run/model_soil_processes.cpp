@@ -6,8 +6,10 @@
 #include "drainage/bocodrb.hpp"
 #include "drainage/divdra.hpp"
 #include "drainage/rddrb.hpp"
+#include "drainage/surface_water_task.hpp"
 #include "run/crop_binding.hpp"
 #include "run/simulation.hpp"
+#include "soil/cracks.hpp"
 #include "soil/rdpfd.hpp"
 #include "solute_heat/rdhea.hpp"
 #include "solute_heat/rdslt.hpp"
@@ -18,6 +20,12 @@ namespace orvan {
 
 void ModelSoilProcesses::bind(Simulation& sim) {
     extras.temperature = sim.run.key.swhea == 1 ? std::span<double>(sim.heat.TSOIL) : std::span<double>();
+}
+
+void ModelSoilProcesses::CRACK(Simulation& sim) {
+    const soil::DayForcing& day = sim.soil.task.forcing;
+    soil::CRACK(sim.soil.profile, sim.soil.water, sim.soil.task.cracks, sim.errors, sim.io,
+                soil::CrackStepInput{sim.run.DT, day.NETRAIN, day.IRRFLUX});
 }
 
 void ModelSoilProcesses::readHeatFile(Simulation& sim) {
@@ -39,6 +47,7 @@ void ModelSoilProcesses::SOILTMP(Simulation& sim) {
 }
 
 void ModelSoilProcesses::readDrainageFiles(Simulation& sim, int swdra) {
+    if (swdra == 2) drainage::readSurfaceWater(sim);
     if (swdra != 1) return;
     const KeySettings& key = sim.run.key;
     const int irun = std::clamp(sim.run.IRUN, 1, kMaxSubRuns);
@@ -51,6 +60,7 @@ void ModelSoilProcesses::readDrainageFiles(Simulation& sim, int swdra) {
 }
 
 void ModelSoilProcesses::drainageFluxes(Simulation& sim, int swdra) {
+    if (swdra == 2) drainage::surfaceWaterExchange(sim);
     if (swdra != 1) return;
     soil::SoilWaterState& w = sim.soil.water;
     drainage::BOCODRB(sim.drainage.basic, w.GWL, w.POND, sim.run.T, sim.errors, w.QDRLEV);
@@ -59,6 +69,14 @@ void ModelSoilProcesses::drainageFluxes(Simulation& sim, int swdra) {
 void ModelSoilProcesses::DIVDRA(Simulation& sim) {
     soil::SoilWaterState& w = sim.soil.water;
     drainage::DIVDRA(sim.soil.profile, sim.soil.task.NRLEVS, w.GWL, sim.drainage.L, w.QDRLEV, w.QDRA);
+}
+
+void ModelSoilProcesses::startSurfaceWater(Simulation& sim) {
+    drainage::startSurfaceWaterOutput(sim);
+}
+
+void ModelSoilProcesses::surfaceWaterBalance(Simulation& sim) {
+    drainage::surfaceWaterStep(sim);
 }
 
 void ModelSoilProcesses::ROOTEX(Simulation& sim) {
@@ -91,6 +109,13 @@ void ModelSoilProcesses::SOLUTE(Simulation& sim) {
     in.IRRFLUX = day.IRRFLUX;
     in.heat = sim.heat.active;
     in.TSOIL = sim.heat.TSOIL;
+    in.cracks = sim.soil.profile.swcrack == 1;
+    if (in.cracks) {
+        const soil::CrackTerms& c = sim.soil.task.cracks;
+        const soil::SoilWaterState& w = sim.soil.water;
+        in.crack = solute_heat::CrackStep{c.areaFraction, c.surfaceToCracks,      c.totalInflow, c.bypassFlow,
+                                          w.crackStorage, w.crackStoragePrevious, c.crackBottom};
+    }
     solute_heat::SOLUTE(sim.soil.profile, sim.soil.water, in, sim.solute);
     solute_heat::SLTBAL(in, sim.solute);
     sim.run.clockIn.DTSOLU = sim.solute.DTSOLU;
@@ -122,11 +147,22 @@ void ModelSoilProcesses::writeInitialRecords(Simulation& sim) {
 void ModelSoilProcesses::outputDay(Simulation& sim) {
     bindSoluteOutput(sim);
     output::SoilOutputProcesses::outputDay(sim);
+    if (sim.run.key.swdra == 2) drainage::surfaceWaterOutputDay(sim);
 }
 
 void ModelSoilProcesses::writeFinalBalance(Simulation& sim) {
     bindSoluteOutput(sim);
     output::SoilOutputProcesses::writeFinalBalance(sim);
+}
+
+void ModelSoilProcesses::resetOutputFiles(Simulation& sim) {
+    output::SoilOutputProcesses::resetOutputFiles(sim);
+    drainage::resetSurfaceWaterOutput(sim);
+}
+
+void ModelSoilProcesses::closeOutputFiles(Simulation& sim) {
+    output::SoilOutputProcesses::closeOutputFiles(sim);
+    drainage::closeSurfaceWaterOutput(sim);
 }
 
 }  // namespace orvan

@@ -6,6 +6,7 @@
 #include "datafile/units.hpp"
 #include "run/routines.hpp"
 #include "run/simulation.hpp"
+#include "run/stop.hpp"
 #include "run/task.hpp"
 #include "textfmt/fixed_format.hpp"
 
@@ -86,6 +87,7 @@ bool runPass(Simulation& sim, ModelRoutines& routines) {
         } else {
             r.irrigationAmount = 0.0;
             r.irrigationKind = 0;
+            r.irrigationConcentration = 0.0;
         }
         routines.METEO(sim);
         r.FLDAYSTART = 1;
@@ -102,7 +104,8 @@ bool runPass(Simulation& sim, ModelRoutines& routines) {
             if (!actual) r.TRACT = r.TRPOT;
             callCrop(routines, sim, kRates);
             r.ZROOT = -r.RD;
-            if (actual && r.CROPSTATUS > 1) routines.IRRIG(kFinish, sim);
+            // Every crop end closes the crop's irrigation, maturity included.
+            if (actual && r.CROPSTATUS > 0) routines.IRRIG(kFinish, sim);
         }
         if (actual) {
             routines.SOIL(kIntegrate, sim);
@@ -118,9 +121,45 @@ bool runPass(Simulation& sim, ModelRoutines& routines) {
     return true;
 }
 
+// Takes the lock of the run directory for the run; a run already active there stops this one
+// at once, before it touches any file of the directory.
+void lockRunDirectory(Simulation& sim) {
+    std::string holder;
+    if (sim.io.runLock.acquire(sim.runDir(), &holder) != datafile::RunDirectoryLock::Result::Busy) return;
+    const std::string line = " ERROR: another ORVAN run is active in directory " + sim.runDir().string() +
+                             " (lock file " + datafile::kRunLockFile +
+                             (holder.empty() ? std::string() : " held by process " + holder) +
+                             "); this run stops without touching its files";
+    sim.screen() << line << "\n";
+    sim.screen().flush();
+    throw Stop(line.substr(1));
+}
+
+// Releases the lock of the run directory at any end of the run.
+struct RunDirectoryRelease {
+    datafile::IoState& io;
+    ~RunDirectoryRelease() { io.runLock.release(); }
+};
+
+RunOutcome runInLockedDirectory(Simulation& sim, ModelRoutines& routines, const std::string& baseName);
+
 }  // namespace
 
 RunOutcome ORVAN(Simulation& sim, ModelRoutines& routines, const std::string& baseName) {
+    lockRunDirectory(sim);
+    const RunDirectoryRelease release{sim.io};
+    try {
+        return runInLockedDirectory(sim, routines, baseName);
+    } catch (...) {
+        // A stop ends the run where it is: the scratch files of the reader go as at a normal end.
+        datafile::removeScratchFiles(sim);
+        throw;
+    }
+}
+
+namespace {
+
+RunOutcome runInLockedDirectory(Simulation& sim, ModelRoutines& routines, const std::string& baseName) {
     using namespace datafile;
     RunState& r = sim.run;
     std::ostream& screen = sim.screen();
@@ -171,5 +210,7 @@ RunOutcome ORVAN(Simulation& sim, ModelRoutines& routines, const std::string& ba
     screen.flush();
     return interrupted ? kRunInterrupted : kRunCompleted;
 }
+
+}  // namespace
 
 }  // namespace orvan

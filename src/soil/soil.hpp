@@ -44,9 +44,12 @@ class SoilProcesses {
     virtual void startSolutes(Simulation&, bool /*newState*/) {}
     virtual void readHeatFile(Simulation&) {}
     virtual void initialTemperatures(Simulation&) {}
-    // Basic drainage (swdra = 1) or the surface-water system (swdra = 2, which also sets
-    // sim.soil.task.NRLEVS and writes the surface-water output header).
+    // Basic drainage (swdra = 1) or the surface-water system (swdra = 2); both set
+    // sim.soil.task.NRLEVS.
     virtual void readDrainageFiles(Simulation&, int /*swdra*/) {}
+    // swdra = 2, after the balance sums are zeroed: the surface-water output starts (its files,
+    // headers and initial state).
+    virtual void startSurfaceWater(Simulation&) {}
     // Units and opened-flags of the soil output files back to "not open".
     virtual void resetOutputFiles(Simulation&) {}
     // Initial records of the files for external models and of the profile file.
@@ -89,14 +92,16 @@ void FLUXES(const SoilProfile& profile, SoilWaterState& water, SoilTaskState& ta
 // Settings of the balance that INTEGRAL needs besides the profile.
 struct BalanceSettings {
     int swdra = 0;
-    int swcrack = 0;
     double WLS = 0.0;   // surface-water level (cm), swdra = 2
     double rsro = 0.0;  // runoff resistance (d), swdra = 2
 };
 
-// INTEGRAL: ponding, runoff, the daily, period and cumulative sums and the water balance error
-// (with swbalance = 1 moved into the ponding and turned into a correction rate of the top flux
-// for the rest of the day, -error/(trunc(t + 1) - t) cm/d) after an accepted step from t to t + dt.
+// INTEGRAL: ponding, runoff (without the surface-water system: the pond above pondmx whenever
+// no crack is open at the surface in the step), the daily, period and cumulative sums and the water balance
+// error (with swbalance = 1 moved into the ponding and turned into a correction rate of the top flux for the
+// rest of the day, -error/(trunc(t + 1) - t) cm/d) after an accepted step from t to t + dt. The error counts
+// the water in the cracks: inflows - outflows + storage, pond and crack storage at the start of the sub-run -
+// storage - POND - crack storage.
 void INTEGRAL(const SoilProfile& profile, SoilWaterState& water, SoilTaskState& task,
               const BalanceSettings& settings, double t, double dt, double NETRAIN);
 

@@ -71,7 +71,7 @@ TEST(CropCalendarFile, DatesFollowTheAgriculturalYearOfEachSubRun) {
         EXPECT_EQ(r.CROPTYPE[2][irun], 3);
         EXPECT_EQ(potato.start, (CalendarDate{DATONR(y, 12, 15), y}));       // December: same year
         EXPECT_EQ(potato.end, (CalendarDate{DATONR(y + 1, 2, 28), y + 1}));  // before fmay: next year
-        EXPECT_EQ(potato.scheduleEnd, (CalendarDate{DATONR(y + 1, 2, 1), y + 1}));
+        EXPECT_EQ(potato.scheduleStart, (CalendarDate{DATONR(y + 1, 2, 1), y + 1}));
         EXPECT_EQ(grass.start, (CalendarDate{DATONR(y + 1, 3, 1), y + 1}));
         EXPECT_EQ(grass.end, (CalendarDate{DATONR(y + 1, 10, 31), y + 1}));
     }
@@ -124,8 +124,9 @@ TEST(CropCalendarFile, ScalingReadsSubRunOneForEveryRealisation) {
         EXPECT_EQ(r.calendar.crop(i, 2).start, r.calendar.crop(1, 2).start);
         EXPECT_EQ(r.key.irgfil[i], "irri");
     }
-    EXPECT_EQ(r.key.outfil[1], "           res1");
-    EXPECT_EQ(r.key.outfil[12], "           res12");
+    // The output names carry no leading blanks.
+    EXPECT_EQ(r.key.outfil[1], "res1");
+    EXPECT_EQ(r.key.outfil[12], "res12");
 }
 
 TEST(CropCalendarFile, ReadingErrorsStopTheRun) {

@@ -23,7 +23,7 @@ void setCrop(RunState& r, int irun, int c, int type, CalendarDate start, Calenda
     crop.type = type;
     crop.start = start;
     crop.end = end;
-    crop.scheduleEnd = sched;
+    crop.scheduleStart = sched;
     r.CROPTYPE[c][irun] = type;
     r.calendar.NCROP[irun] = std::max(r.calendar.NCROP[irun], c);
 }
@@ -338,7 +338,7 @@ TEST(CropCalendar, ScalingCopiesSubRunOneWithNumberedOutputNames) {
         std::string second, tenth;
     };
     const Case cases[] = {
-        {"result", "        result2", "        result10"},
+        {"result", "result2", "result10"},  // no leading blanks in the file names
         {"  abcdefghijklmnop", "abcdefghijklmn2", "abcdefghijklmn10"},
     };
     for (const Case& c : cases) {
