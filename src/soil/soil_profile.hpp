@@ -17,10 +17,12 @@
 
 namespace orvan::soil {
 
-inline constexpr int kMaxNodes = 500;                 // compartments
+// Compartments. Every per-compartment array of the model's state is sized for this many once, so
+// that a time step allocates nothing; at 5000 the arrays of a simulation take some 10 MB.
+inline constexpr int kMaxNodes = 5000;
 inline constexpr int kMaxLayers = 40;                 // soil layers
 inline constexpr int kMaxScaleFactors = 70;           // scaling factors (one run each)
-inline constexpr int kNodeArraySize = kMaxNodes + 2;  // 0 unused, 1..500, and interface 501
+inline constexpr int kNodeArraySize = kMaxNodes + 2;  // 0 unused, 1..5000, and interface 5001
 inline constexpr int kLayerArraySize = kMaxLayers + 1;
 inline constexpr int kTableRows = 99;  // table rows k = 1..99, water content k/100
 inline constexpr int kTableArraySize = kTableRows + 1;
@@ -99,7 +101,7 @@ struct SoilProfile {
 
     // --- discretisation ---
     int numlay = 0;                                                     // number of soil layers, 1..40
-    int numnod = 0;                                                     // number of compartments, 1..500
+    int numnod = 0;                                                     // number of compartments, 1..5000
     std::vector<int> botcom = std::vector<int>(kLayerArraySize, 0);     // bottom compartment of each layer
     std::vector<double> dz = std::vector<double>(kNodeArraySize, 0.0);  // compartment thickness (cm)
     double rds = 0.0;  // maximum rooting depth allowed by the soil (cm)

@@ -16,12 +16,19 @@ VanGenuchtenTable::Powers VanGenuchtenTable::closedForm(double x) const {
     return {xn, std::pow(1.0 + xn, -m_)};
 }
 
+namespace {
+
+// 1 - T from xn = x^n. T = u^m, u = x^n/(1 + x^n): in wet soil (u < 1/2) 1 - T directly; in dry
+// soil, where T approaches 1, from 1 - u = 1/(1 + x^n) without cancellation.
+double oneMinusTermOf(double xn, double m) {
+    if (xn < 1.0) return 1.0 - std::pow(xn / (1.0 + xn), m);
+    return -std::expm1(m * std::log1p(-1.0 / (1.0 + xn)));
+}
+
+}  // namespace
+
 double VanGenuchtenTable::closedOneMinusTerm(double x) const {
-    // T = u^m, u = x^n/(1 + x^n): in wet soil (u < 1/2) 1 - T directly; in dry soil, where T
-    // approaches 1, from 1 - u = 1/(1 + x^n) without cancellation.
-    const double xn = std::pow(x, n_);
-    if (xn < 1.0) return 1.0 - std::pow(xn / (1.0 + xn), m_);
-    return -std::expm1(m_ * std::log1p(-1.0 / (1.0 + xn)));
+    return oneMinusTermOf(std::pow(x, n_), m_);
 }
 
 const VanGenuchtenTable::Octave* VanGenuchtenTable::fill(int octave) const {
@@ -50,7 +57,7 @@ const VanGenuchtenTable::Octave* VanGenuchtenTable::fill(int octave) const {
             const Powers v = closedForm(x);
             fx[k] = v.xn;
             fs[k] = v.se;
-            fd[k] = closedOneMinusTerm(x);
+            fd[k] = oneMinusTermOf(v.xn, m_);
         }
         auto& c = o->coef[seg];
         for (int j = 0; j < nodes; ++j) {
@@ -62,7 +69,7 @@ const VanGenuchtenTable::Octave* VanGenuchtenTable::fill(int octave) const {
                 ad += fd[k] * t;
             }
             const double w = (j == 0 ? 1.0 : 2.0) / nodes;
-            for (int p = 0; p < nodes; ++p) {
+            for (int p = j % 2; p <= j; p += 2) {  // T_j has the powers of the parity of j up to j
                 c[p] += w * ax * tj[j][p];
                 c[kCoefficients + p] += w * as * tj[j][p];
                 c[2 * kCoefficients + p] += w * ad * tj[j][p];
