@@ -76,10 +76,26 @@ class Assembly {
 
     // Later passes: row 1 and row n rebuilt, the rows between corrected for the new iterate.
     void correctRows() {
-        for (int i = 2; i <= n_ - 1; ++i) {
-            w_.DI[i] += s_.CAP[i] - w_.capIter[i];
-            w_.RHS[i] += s_.CAP[i] * s_.H[i] - w_.capIter[i] * w_.hIter[i] - s_.THETA[i] + w_.thetaIter[i] -
-                         s_.DTHIMM[i] + w_.dthimmIter[i];
+        if (p_.swmobi == 1) {
+            for (int i = 2; i <= n_ - 1; ++i) {
+                w_.DI[i] += s_.CAP[i] - w_.capIter[i];
+                w_.RHS[i] += s_.CAP[i] * s_.H[i] - w_.capIter[i] * w_.hIter[i] - s_.THETA[i] +
+                             w_.thetaIter[i] - s_.DTHIMM[i] + w_.dthimmIter[i];
+            }
+        } else {
+            // Without preferential flow DTHIMM stays 0, and so does its correction.
+            const double* CAP = s_.CAP.data();
+            const double* H = s_.H.data();
+            const double* THETA = s_.THETA.data();
+            const double* capIter = w_.capIter.data();
+            const double* hIter = w_.hIter.data();
+            const double* thetaIter = w_.thetaIter.data();
+            double* DI = w_.DI.data();
+            double* RHS = w_.RHS.data();
+            for (int i = 2; i <= n_ - 1; ++i) {
+                DI[i] += CAP[i] - capIter[i];
+                RHS[i] += CAP[i] * H[i] - capIter[i] * hIter[i] - THETA[i] + thetaIter[i];
+            }
         }
         const int opt = task_.bottom.swbotb;
         if (opt == 7) {
@@ -190,13 +206,13 @@ class NewtonAssembly {
     int n_;
 };
 
-void saveIterate(int n, const SoilWaterState& s, SolverWork& w) {
-    for (int i = 1; i <= n; ++i) {
-        w.hIter[i] = s.H[i];
-        w.thetaIter[i] = s.THETA[i];
-        w.capIter[i] = s.CAP[i];
-        w.dthimmIter[i] = s.DTHIMM[i];
-    }
+// The iterate before a solve. DTHIMM changes only with preferential flow.
+void saveIterate(const SoilProfile& p, const SoilWaterState& s, SolverWork& w) {
+    const auto from = static_cast<std::ptrdiff_t>(1), to = static_cast<std::ptrdiff_t>(p.numnod) + 1;
+    std::copy(s.H.begin() + from, s.H.begin() + to, w.hIter.begin() + from);
+    std::copy(s.THETA.begin() + from, s.THETA.begin() + to, w.thetaIter.begin() + from);
+    std::copy(s.CAP.begin() + from, s.CAP.begin() + to, w.capIter.begin() + from);
+    if (p.swmobi == 1) std::copy(s.DTHIMM.begin() + from, s.DTHIMM.begin() + to, w.dthimmIter.begin() + from);
 }
 
 void nodeUpdate(const SoilProfile& p, SoilWaterState& s, SolverWork& w) {
@@ -298,12 +314,11 @@ template <class Passes>
 bool iterate(Passes& passes, const SoilProfile& p, SoilWaterState& s, SoilTaskState& task,
              ErrorRegistry& errors, const TopBoundaryInput& in, double t, StepControl& control) {
     SolverWork& w = task.solver;
-    const int n = p.numnod;
 
     // 2-4. First assembly and solve.
     passes.first();
     if (!CALCGWL(p, s, task, errors, t)) return false;
-    saveIterate(n, s, w);
+    saveIterate(p, s, w);
     if (!passes.solve()) return false;
     passes.update();
 
@@ -312,7 +327,7 @@ bool iterate(Passes& passes, const SoilProfile& p, SoilWaterState& s, SoilTaskSt
         if (!passes.next()) return false;
         // 5.4 Solve.
         w.gwlIter = s.GWL;
-        saveIterate(n, s, w);
+        saveIterate(p, s, w);
         if (!passes.solve()) return false;
         if (!CALCGWL(p, s, task, errors, t)) return false;
         passes.update();
@@ -377,6 +392,12 @@ bool useNewton(const SoilProfile& p, const SoilWaterState& s, SolverWork& w, dou
     ensureStartSlopes(p, s, w);
     w.unstableNode = firstUnstableNode(p, s, w, dt);
     return p.swsolver == 0 && w.unstableNode > 0;
+}
+
+// Whether the slopes of the accepted state of a step of the start-conductivity iteration are kept
+// for the next step (computed with its conductivities, see keepStartSlopes).
+bool startSlopesKept(const SoilProfile& p, const SolverWork& w) {
+    return !(p.swsolver == 2 && w.stabilityReported) && p.swhyst == 0;
 }
 
 // Keeps the slopes of the accepted state for the next step. Hysteresis switching after the
@@ -470,8 +491,16 @@ void HEADCALC(const SoilProfile& p, SoilWaterState& s, SoilTaskState& task, Erro
 
     // 6. Accepted step.
     if (task.top.topType == 1) s.QTOP = -s.KMEAN[1] * ((task.top.HSURF - s.H[1]) / p.DNODE[1] + 1.0);
-    if (!updateConductivities(p, s, errors, w.mualemTerm)) return;
-    keepStartSlopes(p, s, w, w.newtonStep);
+    if (!w.newtonStep && startSlopesKept(p, w) &&
+        conductivitiesAndSlopes(p, s, w.mualemTerm, w.shapeTerm, s.KC, w.dkdhStart)) {
+        // The conductivities and the slopes kept for the next step in one pass, as
+        // updateConductivities and keepStartSlopes give them.
+        updateInterfaceConductivities(p, s);
+        w.slopesKnown = true;
+    } else {
+        if (!updateConductivities(p, s, errors, w.mualemTerm)) return;
+        keepStartSlopes(p, s, w, w.newtonStep);
+    }
     if (w.newtonStep)
         ++w.newtonSteps;
     else

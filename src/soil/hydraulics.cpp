@@ -314,12 +314,17 @@ bool conductivities(const SoilProfile& p, SoilWaterState& s, ErrorRegistry& erro
         }
         first = last + 1;
     }
-    for (int i = 2; i <= n; ++i) s.KMEAN[i] = 0.5 * (s.KC[i - 1] + s.KC[i]);
-    s.KMEAN[n + 1] = s.KC[n];
+    updateInterfaceConductivities(p, s);
     return true;
 }
 
 }  // namespace
+
+void updateInterfaceConductivities(const SoilProfile& p, SoilWaterState& s) {
+    const int n = p.numnod;
+    for (int i = 2; i <= n; ++i) s.KMEAN[i] = 0.5 * (s.KC[i - 1] + s.KC[i]);
+    s.KMEAN[n + 1] = s.KC[n];
+}
 
 void updateNodeWater(const SoilProfile& p, SoilWaterState& s) {
     nodeWater(p, s, nullptr, nullptr);
