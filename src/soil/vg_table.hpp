@@ -6,12 +6,12 @@
 // also in dry soil, where T approaches 1 and 1 - T computed from T would lose its digits.
 //
 // The table covers x in [2^-40, 2^40), that is every head of practical interest for any alpha,
-// in octaves of 32 segments each; a segment holds, for both functions, the polynomial of degree 7
-// in the local coordinate s in [-1, 1] that interpolates the closed form at the 8 Chebyshev nodes
-// of the segment. A segment spans at most 1/32 of its x,
-// so the interpolation error is below 1e-14 relative for the exponents of real soils (n up to 10; measured by
-// the tests against the closed forms over the whole head range). Outside the covered range the closed forms
-// are evaluated.
+// in octaves of 32 segments each; a segment holds, for each of the three functions, the
+// polynomial of degree 6 in the local coordinate s in [-1, 1] that interpolates the closed form
+// at the 7 Chebyshev nodes of the segment. A segment spans at most 1/32 of its x, so the
+// interpolation error is below 2e-12 relative for n up to 5 and below 1e-10 for n up to 10
+// (measured by the tests against the closed forms over the whole head range). Outside the
+// covered range the closed forms are evaluated.
 //
 // Octaves are filled when a head first falls in them (a column uses a few), so building costs
 // nothing at start-up. The filled octaves are a cache of values that follow from n and m alone:
@@ -60,7 +60,7 @@ class VanGenuchtenTable {
     Powers closedForm(double x) const;
     double closedOneMinusTerm(double x) const;
 
-    static constexpr int kDegree = 7;
+    static constexpr int kDegree = 6;
     static constexpr int kSegmentBits = 5;
     static constexpr int kSegments = 1 << kSegmentBits;  // per octave
     static constexpr std::uint64_t kOctaves = 80;        // 2^-40 .. 2^40
@@ -68,8 +68,9 @@ class VanGenuchtenTable {
 
   private:
     static constexpr int kCoefficients = kDegree + 1;
-    static constexpr std::uint64_t kMantissaMask = (std::uint64_t{1} << 52) - 1;
-    static constexpr std::uint64_t kOneBits = 0x3ff0000000000000ULL;
+    static constexpr int kLowBits = 52 - kSegmentBits;
+    static constexpr std::uint64_t kLowMask = (std::uint64_t{1} << kLowBits) - 1;
+    static constexpr double kLowScale = 2.0 / static_cast<double>(std::uint64_t{1} << kLowBits);
 
     struct Octave {
         // Per segment: the coefficients of x^n, then those of S, then those of 1 - T, lowest power
@@ -88,11 +89,10 @@ class VanGenuchtenTable {
         if (octave >= kOctaves) return {nullptr, 0.0};
         const Octave* o = octaves_[octave].get();
         if (!o) o = fill(static_cast<int>(octave));
-        const int segment = static_cast<int>((ix >> (52 - kSegmentBits)) & (kSegments - 1));
-        // Mantissa in [1, 2), and its coordinate in the segment: exact arithmetic.
-        const double mantissa = std::bit_cast<double>((ix & kMantissaMask) | kOneBits);
-        return {o->coef[segment].data(),
-                mantissa * (2.0 * kSegments) - (2.0 * kSegments + 1.0 + 2.0 * segment)};
+        const int segment = static_cast<int>((ix >> kLowBits) & (kSegments - 1));
+        // The mantissa bits below those of the segment give the coordinate in it, exactly.
+        const auto low = static_cast<std::int64_t>(ix & kLowMask);
+        return {o->coef[segment].data(), static_cast<double>(low) * kLowScale - 1.0};
     }
 
     static double horner(const double* c, double s) {
