@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 
 namespace orvan::textfmt {
@@ -15,6 +16,73 @@ std::string stars(int w) {
 std::string rightAlign(const std::string& body, int w) {
     if (static_cast<int>(body.size()) > w) return stars(w);
     return std::string(static_cast<std::size_t>(w) - body.size(), ' ') + body;
+}
+
+// Powers of ten that doubles hold exactly.
+constexpr double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                             1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+constexpr int kMaxExactPow10 = 22;
+constexpr std::uint64_t kIntPow10[] = {1ull,
+                                       10ull,
+                                       100ull,
+                                       1000ull,
+                                       10000ull,
+                                       100000ull,
+                                       1000000ull,
+                                       10000000ull,
+                                       100000000ull,
+                                       1000000000ull,
+                                       10000000000ull,
+                                       100000000000ull,
+                                       1000000000000ull,
+                                       10000000000000ull,
+                                       100000000000000ull,
+                                       1000000000000000ull};
+constexpr int kMaxFastDigits = 15;
+
+// r rounded to the nearest integer, r being a product or quotient of a double with an exact power
+// of ten in one rounding: decided when the fraction of r lies clear of one half by more than that
+// rounding can move it, and r lies below 10^15. False where only the exact decimal expansion can
+// decide (a tie or near-tie), which the callers then take from std::to_chars.
+bool roundOfOneRounding(double r, std::uint64_t& q) {
+    if (!(r >= 0.0 && r < 1.0e15)) return false;
+    const double whole = std::floor(r);
+    const double fraction = r - whole;  // exact
+    const double margin = r * 0x1p-51 + 0x1p-70;
+    if (std::fabs(fraction - 0.5) <= margin) return false;
+    q = static_cast<std::uint64_t>(whole) + (fraction > 0.5 ? 1u : 0u);
+    return true;
+}
+
+// Decimal digits of v, at least `minDigits` of them (leading zeros), written at p; returns the end.
+char* writeDigits(char* p, std::uint64_t v, int minDigits) {
+    char tmp[24];
+    int n = 0;
+    do {
+        tmp[n++] = static_cast<char>('0' + v % 10);
+        v /= 10;
+    } while (v != 0);
+    while (n < minDigits) tmp[n++] = '0';
+    while (n > 0) *p++ = tmp[--n];
+    return p;
+}
+
+// |value| with d decimals as std::to_chars(fixed, d) writes it (the exact binary value rounded
+// to nearest), by one multiplication where that decides the rounding.
+char* fixedDigits(char* buf, char* bufEnd, double mag, int d, bool& ok) {
+    std::uint64_t q = 0;
+    if (d >= 0 && d <= kMaxFastDigits && roundOfOneRounding(mag * kPow10[d], q)) {
+        ok = true;
+        char* p = writeDigits(buf, q / kIntPow10[d], 1);
+        if (d > 0) {
+            *p++ = '.';
+            p = writeDigits(p, q % kIntPow10[d], d);
+        }
+        return p;
+    }
+    auto [end, ec] = std::to_chars(buf, bufEnd, mag, std::chars_format::fixed, d);
+    ok = ec == std::errc();
+    return end;
 }
 
 }  // namespace
@@ -43,8 +111,9 @@ std::string F(double value, int w, int d) {
     char buf[400];
     // Fixed notation with d decimals, rounded to nearest from the exact binary value (the same
     // text as printf's %.*f).
-    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, std::fabs(value), std::chars_format::fixed, d);
-    if (ec != std::errc()) return stars(w);
+    bool ok = false;
+    char* end = fixedDigits(buf, buf + sizeof buf, std::fabs(value), d, ok);
+    if (!ok) return stars(w);
     std::string body(buf, end);
     if (d == 0) body += '.';
     bool allZero = body.find_first_not_of("0.") == std::string::npos;
@@ -71,6 +140,36 @@ void decimalDigits(double mag, int d, std::string& digits, int& exponent) {
         digits.assign(static_cast<std::size_t>(d), '0');
         exponent = 0;
         return;
+    }
+    if (d >= 1 && d <= kMaxFastDigits) {
+        // The decade of mag from its binary exponent (one off at most), then the d leading digits
+        // by one multiplication or division with an exact power of ten, where that decides them.
+        int e2 = 0;
+        std::frexp(mag, &e2);
+        int e10 = static_cast<int>(std::floor((e2 - 1) * 0.30102999566398120));
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            const int shift = d - 1 - e10;  // mag 10^shift has d digits before the point
+            if (shift < -kMaxExactPow10 || shift > kMaxExactPow10) break;
+            const double r = shift >= 0 ? mag * kPow10[shift] : mag / kPow10[-shift];
+            std::uint64_t q = 0;
+            if (!roundOfOneRounding(r, q)) break;
+            if (q < kIntPow10[d - 1]) {
+                --e10;  // the estimate was one decade high
+                continue;
+            }
+            if (q >= kIntPow10[d]) {
+                if (r >= static_cast<double>(kIntPow10[d])) {
+                    ++e10;  // one decade low
+                    continue;
+                }
+                break;  // rounds up into the next decade: left to the exact conversion
+            }
+            char text[24];
+            char* end = writeDigits(text, q, d);
+            digits.assign(text, end);
+            exponent = e10 + 1;
+            return;
+        }
     }
     char buf[64];
     int p = d > 0 ? d - 1 : 0;
