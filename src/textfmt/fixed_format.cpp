@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 
 namespace orvan::textfmt {
 
@@ -13,9 +14,16 @@ std::string stars(int w) {
     return std::string(w > 0 ? static_cast<std::size_t>(w) : 0u, '*');
 }
 
+// The text of `size` characters at `text`, right-aligned in w, or asterisks when it is wider.
+std::string rightAligned(const char* text, std::size_t size, int w) {
+    if (static_cast<int>(size) > w) return stars(w);
+    std::string out(static_cast<std::size_t>(w), ' ');
+    std::memcpy(out.data() + (static_cast<std::size_t>(w) - size), text, size);
+    return out;
+}
+
 std::string rightAlign(const std::string& body, int w) {
-    if (static_cast<int>(body.size()) > w) return stars(w);
-    return std::string(static_cast<std::size_t>(w) - body.size(), ' ') + body;
+    return rightAligned(body.data(), body.size(), w);
 }
 
 // Powers of ten that doubles hold exactly.
@@ -108,28 +116,32 @@ std::string I(long long value, int w, int m) {
 std::string F(double value, int w, int d) {
     if (w <= 0) return {};
     if (!std::isfinite(value)) return rightAlign(std::isnan(value) ? "NaN" : (value < 0 ? "-Inf" : "Inf"), w);
-    char buf[400];
+    char buf[404];
+    char* body = buf + 1;  // room for the sign
     // Fixed notation with d decimals, rounded to nearest from the exact binary value (the same
     // text as printf's %.*f).
     bool ok = false;
-    char* end = fixedDigits(buf, buf + sizeof buf, std::fabs(value), d, ok);
+    char* end = fixedDigits(body, buf + sizeof buf - 1, std::fabs(value), d, ok);
     if (!ok) return stars(w);
-    std::string body(buf, end);
-    if (d == 0) body += '.';
-    bool allZero = body.find_first_not_of("0.") == std::string::npos;
+    if (d == 0) *end++ = '.';
+    bool allZero = true;
+    for (const char* c = body; c < end && allZero; ++c) allZero = *c == '0' || *c == '.';
     // The sign of a negative value is kept also when it rounds to zero.
-    bool negative = std::signbit(value) && !(allZero && value == 0.0);
-    if (negative) body.insert(0, 1, '-');
-    if (static_cast<int>(body.size()) > w) {
+    const bool negative = std::signbit(value) && !(allZero && value == 0.0);
+    char* begin = body;
+    if (negative) *--begin = '-';
+    if (end - begin > w) {
         // Without room for it, the zero before the point is left out.
-        std::size_t zeroPos = negative ? 1 : 0;
-        if (body.size() > zeroPos + 1 && body[zeroPos] == '0' && body[zeroPos + 1] == '.' &&
-            static_cast<int>(body.size()) - 1 <= w)
-            body.erase(zeroPos, 1);
-        else
+        const std::ptrdiff_t zeroPos = negative ? 1 : 0;
+        if (end - begin > zeroPos + 1 && begin[zeroPos] == '0' && begin[zeroPos + 1] == '.' &&
+            end - begin - 1 <= w) {
+            if (negative) begin[1] = '-';
+            ++begin;
+        } else {
             return stars(w);
+        }
     }
-    return rightAlign(body, w);
+    return rightAligned(begin, static_cast<std::size_t>(end - begin), w);
 }
 
 namespace {
@@ -197,18 +209,24 @@ std::string E(double value, int w, int d) {
     std::string digits;
     int exponent = 0;
     decimalDigits(std::fabs(value), d, digits, exponent);
-    std::string expText;
-    int ae = std::abs(exponent);
-    char sign = exponent < 0 ? '-' : '+';
+    const int ae = std::abs(exponent);
+    if (ae > 999) return stars(w);
+    std::string body;
+    body.reserve(digits.size() + 8);
+    const bool negative = std::signbit(value) && value != 0.0;
+    if (negative) body += '-';
+    body += "0.";
+    body += digits;
+    const char sign = exponent < 0 ? '-' : '+';
     if (ae <= 99) {
-        expText = std::string("E") + sign + (ae < 10 ? "0" : "") + std::to_string(ae);
-    } else if (ae <= 999) {
-        expText = std::string(1, sign) + std::to_string(ae);
+        // E+dd
+        const char exp[4] = {'E', sign, static_cast<char>('0' + ae / 10), static_cast<char>('0' + ae % 10)};
+        body.append(exp, 4);
     } else {
-        return stars(w);
+        const char exp[4] = {sign, static_cast<char>('0' + ae / 100), static_cast<char>('0' + ae / 10 % 10),
+                             static_cast<char>('0' + ae % 10)};
+        body.append(exp, 4);
     }
-    bool negative = std::signbit(value) && value != 0.0;
-    std::string body = std::string(negative ? "-" : "") + "0." + digits + expText;
     if (static_cast<int>(body.size()) > w) {
         std::size_t zeroPos = negative ? 1 : 0;
         body.erase(zeroPos, 1);
