@@ -131,6 +131,7 @@ class ScratchWriter {
     int nextRecord_ = 2;  // record 1 is the header
     std::vector<Column> columns_;
     Pending pending_;
+    std::vector<unsigned char> itemBuffer_;  // the bytes of the item being stored
 };
 
 // Reads values and the index back from a scratch file, keeping the last record read in
