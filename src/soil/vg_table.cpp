@@ -31,53 +31,71 @@ double VanGenuchtenTable::closedOneMinusTerm(double x) const {
     return oneMinusTermOf(std::pow(x, n_), m_);
 }
 
-const VanGenuchtenTable::Octave* VanGenuchtenTable::fill(int octave) const {
-    auto o = std::make_unique<Octave>();
+namespace {
+
+constexpr int kNodes = VanGenuchtenTable::kDegree + 1;
+
+// The Chebyshev nodes s_k = cos(pi (k + 1/2)/nodes) in [-1, 1], the cosines cos(pi j (k + 1/2)/nodes)
+// of the discrete Chebyshev transform, and the Chebyshev polynomials T_j as monomials in s
+// (tj[j][p] the coefficient of s^p).
+struct ChebyshevBasis {
+    std::array<double, kNodes> sk{};
+    std::array<std::array<double, kNodes>, kNodes> cosJK{};
+    std::array<std::array<double, kNodes>, kNodes> tj{};
+};
+
+ChebyshevBasis makeBasis() {
+    ChebyshevBasis b;
+    for (int k = 0; k < kNodes; ++k) b.sk[k] = std::cos(std::numbers::pi * (k + 0.5) / kNodes);
+    for (int j = 0; j < kNodes; ++j)
+        for (int k = 0; k < kNodes; ++k) b.cosJK[j][k] = std::cos(std::numbers::pi * j * (k + 0.5) / kNodes);
+    b.tj[0][0] = 1.0;
+    b.tj[1][1] = 1.0;
+    for (int j = 2; j < kNodes; ++j)
+        for (int p = 0; p < kNodes; ++p)
+            b.tj[j][p] = (p > 0 ? 2.0 * b.tj[j - 1][p - 1] : 0.0) - b.tj[j - 2][p];
+    return b;
+}
+
+}  // namespace
+
+VanGenuchtenTable::Octave* VanGenuchtenTable::newOctave(std::uint64_t octave) const {
+    octaves_[octave] = std::make_unique<Octave>();
+    return octaves_[octave].get();
+}
+
+void VanGenuchtenTable::fill(Octave& o, int octave, int seg) const {
+    static const ChebyshevBasis basis = makeBasis();  // constants, made once
     const double scale = std::ldexp(1.0, octave + static_cast<int>(kFirstExponent) - 1023);
-    constexpr int nodes = kCoefficients;
-    std::array<double, nodes> sk{};
-    for (int k = 0; k < nodes; ++k) sk[k] = std::cos(std::numbers::pi * (k + 0.5) / nodes);
-    // Chebyshev polynomials T_j as monomials in s: tj[j][p] is the coefficient of s^p.
-    std::array<std::array<double, nodes>, nodes> tj{};
-    tj[0][0] = 1.0;
-    tj[1][1] = 1.0;
-    for (int j = 2; j < nodes; ++j)
-        for (int p = 0; p < nodes; ++p) tj[j][p] = (p > 0 ? 2.0 * tj[j - 1][p - 1] : 0.0) - tj[j - 2][p];
-    // cos(pi j (k + 1/2)/nodes) of the discrete Chebyshev transform.
-    std::array<std::array<double, nodes>, nodes> cosJK{};
-    for (int j = 0; j < nodes; ++j)
-        for (int k = 0; k < nodes; ++k) cosJK[j][k] = std::cos(std::numbers::pi * j * (k + 0.5) / nodes);
-    for (int seg = 0; seg < kSegments; ++seg) {
-        // Segment seg spans mantissas 1 + seg/32 .. 1 + (seg + 1)/32; s = -1 .. 1 across it.
-        const double centre = 1.0 + (seg + 0.5) / kSegments;
-        const double half = 0.5 / kSegments;
-        std::array<double, nodes> fx{}, fs{}, fd{};
-        for (int k = 0; k < nodes; ++k) {
-            const double x = scale * (centre + half * sk[k]);
-            const Powers v = closedForm(x);
-            fx[k] = v.xn;
-            fs[k] = v.se;
-            fd[k] = oneMinusTermOf(v.xn, m_);
+    // Segment seg spans mantissas 1 + seg/32 .. 1 + (seg + 1)/32; s = -1 .. 1 across it.
+    const double centre = 1.0 + (seg + 0.5) / kSegments;
+    const double half = 0.5 / kSegments;
+    std::array<double, kNodes> fx{}, fs{}, fd{};
+    for (int k = 0; k < kNodes; ++k) {
+        const double x = scale * (centre + half * basis.sk[k]);
+        const Powers v = closedForm(x);
+        fx[k] = v.xn;
+        fs[k] = v.se;
+        fd[k] = oneMinusTermOf(v.xn, m_);
+    }
+    auto& c = o.coef[seg];
+    c.fill(0.0);
+    for (int j = 0; j < kNodes; ++j) {
+        double ax = 0.0, as = 0.0, ad = 0.0;
+        for (int k = 0; k < kNodes; ++k) {
+            const double t = basis.cosJK[j][k];
+            ax += fx[k] * t;
+            as += fs[k] * t;
+            ad += fd[k] * t;
         }
-        auto& c = o->coef[seg];
-        for (int j = 0; j < nodes; ++j) {
-            double ax = 0.0, as = 0.0, ad = 0.0;
-            for (int k = 0; k < nodes; ++k) {
-                const double t = cosJK[j][k];
-                ax += fx[k] * t;
-                as += fs[k] * t;
-                ad += fd[k] * t;
-            }
-            const double w = (j == 0 ? 1.0 : 2.0) / nodes;
-            for (int p = j % 2; p <= j; p += 2) {  // T_j has the powers of the parity of j up to j
-                c[p] += w * ax * tj[j][p];
-                c[kCoefficients + p] += w * as * tj[j][p];
-                c[2 * kCoefficients + p] += w * ad * tj[j][p];
-            }
+        const double w = (j == 0 ? 1.0 : 2.0) / kNodes;
+        for (int p = j % 2; p <= j; p += 2) {  // T_j has the powers of the parity of j up to j
+            c[p] += w * ax * basis.tj[j][p];
+            c[kCoefficients + p] += w * as * basis.tj[j][p];
+            c[2 * kCoefficients + p] += w * ad * basis.tj[j][p];
         }
     }
-    octaves_[octave] = std::move(o);
-    return octaves_[octave].get();
+    o.filled |= std::uint32_t{1} << seg;
 }
 
 }  // namespace orvan::soil

@@ -13,8 +13,8 @@
 // (measured by the tests against the closed forms over the whole head range). Outside the
 // covered range the closed forms are evaluated.
 //
-// Octaves are filled when a head first falls in them (a column uses a few), so building costs
-// nothing at start-up. The filled octaves are a cache of values that follow from n and m alone:
+// Segments are filled when a head first falls in them (a column uses a few dozen), so building
+// costs next to nothing at start-up. The filled octaves are a cache of values that follow from n and m alone:
 // a copy of a table starts empty, and reset() empties it for new exponents.
 #include <array>
 #include <bit>
@@ -74,8 +74,9 @@ class VanGenuchtenTable {
 
     struct Octave {
         // Per segment: the coefficients of x^n, then those of S, then those of 1 - T, lowest power
-        // first.
+        // first; bit k of `filled` is set once segment k holds them.
         std::array<std::array<double, 3 * kCoefficients>, kSegments> coef;
+        std::uint32_t filled = 0;
     };
 
     struct Segment {
@@ -87,9 +88,10 @@ class VanGenuchtenTable {
         const std::uint64_t ix = std::bit_cast<std::uint64_t>(x);
         const std::uint64_t octave = (ix >> 52) - kFirstExponent;  // wraps for small x
         if (octave >= kOctaves) return {nullptr, 0.0};
-        const Octave* o = octaves_[octave].get();
-        if (!o) o = fill(static_cast<int>(octave));
+        Octave* o = octaves_[octave].get();
+        if (!o) o = newOctave(octave);
         const int segment = static_cast<int>((ix >> kLowBits) & (kSegments - 1));
+        if (!(o->filled & (std::uint32_t{1} << segment))) fill(*o, static_cast<int>(octave), segment);
         // The mantissa bits below those of the segment give the coordinate in it, exactly.
         const auto low = static_cast<std::int64_t>(ix & kLowMask);
         return {o->coef[segment].data(), static_cast<double>(low) * kLowScale - 1.0};
@@ -101,7 +103,8 @@ class VanGenuchtenTable {
         return v;
     }
 
-    const Octave* fill(int octave) const;
+    Octave* newOctave(std::uint64_t octave) const;
+    void fill(Octave& o, int octave, int segment) const;
 
     double n_ = 0.0;
     double m_ = 0.0;
