@@ -71,7 +71,36 @@ class Assembly {
     }
 
     void firstAssembly() {
-        for (int i = 1; i <= n_; ++i) fullRow(i);
+        fullRow(1);
+        // The rows between, as fullRow builds them (the same operations in the same order),
+        // without its tests for the boundary rows.
+        const double* CAP = s_.CAP.data();
+        const double* H = s_.H.data();
+        const double* THETA = s_.THETA.data();
+        const double* THPREV = s_.THPREV.data();
+        const double* DTHIMM = s_.DTHIMM.data();
+        const double* KMEAN = s_.KMEAN.data();
+        const double* QCRIN = s_.QCRIN.data();
+        const double* sink = w_.sink.data();
+        const double* dz = p_.dz.data();
+        const double* DNODE = p_.DNODE.data();
+        double* LO = w_.LO.data();
+        double* UP = w_.UP.data();
+        double* DI = w_.DI.data();
+        double* RHS = w_.RHS.data();
+        for (int i = 2; i <= n_ - 1; ++i) {
+            const double f = dt_ / dz[i];
+            double rhs = CAP[i] * H[i] - (THETA[i] - THPREV[i]) - DTHIMM[i] + f * (-sink[i] + QCRIN[i]);
+            const double lo = -dt_ * KMEAN[i] / (dz[i] * DNODE[i]);
+            rhs += f * KMEAN[i];
+            const double up = -dt_ * KMEAN[i + 1] / (dz[i] * DNODE[i + 1]);
+            rhs -= f * KMEAN[i + 1];
+            LO[i] = lo;
+            UP[i] = up;
+            DI[i] = CAP[i] - lo - up;
+            RHS[i] = rhs;
+        }
+        if (n_ > 1) fullRow(n_);
     }
 
     // Later passes: row 1 and row n rebuilt, the rows between corrected for the new iterate.
