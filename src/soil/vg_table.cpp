@@ -9,6 +9,7 @@ void VanGenuchtenTable::reset(double n, double m) {
     n_ = n;
     m_ = m;
     for (auto& o : octaves_) o.reset();
+    segments_.assign(kOctaves * kSegments, nullptr);
 }
 
 VanGenuchtenTable::Powers VanGenuchtenTable::closedForm(double x) const {
@@ -59,13 +60,12 @@ ChebyshevBasis makeBasis() {
 
 }  // namespace
 
-VanGenuchtenTable::Octave* VanGenuchtenTable::newOctave(std::uint64_t octave) const {
-    octaves_[octave] = std::make_unique<Octave>();
-    return octaves_[octave].get();
-}
-
-void VanGenuchtenTable::fill(Octave& o, int octave, int seg) const {
+const double* VanGenuchtenTable::fill(std::uint64_t index) const {
     static const ChebyshevBasis basis = makeBasis();  // constants, made once
+    const int octave = static_cast<int>(index / kSegments);
+    const int seg = static_cast<int>(index % kSegments);
+    if (!octaves_[octave]) octaves_[octave] = std::make_unique<Octave>();
+    Octave& o = *octaves_[octave];
     const double scale = std::ldexp(1.0, octave + static_cast<int>(kFirstExponent) - 1023);
     // Segment seg spans mantissas 1 + seg/32 .. 1 + (seg + 1)/32; s = -1 .. 1 across it.
     const double centre = 1.0 + (seg + 0.5) / kSegments;
@@ -95,7 +95,8 @@ void VanGenuchtenTable::fill(Octave& o, int octave, int seg) const {
             c[2 * kCoefficients + p] += w * ad * basis.tj[j][p];
         }
     }
-    o.filled |= std::uint32_t{1} << seg;
+    segments_[index] = c.data();
+    return c.data();
 }
 
 }  // namespace orvan::soil

@@ -20,6 +20,7 @@
 #include <bit>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 namespace orvan::soil {
 
@@ -31,7 +32,7 @@ class VanGenuchtenTable {
     };
 
     VanGenuchtenTable() = default;
-    VanGenuchtenTable(const VanGenuchtenTable& other) : n_(other.n_), m_(other.m_) {}
+    VanGenuchtenTable(const VanGenuchtenTable& other) { reset(other.n_, other.m_); }
     VanGenuchtenTable& operator=(const VanGenuchtenTable& other) {
         if (this != &other) reset(other.n_, other.m_);
         return *this;
@@ -74,9 +75,8 @@ class VanGenuchtenTable {
 
     struct Octave {
         // Per segment: the coefficients of x^n, then those of S, then those of 1 - T, lowest power
-        // first; bit k of `filled` is set once segment k holds them.
+        // first.
         std::array<std::array<double, 3 * kCoefficients>, kSegments> coef;
-        std::uint32_t filled = 0;
     };
 
     struct Segment {
@@ -86,15 +86,14 @@ class VanGenuchtenTable {
 
     Segment segmentOf(double x) const {
         const std::uint64_t ix = std::bit_cast<std::uint64_t>(x);
-        const std::uint64_t octave = (ix >> 52) - kFirstExponent;  // wraps for small x
-        if (octave >= kOctaves) return {nullptr, 0.0};
-        Octave* o = octaves_[octave].get();
-        if (!o) o = newOctave(octave);
-        const int segment = static_cast<int>((ix >> kLowBits) & (kSegments - 1));
-        if (!(o->filled & (std::uint32_t{1} << segment))) fill(*o, static_cast<int>(octave), segment);
+        // The exponent and the leading mantissa bits of x number its segment across the octaves.
+        const std::uint64_t index = (ix >> kLowBits) - (kFirstExponent << kSegmentBits);  // wraps for small x
+        if (index >= segments_.size()) return {nullptr, 0.0};
+        const double* c = segments_[index];
+        if (!c) c = fill(index);
         // The mantissa bits below those of the segment give the coordinate in it, exactly.
         const auto low = static_cast<std::int64_t>(ix & kLowMask);
-        return {o->coef[segment].data(), static_cast<double>(low) * kLowScale - 1.0};
+        return {c, static_cast<double>(low) * kLowScale - 1.0};
     }
 
     static double horner(const double* c, double s) {
@@ -103,12 +102,15 @@ class VanGenuchtenTable {
         return v;
     }
 
-    Octave* newOctave(std::uint64_t octave) const;
-    void fill(Octave& o, int octave, int segment) const;
+    // Fills segment `index` (octave index / 32, segment index % 32) and returns its coefficients.
+    const double* fill(std::uint64_t index) const;
 
     double n_ = 0.0;
     double m_ = 0.0;
     mutable std::array<std::unique_ptr<Octave>, kOctaves> octaves_{};
+    // The coefficients of each segment of the covered range once filled, null before; empty
+    // before the first reset (every value then from the closed forms).
+    mutable std::vector<const double*> segments_;
 };
 
 }  // namespace orvan::soil
