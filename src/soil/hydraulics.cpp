@@ -216,8 +216,10 @@ int lastOfLayerRun(const SoilProfile& p, int first) {
 // (1 - Se^(1/m))^m = x^(n-1) / (1 + x^n)^m (as n m = n - 1).
 // With shape not null it also keeps 1 - Se^(1/m) = x^n/(1 + x^n), which the slope of the
 // conductivity needs.
-void functionLayerNodes(const SoilLayer& L, SoilWaterState& s, int first, int last, double* term,
-                        double* shape) {
+// kTerms: term and shape are given (both), so that the loop stores them without testing.
+template <bool kTerms>
+void functionLayerNodesOf(const SoilLayer& L, SoilWaterState& s, int first, int last, double* term,
+                          double* shape) {
     const VanGenuchtenTable& table = L.vgTable;
     const double nm = L.vg.nm;
     const double* H = s.H.data();
@@ -231,8 +233,8 @@ void functionLayerNodes(const SoilLayer& L, SoilWaterState& s, int first, int la
         if (h > -1.0e-8) {
             THETA[i] = SATWC[i];
             CAP[i] = kMinCapacity;
-            if (term) term[i] = kNoTerm;
-            if (shape) shape[i] = kNoTerm;
+            if (kTerms || term) term[i] = kNoTerm;
+            if (kTerms || shape) shape[i] = kNoTerm;
             continue;
         }
         const double alpha = ALPHAC[i];
@@ -246,9 +248,17 @@ void functionLayerNodes(const SoilLayer& L, SoilWaterState& s, int first, int la
         const double t = powNMinus1(x, xn) * se;  // x^(n-1)/(1 + x^n)^m
         THETA[i] = h >= kSaturatedHead ? sat : res + (sat - res) * se;
         CAP[i] = floorCapacity(vgCapacityOfTerms(nm, res, sat, alpha, t, invBase), h);
-        if (term) term[i] = t;
-        if (shape) shape[i] = xn * invBase;
+        if (kTerms || term) term[i] = t;
+        if (kTerms || shape) shape[i] = xn * invBase;
     }
+}
+
+void functionLayerNodes(const SoilLayer& L, SoilWaterState& s, int first, int last, double* term,
+                        double* shape) {
+    if (term && shape)
+        functionLayerNodesOf<true>(L, s, first, last, term, shape);
+    else
+        functionLayerNodesOf<false>(L, s, first, last, term, shape);
 }
 
 // Conductivities KC(first..last) of one function layer from THETA, with the Mualem terms of the
