@@ -1,5 +1,6 @@
 #include "textfmt/fixed_format.hpp"
 
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -54,11 +55,11 @@ constexpr int kMaxFastDigits = 15;
 // decide (a tie or near-tie), which the callers then take from std::to_chars.
 bool roundOfOneRounding(double r, std::uint64_t& q) {
     if (!(r >= 0.0 && r < 1.0e15)) return false;
-    const double whole = std::floor(r);
-    const double fraction = r - whole;  // exact
+    const auto whole = static_cast<std::uint64_t>(r);        // r truncated, below 2^53
+    const double fraction = r - static_cast<double>(whole);  // exact
     const double margin = r * 0x1p-51 + 0x1p-70;
     if (std::fabs(fraction - 0.5) <= margin) return false;
-    q = static_cast<std::uint64_t>(whole) + (fraction > 0.5 ? 1u : 0u);
+    q = whole + (fraction > 0.5 ? 1u : 0u);
     return true;
 }
 
@@ -156,9 +157,10 @@ void decimalDigits(double mag, int d, std::string& digits, int& exponent) {
     if (d >= 1 && d <= kMaxFastDigits) {
         // The decade of mag from its binary exponent (one off at most), then the d leading digits
         // by one multiplication or division with an exact power of ten, where that decides them.
-        int e2 = 0;
-        std::frexp(mag, &e2);
-        int e10 = static_cast<int>(std::floor((e2 - 1) * 0.30102999566398120));
+        // mag = f 2^e2 with f in [0.5, 1), from the biased exponent of a normal mag; then
+        // (e2 - 1) log10(2), rounded down, by integer arithmetic (78913/2^18 is log10(2) to 1e-6).
+        const int e2 = static_cast<int>((std::bit_cast<std::uint64_t>(mag) >> 52) & 0x7ff) - 1022;
+        int e10 = ((e2 - 1) * 78913) >> 18;
         for (int attempt = 0; attempt < 2; ++attempt) {
             const int shift = d - 1 - e10;  // mag 10^shift has d digits before the point
             if (shift < -kMaxExactPow10 || shift > kMaxExactPow10) break;
