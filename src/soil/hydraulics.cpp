@@ -561,8 +561,16 @@ void UPDATE(const SoilProfile& p, SoilWaterState& s) {
 void WATCON(const SoilProfile& p, SoilWaterState& s) {
     s.storagePrevious = s.storage;
     double sum = 0.0;
-    for (int i = 1; i <= p.numnod; ++i)
-        sum += (s.THETA[i] + (1.0 - s.FMOB[i]) * p.layerOf(i).thetim) * p.dz[i];
+    const double* THETA = s.THETA.data();
+    const double* FMOB = s.FMOB.data();
+    const double* dz = p.dz.data();
+    // Layer by layer, the immobile water content of the layer at hand; the sum in compartment order.
+    for (int first = 1; first <= p.numnod;) {
+        const int last = lastOfLayerRun(p, first);
+        const double thetim = p.layerOf(first).thetim;
+        for (int i = first; i <= last; ++i) sum += (THETA[i] + (1.0 - FMOB[i]) * thetim) * dz[i];
+        first = last + 1;
+    }
     s.storage = sum;
 }
 
