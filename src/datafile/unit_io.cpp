@@ -62,10 +62,18 @@ bool tryWriteLine(IoState& io, int unit, std::string_view line) {
     OpenFile& f = *io.units[static_cast<std::size_t>(unit)];
     if (f.form != FileForm::Formatted || f.access != FileAccess::Sequential || f.readOnly) return false;
     prepare(f, Transfer::Write);
-    // The line and its end go out in one piece, so a line is never split by a later stop.
-    std::string whole(line);
-    whole += '\n';
-    f.stream.write(whole.data(), static_cast<std::streamsize>(whole.size()));
+    // The line and its end go out in one piece, so a line is never split by a later stop; lines
+    // of usual length are put together on the stack.
+    char buffer[512];
+    if (line.size() < sizeof buffer) {
+        std::memcpy(buffer, line.data(), line.size());
+        buffer[line.size()] = '\n';
+        f.stream.write(buffer, static_cast<std::streamsize>(line.size() + 1));
+    } else {
+        std::string whole(line);
+        whole += '\n';
+        f.stream.write(whole.data(), static_cast<std::streamsize>(whole.size()));
+    }
     return static_cast<bool>(f.stream);
 }
 

@@ -114,16 +114,27 @@ std::string I(long long value, int w, int m) {
     return rightAlign(digits, w);
 }
 
-std::string F(double value, int w, int d) {
-    if (w <= 0) return {};
-    if (!std::isfinite(value)) return rightAlign(std::isnan(value) ? "NaN" : (value < 0 ? "-Inf" : "Inf"), w);
-    char buf[404];
+namespace {
+
+// The characters of Fw.d without its leading blanks: `size` characters at `text` (in buf or a
+// literal), or none at all (size -1) when the field is all asterisks. w > 0.
+struct FieldBody {
+    const char* text = nullptr;
+    int size = -1;
+};
+
+FieldBody fixedBody(double value, int w, int d, char (&buf)[404]) {
+    if (!std::isfinite(value)) {
+        const char* t = std::isnan(value) ? "NaN" : (value < 0 ? "-Inf" : "Inf");
+        const int n = static_cast<int>(std::strlen(t));
+        return n > w ? FieldBody{} : FieldBody{t, n};
+    }
     char* body = buf + 1;  // room for the sign
     // Fixed notation with d decimals, rounded to nearest from the exact binary value (the same
     // text as printf's %.*f).
     bool ok = false;
     char* end = fixedDigits(body, buf + sizeof buf - 1, std::fabs(value), d, ok);
-    if (!ok) return stars(w);
+    if (!ok) return {};
     if (d == 0) *end++ = '.';
     bool allZero = true;
     for (const char* c = body; c < end && allZero; ++c) allZero = *c == '0' || *c == '.';
@@ -139,10 +150,36 @@ std::string F(double value, int w, int d) {
             if (negative) begin[1] = '-';
             ++begin;
         } else {
-            return stars(w);
+            return {};
         }
     }
-    return rightAligned(begin, static_cast<std::size_t>(end - begin), w);
+    return {begin, static_cast<int>(end - begin)};
+}
+
+// A field of width w from its body: blanks before it, or w asterisks.
+void appendField(std::string& line, const FieldBody& b, int w) {
+    if (b.size < 0) {
+        line.append(static_cast<std::size_t>(w), '*');
+        return;
+    }
+    line.append(static_cast<std::size_t>(w - b.size), ' ');
+    line.append(b.text, static_cast<std::size_t>(b.size));
+}
+
+}  // namespace
+
+std::string F(double value, int w, int d) {
+    if (w <= 0) return {};
+    char buf[404];
+    const FieldBody b = fixedBody(value, w, d, buf);
+    if (b.size < 0) return stars(w);
+    return rightAligned(b.text, static_cast<std::size_t>(b.size), w);
+}
+
+void appendF(std::string& line, double value, int w, int d) {
+    if (w <= 0) return;
+    char buf[404];
+    appendField(line, fixedBody(value, w, d, buf), w);
 }
 
 namespace {
@@ -205,16 +242,22 @@ void decimalDigits(double mag, int d, std::string& digits, int& exponent) {
 
 }  // namespace
 
-std::string E(double value, int w, int d) {
-    if (w <= 0) return {};
-    if (!std::isfinite(value)) return rightAlign(std::isnan(value) ? "NaN" : (value < 0 ? "-Inf" : "Inf"), w);
+namespace {
+
+// The characters of Ew.d without its leading blanks, in buf (see FieldBody). w > 0.
+FieldBody exponentBody(double value, int w, int d, std::string& buf) {
+    if (!std::isfinite(value)) {
+        const char* t = std::isnan(value) ? "NaN" : (value < 0 ? "-Inf" : "Inf");
+        const int n = static_cast<int>(std::strlen(t));
+        return n > w ? FieldBody{} : FieldBody{t, n};
+    }
     std::string digits;
     int exponent = 0;
     decimalDigits(std::fabs(value), d, digits, exponent);
     const int ae = std::abs(exponent);
-    if (ae > 999) return stars(w);
-    std::string body;
-    body.reserve(digits.size() + 8);
+    if (ae > 999) return {};
+    std::string& body = buf;
+    body.clear();
     const bool negative = std::signbit(value) && value != 0.0;
     if (negative) body += '-';
     body += "0.";
@@ -233,7 +276,24 @@ std::string E(double value, int w, int d) {
         std::size_t zeroPos = negative ? 1 : 0;
         body.erase(zeroPos, 1);
     }
-    return rightAlign(body, w);
+    if (static_cast<int>(body.size()) > w) return {};
+    return {body.data(), static_cast<int>(body.size())};
+}
+
+}  // namespace
+
+std::string E(double value, int w, int d) {
+    if (w <= 0) return {};
+    std::string buf;
+    const FieldBody b = exponentBody(value, w, d, buf);
+    if (b.size < 0) return stars(w);
+    return rightAligned(b.text, static_cast<std::size_t>(b.size), w);
+}
+
+void appendE(std::string& line, double value, int w, int d) {
+    if (w <= 0) return;
+    std::string buf;
+    appendField(line, exponentBody(value, w, d, buf), w);
 }
 
 std::string E(double value, int w, int d, int e) {

@@ -137,3 +137,21 @@ TEST(FloatFormat, DigitsAreThoseOfTheExactBinaryValue) {
         }
     }
 }
+
+// The appending forms give the fields of F and E, asterisks and the left-out zero included.
+TEST(FloatFormat, AppendedFieldsEqualTheFields) {
+    const double values[] = {0.0,    -0.0,       0.5,    -0.5,    59.759,       -59.7586, 1.0e-5,
+                             -3.2e7, 123456.789, 9.9996, 1.0e300, std::nan(""), -HUGE_VAL};
+    for (const double v : values) {
+        for (int w = 0; w <= 12; ++w) {
+            for (int d = 0; d <= 4; ++d) {
+                std::string line = "x";
+                appendF(line, v, w, d);
+                EXPECT_EQ(line, "x" + F(v, w, d)) << v << " F" << w << "." << d;
+                line = "x";
+                appendE(line, v, w, d);
+                EXPECT_EQ(line, "x" + E(v, w, d)) << v << " E" << w << "." << d;
+            }
+        }
+    }
+}
