@@ -165,6 +165,16 @@ std::vector<UnusedKeyword> unusedKeywords(const IoState& io, const ReaderState& 
             u.line = unused[i].line;
             u.statement = statementOf(records[i], unused[i].name);
             u.suggestion = closestKeyword(unused[i].name, use.asked);
+            if (u.suggestion.empty()) {
+                // A name that belongs in another file of the run.
+                for (const KeywordUse& other : reader.keywordUse) {
+                    if (&other == &use) continue;
+                    const std::string there = closestKeyword(unused[i].name, other.asked);
+                    if (toUpper(there) != unused[i].name) continue;
+                    u.suggestion = there + " in " + std::string(trimmed(other.fileName));
+                    break;
+                }
+            }
             if (scope == UnusedScope::CloseToAbsent &&
                 std::find(absent.begin(), absent.end(), u.suggestion) == absent.end())
                 continue;

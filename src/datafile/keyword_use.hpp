@@ -25,7 +25,9 @@ struct UnusedKeyword {
     std::string name;        // upper case, as in the index
     int line = 0;            // line of the name in the data file
     std::string statement;   // the assignment as written ("pondmax = 0.2"), or the name as written
-    std::string suggestion;  // the closest name asked of that file, empty when none is close
+    std::string suggestion;  // the closest name asked of that file, empty when none is close; a
+                             // name asked exactly so of another file comes with that file's name
+                             // ("swcrack in bare.pfd")
 };
 
 // Which unused names to report: all of them (reading is over), or, after a stop that may have
