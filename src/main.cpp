@@ -28,8 +28,9 @@ void usage(std::ostream& out) {
            "  check      reads the case's input files without running it and reports missing files,\n"
            "             errors and names no reader uses (exit 0 the case would start, 1 only\n"
            "             unused names, 2 an error)\n"
-           "  export     converts the output files of a run into CSV files (--csv, the default)\n"
-           "             and one NetCDF file (--netcdf), in the case directory or in --out dir\n";
+           "  export     converts the output files of a run into CSV files (--csv) and one NetCDF\n"
+           "             file (--netcdf), both without either option, in the case directory or in\n"
+           "             --out dir\n";
 }
 
 }  // namespace

@@ -82,7 +82,8 @@ CaseOutputs findCaseOutputs(const fs::path& dir, const std::string& baseName) {
             z = i == 1
                     ? -0.5 * p.dz[1]
                     : z - 0.5 * (p.dz[static_cast<std::size_t>(i - 1)] + p.dz[static_cast<std::size_t>(i)]);
-            out.depths.push_back(trimmed(textfmt::F(z, 7, 1).substr(0)));
+            const std::string printed = textfmt::F(z, 7, 1);
+            out.depths.push_back(printed.substr(std::min(printed.find_first_not_of(' '), printed.size())));
         }
     } catch (const Stop&) {
         out.depths.clear();
