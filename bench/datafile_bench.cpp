@@ -5,13 +5,13 @@
 #include <array>
 #include <filesystem>
 #include <fstream>
-#include <random>
 #include <sstream>
 #include <string>
 
 #include "datafile/rddata.hpp"
 #include "datafile/units.hpp"
 #include "run/simulation.hpp"
+#include "support/unique_directory.hpp"
 
 namespace {
 
@@ -21,22 +21,14 @@ namespace df = orvan::datafile;
 class WeatherRunDir {
   public:
     WeatherRunDir() {
-        std::random_device rd;
-        dir_ = std::filesystem::temp_directory_path() / ("orvan_bench_" + std::to_string(rd()));
-        std::filesystem::create_directories(dir_);
         const auto source =
             std::filesystem::path(__FILE__).parent_path().parent_path() / "tests/datafile/data/real.016";
-        std::filesystem::copy_file(source, dir_ / "real.016",
-                                   std::filesystem::copy_options::overwrite_existing);
+        std::filesystem::copy_file(source, dir_.path() / "real.016");
     }
-    ~WeatherRunDir() {
-        std::error_code ec;
-        std::filesystem::remove_all(dir_, ec);
-    }
-    const std::filesystem::path& path() const { return dir_; }
+    const std::filesystem::path& path() const { return dir_.path(); }
 
   private:
-    std::filesystem::path dir_;
+    orvan::testing::UniqueDirectory dir_{"bench-weather"};
 };
 
 void readAllColumns(orvan::Simulation& sim) {

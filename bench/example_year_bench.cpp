@@ -1,73 +1,28 @@
-// The bundled bare-soil example (100 compartments in two Mualem-Van Genuchten layers over free
-// drainage, real weather) run by the main program for its first year, 2016: reading the input,
-// the soil time steps, time control and the output files. Reports the wall time of the year
-// and the accepted and tried soil time steps per simulated day.
+// The bundled examples run by the main program for their first year, 2016: reading the input,
+// the soil time steps, time control and the output files. The bare soil (100 compartments in
+// two Mualem-Van Genuchten layers over free drainage), the drained field (the same soils over a
+// closed bottom, pipe drains by Hooghoudt, drainage divided over the compartments) and the
+// simple crops (the bare soil's column under two crops, with root water extraction), all on
+// real weather. Reports the wall time of the year, the accepted and tried soil time steps per
+// simulated day, the steps solved by the Newton iteration and the time per tried step; the bare
+// soil also with each choice of the solver (swsolver 1: Newton throughout, 2: the start
+// conductivities throughout).
 #include <benchmark/benchmark.h>
 
-#include <filesystem>
-#include <fstream>
-#include <initializer_list>
-#include <random>
 #include <sstream>
 #include <string>
 
+#include "example_run_dir.hpp"
 #include "run/model_routines.hpp"
 #include "run/run_state.hpp"
 #include "run/simulation.hpp"
 #include "run/task.hpp"
+#include "support/unique_directory.hpp"
 
 namespace {
 
 using namespace orvan;
-
-// A copy of examples/bare_soil whose run ends on 31 December 2016: one sub-run, so the lists of
-// files per sub-run keep their first entry.
-class ExampleRunDir {
-  public:
-    ExampleRunDir() {
-        std::random_device rd;
-        dir_ = std::filesystem::temp_directory_path() / ("orvan_example_bench_" + std::to_string(rd()));
-        const auto source =
-            std::filesystem::path(__FILE__).parent_path().parent_path() / "examples" / "bare_soil";
-        std::filesystem::copy(source, dir_, std::filesystem::copy_options::recursive);
-        const auto keyFile = dir_ / "orvan.kfl";
-        std::ostringstream text;
-        std::ifstream in(keyFile);
-        int edits = 0;
-        for (std::string line; std::getline(in, line);) {
-            if (line.starts_with("esrun")) {
-                line = "esrun = 31-dec-2016";
-                ++edits;
-            }
-            for (const char* list : {"irgfil", "calfil", "drfil", "bbcfil", "outfil"}) {
-                const auto open = line.find('\'');
-                const auto close = open == std::string::npos ? open : line.find('\'', open + 1);
-                if (line.starts_with(list) && close != std::string::npos) {
-                    // A one-element list is written with a repeat count.
-                    line = line.substr(0, open) + "1*" + line.substr(open, close + 1 - open);
-                    ++edits;
-                }
-            }
-            text << line << "\n";
-        }
-        in.close();
-        ok_ = edits == 6;
-        std::ofstream(keyFile) << text.str();
-    }
-    ~ExampleRunDir() {
-        std::error_code ignored;
-        std::filesystem::remove_all(dir_, ignored);
-    }
-    ExampleRunDir(const ExampleRunDir&) = delete;
-    ExampleRunDir& operator=(const ExampleRunDir&) = delete;
-
-    const std::filesystem::path& path() const { return dir_; }
-    bool ok() const { return ok_; }
-
-  private:
-    std::filesystem::path dir_;
-    bool ok_ = false;
-};
+using orvan::bench::ExampleRunDir;
 
 // The model's routines, counting the soil time steps and the simulated days.
 class CountingRoutines : public OrvanRoutines {
@@ -84,13 +39,15 @@ class CountingRoutines : public OrvanRoutines {
     long tried = 0, accepted = 0, days = 0;
 };
 
-void BM_ExampleYear(benchmark::State& state) {
-    const ExampleRunDir dir;
+// swsolver: the solver choice written into the profile file, or -1 for the file as bundled.
+void runExampleYear(benchmark::State& state, const char* example, const char* profileFile, int swsolver) {
+    const ExampleRunDir dir(example, profileFile,
+                            swsolver < 0 ? "" : "swsolver = " + std::to_string(swsolver));
     if (!dir.ok()) {
         state.SkipWithError("the example's key file lacks the run end or a list of files per sub-run");
         return;
     }
-    long tried = 0, accepted = 0, days = 0;
+    long tried = 0, accepted = 0, days = 0, newton = 0;
     for (auto _ : state) {
         std::istringstream in;
         std::ostringstream out;
@@ -100,13 +57,33 @@ void BM_ExampleYear(benchmark::State& state) {
         tried += routines.tried;
         accepted += routines.accepted;
         days += routines.days;
+        newton += sim.soil.task.solver.newtonSteps;
     }
     if (days > 0) {
         state.counters["simulated_days"] = static_cast<double>(days) / state.iterations();
         state.counters["accepted_steps_per_day"] = static_cast<double>(accepted) / days;
         state.counters["tried_steps_per_day"] = static_cast<double>(tried) / days;
+        state.counters["newton_steps_per_day"] = static_cast<double>(newton) / days;
+        // Wall time per tried soil step (the reading and the output files included).
+        state.counters["time_per_step"] = benchmark::Counter(
+            static_cast<double>(tried), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     }
 }
-BENCHMARK(BM_ExampleYear)->Unit(benchmark::kMillisecond);
+// Argument: the solver choice written into the profile file (swsolver), or -1 for the file as
+// it is bundled (no keyword: 0).
+void BM_ExampleYear(benchmark::State& state) {
+    runExampleYear(state, "bare_soil", "bare.pfd", static_cast<int>(state.range(0)));
+}
+BENCHMARK(BM_ExampleYear)->ArgName("swsolver")->Arg(-1)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+
+void BM_DrainedFieldYear(benchmark::State& state) {
+    runExampleYear(state, "drained_field", "", -1);
+}
+BENCHMARK(BM_DrainedFieldYear)->Unit(benchmark::kMillisecond);
+
+void BM_CropExampleYear(benchmark::State& state) {
+    runExampleYear(state, "simple_crop", "", -1);
+}
+BENCHMARK(BM_CropExampleYear)->Unit(benchmark::kMillisecond);
 
 }  // namespace

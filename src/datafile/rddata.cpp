@@ -528,6 +528,15 @@ void RDATIM(Simulation& sim, std::string_view name, std::span<double> values, in
                         &countFound, kMissingDateTime, false);
 }
 
+bool keywordPresent(Simulation& sim, std::string_view name) {
+    const ReaderState& r = sim.reader;
+    if (!r.active) FATALERR(sim.io, "RDDATA", "no data file active");
+    const std::size_t firstNonBlank = name.find_first_not_of(' ');
+    if (firstNonBlank == std::string_view::npos) return false;
+    const std::string upper = toUpper(textfmt::trimRight(name.substr(firstNonBlank)));
+    return std::any_of(r.index.begin(), r.index.end(), [&](const IndexEntry& e) { return e.name == upper; });
+}
+
 void RDDTMP(Simulation& sim, int unit) {
     ReaderState& r = sim.reader;
     IoState& io = sim.io;

@@ -34,6 +34,9 @@ void RDFCHA(Simulation& sim, std::string_view name, std::span<std::string> value
             int declaredLength = 80);
 void RDSTIM(Simulation& sim, std::string_view name, double& value);
 void RDATIM(Simulation& sim, std::string_view name, std::span<double> values, int& countFound);
+// True when the active file holds a variable of this name (any case). For the few keywords
+// that a reader takes as optional; the typed calls above stop the run on an absent name.
+bool keywordPresent(Simulation& sim, std::string_view name);
 // Deletes the scratch files of the parsed files and ends the active file.
 void RDDTMP(Simulation& sim, int unit);
 

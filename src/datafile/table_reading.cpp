@@ -48,6 +48,22 @@ int yearlessDayIndex(const AgriculturalYear& ag, int day, int month) {
     return FROMTO(ag.agDay, ag.agYear, DATONR(year, month, day), year) + 1;
 }
 
+void checkYearlessDate(Simulation& sim, int unit, const std::string& fileName, const std::string& ddName,
+                       const std::string& mmName, int year, int& day, int& month) {
+    if (month == 2 && day == 29 && !isLeapYear(year)) {
+        WARNING(sim.io, "table reader",
+                "29/2 of " + ddName + ", " + mmName + " in " + std::string(textfmt::trimRight(fileName)) +
+                    " is read as 1/3 in " + std::to_string(year) + ", which is not a leap year");
+        day = 1;
+        month = 3;
+    } else if (day > monthLength(year, month)) {
+        stopReading(
+            sim, unit,
+            {" Fatal error in file: " + messageFileName(fileName) + ": the date " + std::to_string(day) +
+             "/" + std::to_string(month) + " of " + ddName + ", " + mmName + " does not exist"});
+    }
+}
+
 std::vector<int> readYearlessDates(Simulation& sim, int unit, const std::string& fileName,
                                    const std::string& ddName, const std::string& mmName,
                                    const AgriculturalYear& ag, int maxDates) {
@@ -60,19 +76,7 @@ std::vector<int> readYearlessDates(Simulation& sim, int unit, const std::string&
     for (int k = 0; k < count; ++k) {
         int day = dd[static_cast<std::size_t>(k)];
         int month = mm[static_cast<std::size_t>(k)];
-        const int year = calendarYear(ag, month);
-        if (month == 2 && day == 29 && !isLeapYear(year)) {
-            WARNING(sim.io, "table reader",
-                    "29/2 of " + ddName + ", " + mmName + " in " + std::string(textfmt::trimRight(fileName)) +
-                        " is read as 1/3 in " + std::to_string(year) + ", which is not a leap year");
-            day = 1;
-            month = 3;
-        } else if (day > monthLength(year, month)) {
-            stopReading(
-                sim, unit,
-                {" Fatal error in file: " + messageFileName(fileName) + ": the date " + std::to_string(day) +
-                 "/" + std::to_string(month) + " of " + ddName + ", " + mmName + " does not exist"});
-        }
+        checkYearlessDate(sim, unit, fileName, ddName, mmName, calendarYear(ag, month), day, month);
         days.push_back(yearlessDayIndex(ag, day, month));
     }
     for (std::size_t k = 1; k < days.size(); ++k) {

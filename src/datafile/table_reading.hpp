@@ -40,6 +40,12 @@ struct AgriculturalYear {
 // from fmay. The day must exist in that month.
 int yearlessDayIndex(const AgriculturalYear& ag, int day, int month);
 
+// Checks a day of a month of the lists ddName, mmName that falls in `year`: a day that does not
+// exist in its month stops; 29 February of a year that is not a leap year becomes 1 March, with a
+// line in the log.
+void checkYearlessDate(Simulation& sim, int unit, const std::string& fileName, const std::string& ddName,
+                       const std::string& mmName, int year, int& day, int& month);
+
 // Reads the day list ddName and the month list mmName (as many months as days, at most
 // maxDates) and returns their day indices.
 std::vector<int> readYearlessDates(Simulation& sim, int unit, const std::string& fileName,

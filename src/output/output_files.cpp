@@ -11,8 +11,6 @@ namespace orvan::output {
 
 namespace {
 
-// Units of the output files: 20..29.
-
 // The unit on which the named file is open, 0 when it is not open.
 int unitHolding(const datafile::IoState& io, const std::string& name) {
     const auto wanted = datafile::resolveName(io, name);

@@ -15,6 +15,27 @@ CalendarDate calendarEntryDate(const KeySettings& key, int agyear, int irun, int
     return {DATONR(year, month, day), year};
 }
 
+std::string calendarDateText(const CalendarDate& date) {
+    int month = 0, day = 0;
+    NRTODA(date.year, date.daynr, month, day);
+    return textfmt::I(day, 2, 2) + "/" + textfmt::I(month, 2, 2) + "/" + textfmt::I(date.year, 4);
+}
+
+SubRunPeriod subRunPeriod(const KeySettings& key, int agyear, int irun) {
+    SubRunPeriod p{{key.SSDAY, key.SSYEAR}, {key.ESDAY, key.ESYEAR}};
+    if (key.FLCONSEC != 1) return p;
+    if (irun > 1) {
+        const int year = agyear + irun - 1;
+        p.first = {DATONR(year, key.fmay, 1), year};
+    }
+    // The day before the next agricultural year begins, unless esrun comes first.
+    const int nextYear = agyear + irun;
+    CalendarDate last{DATONR(nextYear, key.fmay, 1) - 1, nextYear};
+    if (last.daynr < 1) last = {daysInYear(nextYear - 1), nextYear - 1};
+    if (FROMTO(last.daynr, last.year, key.ESDAY, key.ESYEAR) > 0) p.last = last;
+    return p;
+}
+
 void copySubRunOneToRealisations(RunState& run, int nruns) {
     KeySettings& key = run.key;
     CropCalendar& cal = run.calendar;

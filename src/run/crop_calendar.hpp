@@ -47,6 +47,17 @@ struct RunState;
 // when the run period spans more than one calendar year.
 CalendarDate calendarEntryDate(const KeySettings& key, int agyear, int irun, int day, int month);
 
+// The text of a calendar date, dd/mm/yyyy.
+std::string calendarDateText(const CalendarDate& date);
+
+// First and last day of a sub-run: consecutive sub-runs (FLCONSEC 1) each take one agricultural
+// year of the run period, the first from ssrun and the last up to esrun; otherwise every
+// sub-run runs from ssrun to esrun. agyear is the agricultural year of ssrun.
+struct SubRunPeriod {
+    CalendarDate first, last;
+};
+SubRunPeriod subRunPeriod(const KeySettings& key, int agyear, int irun);
+
 // With scaling of the soil hydraulic functions every realisation i = 1..nruns runs with the
 // crop calendar and the irrigation, bottom boundary and drainage names of sub-run 1; its output
 // name is the first 14 characters of `outfil`(1), right-justified, followed by i written

@@ -1,5 +1,8 @@
 #include "run/model_routines.hpp"
 
+#include "crop/crop_output.hpp"
+#include "crop/simple_crop.hpp"
+#include "run/crop_binding.hpp"
 #include "run/rdkey.hpp"
 #include "run/simulation.hpp"
 #include "run/task.hpp"
@@ -43,12 +46,19 @@ void OrvanRoutines::SOIL(int task, Simulation& sim) {
     }
     soilProcesses_.bind(sim);
     soil::SOIL(task, sim, soilProcesses_);
+    // A crop still growing when the sub-run ends closes its own file (sw1fil = 0) with it.
+    if (task == kFinish) crop::closeCropOutput(sim, true);
+}
+
+void OrvanRoutines::CROPS(int task, Simulation& sim) {
+    crop::CROPS(task, sim);
 }
 
 void OrvanRoutines::closeOutputFiles(Simulation& sim) {
-    // Balance and profile files kept open over all sub-runs (sw1fil = 1) and the files for
+    // Balance, profile and crop files kept open over all sub-runs (sw1fil = 1) and the files for
     // external models close with the run.
     output::closeSoilOutput(sim);
+    crop::closeCropOutput(sim, false);
     output::closeExternalOutput(sim);
 }
 
@@ -66,8 +76,7 @@ void OrvanRoutines::METEO(Simulation& sim) {
     settings.cfbs = profile.cfbs;
     // The method of soil heat decides which temperatures the weather file must hold.
     settings.swshf = key.swhea == 1 ? sim.heat.settings.swshf : 0;
-    // The crop parameters join here when the crop parts are in the model; until then the soil is
-    // bare.
+    settings.crop = cropWeatherParameters(sim);
     weather::METEO(sim, settings);
 }
 

@@ -1,8 +1,8 @@
 #pragma once
 // The model's own task routines behind the seams of the main program. A routine whose
 // subsystem is not part of the model yet keeps the do-nothing seam of ModelRoutines.
+#include "run/model_soil_processes.hpp"
 #include "run/routines.hpp"
-#include "run/soil_processes.hpp"
 
 namespace orvan {
 
@@ -12,6 +12,7 @@ class OrvanRoutines : public ModelRoutines {
     void RDPFD(Simulation& sim) override;
     void TIMER(int task, Simulation& sim) override;
     void SOIL(int task, Simulation& sim) override;
+    void CROPS(int task, Simulation& sim) override;
     void METEO(Simulation& sim) override;
     void closeOutputFiles(Simulation& sim) override;
 

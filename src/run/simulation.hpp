@@ -4,8 +4,10 @@
 #include <filesystem>
 #include <iostream>
 
+#include "crop/crop_state.hpp"
 #include "datafile/io_state.hpp"
 #include "datafile/reader_state.hpp"
+#include "drainage/drainage_state.hpp"
 #include "output/external_files.hpp"
 #include "output/output_files.hpp"
 #include "run/error_registry.hpp"
@@ -40,6 +42,8 @@ class Simulation {
     output::SoilOutputFiles soilOutput;  // units and flags of the balance and profile writers
     solute_heat::HeatState heat;         // soil temperatures
     solute_heat::SoluteState solute;     // solute concentrations and amounts
+    drainage::DrainageState drainage;    // field drainage: drainage file data, level spacings
+    crop::CropState crop;                // the present crop's parameters, crop states, crop output file
 
     // Files for external models: units, opened flags, their period sums.
     output::ExternalOutputFiles externalOutput;

@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
+#include "datafile/reader_stop.hpp"
 #include "output/version.hpp"
 #include "run/crop_calendar_reader.hpp"
 #include "run/dates.hpp"
+#include "run/run_files.hpp"
 #include "run/simulation.hpp"
 #include "run/task.hpp"
 #include "textfmt/fixed_format.hpp"
@@ -236,6 +238,22 @@ void afterStep(Simulation& sim) {
     }
 }
 
+// The next crop of the calendar starts while the present one is still growing: its start
+// would be lost (the present crop would carry on under the next entry), so the run stops.
+[[noreturn]] void stopOnOverlappingCrops(Simulation& sim) {
+    const RunState& r = sim.run;
+    const CalendarCrop& present = r.calendar.crop(r.IRUN, r.ICROP);
+    const CalendarCrop& next = r.calendar.crop(r.IRUN, r.ICROP + 1);
+    const std::string file = runFileName(r.key, r.key.calfil[r.IRUN], ".cal");
+    datafile::stopReading(
+        sim, 0,
+        {" Fatal error in crop calendar " + std::string(textfmt::trimRight(file)) + " of sub-run " +
+             std::to_string(r.IRUN) + ": crop " + std::to_string(r.ICROP + 1) + " (" + next.cropFile +
+             ") starts on " + calendarDateText(next.start) + " while crop " + std::to_string(r.ICROP) + " (" +
+             present.cropFile + ") is still growing",
+         " A crop can start on the day after the crop before it has ended, at the earliest."});
+}
+
 void endOfDay(Simulation& sim) {
     RunState& r = sim.run;
     TimerState& s = sim.timer;
@@ -275,6 +293,7 @@ void endOfDay(Simulation& sim) {
             const bool validRun = r.IRUN >= 1 && r.IRUN <= kMaxSubRuns;
             const int ncrop = validRun ? r.calendar.NCROP[r.IRUN] : 0;
             if (r.ICROP < ncrop && isToday(r, r.calendar.crop(r.IRUN, r.ICROP + 1).start)) {
+                if (r.CROPFLAG == 2) stopOnOverlappingCrops(sim);
                 r.CROPFLAG = 2;
                 ++r.ICROP;
             }

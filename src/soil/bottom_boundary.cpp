@@ -28,7 +28,7 @@ constexpr double kYearFrequency = 0.017214191780821918;  // 6.28318/365
 constexpr double kFluxLimitFactor = 0.800000011920929;
 
 // Reads the dates of one table (day-month lists or full dates) into simulation days, checking
-// that every date exists and that the dates ascend. Returns the simulation days.
+// that every date exists and that the dates rise strictly. Returns the simulation days.
 std::vector<double> readDates(Simulation& sim, int unit, const std::string& fileName, int sw1fil,
                               const BoundaryCalendar& cal, const std::string& ddName,
                               const std::string& mmName, const std::string& dateName) {
@@ -55,7 +55,7 @@ std::vector<double> readDates(Simulation& sim, int unit, const std::string& file
             const std::string which = sw1fil == 0 ? ddName + ", " + mmName : dateName;
             stopReading(sim, unit,
                         {" Fatal error in file: " + messageFileName(fileName) + ": the dates of " + which +
-                         " must ascend (entry " + std::to_string(k + 1) + ")"});
+                         " must rise strictly (entry " + std::to_string(k + 1) + ")"});
         }
     }
     return days;
@@ -263,12 +263,12 @@ bool BOCOBOT(const SoilProfile& p, SoilWaterState& s, SoilTaskState& task, Error
         }
     }
     if (drainageOn) {
-        s.QDRTOT = 0.0;
+        s.QDRAIN = 0.0;
         for (int l = 1; l <= kMaxDrainageLevels; ++l) {
             double sum = 0.0;
             for (int i = 1; i <= n; ++i) sum += s.QDRA[l][i];
             s.QDRLEV[l] = sum;
-            s.QDRTOT += sum;
+            s.QDRAIN += sum;
         }
     }
     return true;

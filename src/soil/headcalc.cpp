@@ -1,5 +1,6 @@
 #include "soil/headcalc.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <span>
 
@@ -105,6 +106,90 @@ class Assembly {
     int n_;
 };
 
+// Rows of a Newton pass, J delta = -R, in the correction delta of the heads. R(i) is the
+// water balance of compartment i at the iterate, in water content:
+//   R(i) = THETA(i) - THPREV(i) + DTHIMM(i) - (dt/dz(i)) (q(i+1) - q(i) - S(i) + QCRIN(i)),
+//   q(j) = -KMEAN(j) g(j), g(j) = (H(j-1) - H(j))/DNODE(j) + 1, KMEAN(j) = (K(j-1) + K(j))/2,
+// with the conductivities K of the iterate, q(1) = QTOP (flux top) or
+// -KMEAN(1) ((HSURF - H(1))/DNODE(1) + 1) (head top, KMEAN(1) of the top boundary), and at the
+// bottom q(n+1) = -K(n) (free drainage) or QBOT (the other flux options). J holds the derivatives
+// of R: CAP for the water content, and for the fluxes
+//   dq(j)/dH(j-1) = -KMEAN(j)/DNODE(j) - K'(j-1) g(j)/2,  dq(j)/dH(j) = KMEAN(j)/DNODE(j) - K'(j) g(j)/2,
+// K' = dK/dh, and dq(n+1)/dH(n) = -K'(n) for free drainage. A given head or an active seepage face
+// fixes H(n). The interface fluxes of row i-1 and row i are the same linear expressions, so the
+// solved system conserves mass as the rows of the start conductivities do.
+class NewtonAssembly {
+  public:
+    NewtonAssembly(const SoilProfile& p, SoilWaterState& s, SoilTaskState& task, double dt)
+        : p_(p), s_(s), task_(task), w_(task.solver), dt_(dt), n_(p.numnod) {}
+
+    void rows() {
+        const int n = n_;
+        const double* H = s_.H.data();
+        const double* K = w_.kIter.data();
+        const double* dK = w_.dkdhIter.data();
+        const double* D = p_.DNODE.data();
+        double qUp = s_.QTOP, aUp = 0.0, bUp = 0.0;  // flux through the upper interface, its derivatives
+        if (task_.top.topType == 1) {
+            const double k1 = s_.KMEAN[1];
+            qUp = -k1 * ((task_.top.HSURF - H[1]) / D[1] + 1.0);
+            bUp = k1 / D[1];
+        }
+        const bool freeDrainage = task_.bottom.swbotb == 7;
+        for (int i = 1; i <= n; ++i) {
+            double qDn, aDn, bDn = 0.0;  // flux through the lower interface, d/dH(i), d/dH(i+1)
+            if (i < n) {
+                const double d = D[i + 1];
+                const double km = 0.5 * (K[i] + K[i + 1]);
+                const double g = (H[i] - H[i + 1]) / d + 1.0;
+                qDn = -km * g;
+                aDn = -km / d - 0.5 * dK[i] * g;
+                bDn = km / d - 0.5 * dK[i + 1] * g;
+            } else if (freeDrainage) {
+                qDn = -K[n];
+                aDn = -dK[n];
+            } else {
+                qDn = s_.QBOT;
+                aDn = 0.0;
+            }
+            const double f = dt_ / p_.dz[i];
+            const double r =
+                s_.THETA[i] - s_.THPREV[i] + s_.DTHIMM[i] - f * (qDn - qUp - w_.sink[i] + s_.QCRIN[i]);
+            w_.LO[i] = f * aUp;
+            w_.DI[i] = s_.CAP[i] + f * (bUp - aDn);
+            w_.UP[i] = -f * bDn;
+            w_.RHS[i] = -r;
+            qUp = qDn;
+            aUp = aDn;
+            bUp = bDn;
+        }
+        const int opt = task_.bottom.swbotb;
+        if (opt == 1 || opt == 5 || seepageActive) {
+            w_.LO[n] = 0.0;
+            w_.UP[n] = 0.0;
+            w_.DI[n] = 1.0;
+            w_.RHS[n] = seepageActive ? -p_.DNODE[n + 1] - H[n] : 0.0;
+        }
+    }
+
+    // The seepage face becomes active as in the other iteration, once the bottom compartment
+    // has risen above a head of 0 at the bottom of the profile.
+    void checkSeepage() {
+        if (task_.bottom.swbotb == 8 && !seepageActive && s_.H[n_] > kSeepageTolerance - p_.DNODE[n_ + 1])
+            seepageActive = true;
+    }
+
+    bool seepageActive = false;
+
+  private:
+    const SoilProfile& p_;
+    SoilWaterState& s_;
+    SoilTaskState& task_;
+    SolverWork& w_;
+    double dt_;
+    int n_;
+};
+
 void saveIterate(int n, const SoilWaterState& s, SolverWork& w) {
     for (int i = 1; i <= n; ++i) {
         w.hIter[i] = s.H[i];
@@ -115,15 +200,10 @@ void saveIterate(int n, const SoilWaterState& s, SolverWork& w) {
 }
 
 void nodeUpdate(const SoilProfile& p, SoilWaterState& s, SolverWork& w) {
-    updateNodeWater(p, s, w.mualemTerm);
+    updateNodeWater(p, s, w.mualemTerm, w.shapeTerm);
     if (p.swmobi == 1) {
         for (int i = 1; i <= p.numnod; ++i) s.DTHIMM[i] = (w.fmobStart[i] - s.FMOB[i]) * p.layerOf(i).thetim;
     }
-}
-
-bool solve(int n, SoilWaterState& s, SolverWork& w) {
-    TRIDAG(n, w.LO, w.DI, w.UP, w.RHS, s.H, w.scratch, w.tridagError);
-    return w.tridagError == 0;
 }
 
 bool converged(const SoilProfile& p, const SoilWaterState& s, const SolverWork& w) {
@@ -135,6 +215,188 @@ bool converged(const SoilProfile& p, const SoilWaterState& s, const SolverWork& 
         if (std::fabs(s.H[i] - w.hIter[i]) / hn > kHeadTolerance) return false;
     }
     return true;
+}
+
+// The passes of the iteration with the conductivities of the start of the step: the first
+// assembly builds every row, later passes rebuild the top and bottom rows and correct the rows
+// between for the new iterate; the solve gives the heads.
+class StartConductivityPasses {
+  public:
+    StartConductivityPasses(const SoilProfile& p, SoilWaterState& s, SoilTaskState& task,
+                            ErrorRegistry& errors, double dt)
+        : p_(p), s_(s), w_(task.solver), errors_(errors), a_(p, s, task, errors, dt) {}
+    void first() { a_.firstAssembly(); }
+    bool next() {
+        a_.correctRows();
+        return errors_.GETERRORSTATUS() == 0;
+    }
+    bool solve() {
+        TRIDAG(p_.numnod, w_.LO, w_.DI, w_.UP, w_.RHS, s_.H, w_.scratch, w_.tridagError);
+        return w_.tridagError == 0;
+    }
+    void update() { nodeUpdate(p_, s_, w_); }
+    void accept() {}
+
+  private:
+    const SoilProfile& p_;
+    SoilWaterState& s_;
+    SolverWork& w_;
+    ErrorRegistry& errors_;
+    Assembly a_;
+};
+
+// The passes of the Newton iteration: every pass rebuilds all rows with the conductivities and
+// slopes of the iterate (the first with those of the start of the step) and solves for the
+// correction of the heads.
+class NewtonPasses {
+  public:
+    NewtonPasses(const SoilProfile& p, SoilWaterState& s, SoilTaskState& task, double dt)
+        : p_(p), s_(s), task_(task), w_(task.solver), a_(p, s, task, dt) {}
+    void first() {
+        for (int i = 1; i <= p_.numnod; ++i) {
+            w_.kIter[i] = s_.KC[i];
+            w_.dkdhIter[i] = w_.dkdhStart[i];
+        }
+        a_.rows();
+    }
+    bool next() {
+        a_.checkSeepage();
+        a_.rows();
+        return true;
+    }
+    bool solve() {
+        const int n = p_.numnod;
+        TRIDAG(n, w_.LO, w_.DI, w_.UP, w_.RHS, w_.delta, w_.scratch, w_.tridagError);
+        if (w_.tridagError != 0) return false;
+        for (int i = 1; i <= n; ++i) s_.H[i] += w_.delta[i];
+        // The free-drainage flux of the solved rows: -K(n) linearised in the correction.
+        w_.qbotLinear = -(w_.kIter[n] + w_.dkdhIter[n] * w_.delta[n]);
+        return true;
+    }
+    void update() {
+        nodeUpdate(p_, s_, w_);
+        // An iterate below a table's lowest row is left to the conductivities of the accepted
+        // step, which report it.
+        conductivitiesAndSlopes(p_, s_, w_.mualemTerm, w_.shapeTerm, w_.kIter, w_.dkdhIter);
+    }
+    void accept() {
+        if (task_.bottom.swbotb == 7) s_.QBOT = w_.qbotLinear;
+    }
+
+  private:
+    const SoilProfile& p_;
+    SoilWaterState& s_;
+    SoilTaskState& task_;
+    SolverWork& w_;
+    NewtonAssembly a_;
+};
+
+// The passes of one step with their convergence tests. Returns true when the step is accepted
+// (converged, or not converged at the minimum step), false when HEADCALC must return at once
+// (solver error, registered error, step to be repeated).
+template <class Passes>
+bool iterate(Passes& passes, const SoilProfile& p, SoilWaterState& s, SoilTaskState& task,
+             ErrorRegistry& errors, const TopBoundaryInput& in, double t, StepControl& control) {
+    SolverWork& w = task.solver;
+    const int n = p.numnod;
+
+    // 2-4. First assembly and solve.
+    passes.first();
+    if (!CALCGWL(p, s, task, errors, t)) return false;
+    saveIterate(n, s, w);
+    if (!passes.solve()) return false;
+    passes.update();
+
+    for (;;) {
+        // 5.1-5.3 Rows for the new iterate.
+        if (!passes.next()) return false;
+        // 5.4 Solve.
+        w.gwlIter = s.GWL;
+        saveIterate(n, s, w);
+        if (!passes.solve()) return false;
+        if (!CALCGWL(p, s, task, errors, t)) return false;
+        passes.update();
+        // 5.5 Convergence.
+        if (converged(p, s, w)) return true;
+        if (control.ITERNO < kMaxIterations) {
+            control.ITERNO += 1;
+            if (!BOCOTOP(p, s, task, errors, in, control.RESTARTFLAG)) return false;
+            if (control.RESTARTFLAG == 1) {
+                // The top boundary asks for the minimum step: the step is repeated from its start.
+                restoreStepStart(p, s, task);
+                return false;
+            }
+            continue;
+        }
+        if (control.DTMINFLAG == 0) {
+            restoreStepStart(p, s, task);
+            control.REDOFLAG = 1;
+            return false;
+        }
+        if (!w.noConvergenceWarned) {
+            w.noConvergenceWarned = true;
+            errors.SETWARNING(kNoConvergenceCode, "No convergence of soil moisture calculations at",
+                              "HeadCalc");
+            w.warningDay = static_cast<int>(t);
+        }
+        return true;
+    }
+}
+
+// Slopes of the conductivities at the start of the step, computed from the heads when the
+// last accepted step did not leave them.
+void ensureStartSlopes(const SoilProfile& p, const SoilWaterState& s, SolverWork& w) {
+    if (w.slopesKnown) return;
+    conductivitySlopes(p, s, s.KC, {}, {}, w.dkdhStart);
+    w.slopesKnown = true;
+}
+
+// First compartment in which dt exceeds the stability limit 2 K C / (dK/dh)^2 of the
+// iteration with the start conductivities (0: none), its limit in unstableLimit.
+int firstUnstableNode(const SoilProfile& p, const SoilWaterState& s, SolverWork& w, double dt) {
+    for (int i = 1; i <= p.numnod; ++i) {
+        const double d = w.dkdhStart[i];
+        const double twoKC = 2.0 * s.KC[i] * s.CAP[i];
+        if (dt * d * d > twoKC) {
+            w.unstableLimit = twoKC / (d * d);
+            return i;
+        }
+    }
+    return 0;
+}
+
+// Chooses the iteration of the step by swsolver, testing the stability limit where it decides
+// or where it is still to be reported.
+bool useNewton(const SoilProfile& p, const SoilWaterState& s, SolverWork& w, double dt) {
+    w.unstableNode = 0;
+    if (p.swsolver == 1) {
+        ensureStartSlopes(p, s, w);
+        return true;
+    }
+    if (p.swsolver == 2 && w.stabilityReported) return false;
+    ensureStartSlopes(p, s, w);
+    w.unstableNode = firstUnstableNode(p, s, w, dt);
+    return p.swsolver == 0 && w.unstableNode > 0;
+}
+
+// Keeps the slopes of the accepted state for the next step. Hysteresis switching after the
+// step changes the branch of some compartments, so with hysteresis the next step computes them
+// from its heads.
+void keepStartSlopes(const SoilProfile& p, const SoilWaterState& s, SolverWork& w, bool newton) {
+    if (p.swsolver == 2 && w.stabilityReported) {
+        w.slopesKnown = false;
+        return;
+    }
+    if (p.swhyst != 0) {
+        w.slopesKnown = false;
+    } else if (newton) {
+        // The last node update gave the conductivities of the accepted water contents.
+        std::copy(w.dkdhIter.begin() + 1, w.dkdhIter.begin() + p.numnod + 1, w.dkdhStart.begin() + 1);
+        w.slopesKnown = true;
+    } else {
+        conductivitySlopes(p, s, s.KC, w.mualemTerm, w.shapeTerm, w.dkdhStart);
+        w.slopesKnown = true;
+    }
 }
 
 }  // namespace
@@ -192,55 +454,28 @@ void HEADCALC(const SoilProfile& p, SoilWaterState& s, SoilTaskState& task, Erro
     w.groundwaterStart = task.groundwater;
     control.ITERNO = 1;
 
-    // 2. First assembly.
-    Assembly a(p, s, task, errors, dt);
-    a.firstAssembly();
-
-    // 3. First solve.
-    if (!CALCGWL(p, s, task, errors, t)) return;
-    saveIterate(n, s, w);
-    if (!solve(n, s, w)) return;
-    nodeUpdate(p, s, w);
-
-    for (;;) {
-        // 5.1-5.3 Rows for the new iterate.
-        a.correctRows();
-        if (errors.GETERRORSTATUS() != 0) return;
-        // 5.4 Solve.
-        w.gwlIter = s.GWL;
-        saveIterate(n, s, w);
-        if (!solve(n, s, w)) return;
-        if (!CALCGWL(p, s, task, errors, t)) return;
-        nodeUpdate(p, s, w);
-        // 5.5 Convergence.
-        if (converged(p, s, w)) break;
-        if (control.ITERNO < kMaxIterations) {
-            control.ITERNO += 1;
-            if (!BOCOTOP(p, s, task, errors, in, control.RESTARTFLAG)) return;
-            if (control.RESTARTFLAG == 1) {
-                // The top boundary asks for the minimum step: the step is repeated from its start.
-                restoreStepStart(p, s, task);
-                return;
-            }
-            continue;
-        }
-        if (control.DTMINFLAG == 0) {
-            restoreStepStart(p, s, task);
-            control.REDOFLAG = 1;
-            return;
-        }
-        if (!w.noConvergenceWarned) {
-            w.noConvergenceWarned = true;
-            errors.SETWARNING(kNoConvergenceCode, "No convergence of soil moisture calculations at",
-                              "HeadCalc");
-            w.warningDay = static_cast<int>(t);
-        }
-        break;
+    // 2-5. The passes of the chosen iteration.
+    w.newtonStep = useNewton(p, s, w, dt);
+    bool accepted;
+    if (w.newtonStep) {
+        NewtonPasses passes(p, s, task, dt);
+        accepted = iterate(passes, p, s, task, errors, in, t, control);
+        if (accepted) passes.accept();
+    } else {
+        StartConductivityPasses passes(p, s, task, errors, dt);
+        accepted = iterate(passes, p, s, task, errors, in, t, control);
+        if (accepted) passes.accept();
     }
+    if (!accepted) return;
 
     // 6. Accepted step.
     if (task.top.topType == 1) s.QTOP = -s.KMEAN[1] * ((task.top.HSURF - s.H[1]) / p.DNODE[1] + 1.0);
     if (!updateConductivities(p, s, errors, w.mualemTerm)) return;
+    keepStartSlopes(p, s, w, w.newtonStep);
+    if (w.newtonStep)
+        ++w.newtonSteps;
+    else
+        ++w.startConductivitySteps;
     if (task.top.pondedEvaporation == 1) {
         s.actualEvaporation = (s.POND - task.cracks.surfaceToCracks) / dt + s.QTOP +
                               (in.NETRAIN + in.IRRFLUX) * (1.0 - task.cracks.areaFraction);

@@ -31,6 +31,19 @@ struct StepControl {
 // Without convergence: REDOFLAG = 1 and the state of the start of the step restored, or at the
 // minimum step (DTMINFLAG = 1) the last iterate accepted with the warning 5010 (once per run).
 // After acceptance QTOP of a head-type top, KC and KMEAN(2..n+1) are updated.
+//
+// Two iterations solve these equations (profile keyword swsolver):
+// - with the conductivities of the start of the step: CAP and the boundaries follow the
+//   iterate, KMEAN stays; rows 2..n-1 are corrected, not rebuilt. Its gravity term is explicit
+//   in time, stable only for dt < 2 K C / (dK/dh)^2 in every compartment;
+// - Newton: every pass rebuilds all rows with the conductivities of the iterate and their
+//   slopes dK/dh (the free-drainage flux -K(n) linearised too) and solves for the correction
+//   of the heads; fully implicit, so stable at any dt.
+// swsolver 0 takes the first wherever dt is below the limit in every compartment and Newton for
+// the other steps; 1 always Newton; 2 always the first. The limit is tested with the
+// conductivities, capacities and slopes of the start of the step; the first compartment above
+// it is left in task.solver.unstableNode (0: none) for the soil task to report. Both share the
+// convergence tests, the iteration limit and the repetition of steps.
 // On a tridiagonal failure task.solver.tridagError is not 0 and the routine returns at once;
 // errors of the node functions and of the groundwater level end it too (error registry).
 void HEADCALC(const SoilProfile& profile, SoilWaterState& water, SoilTaskState& task, ErrorRegistry& errors,

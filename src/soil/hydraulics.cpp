@@ -201,7 +201,10 @@ int lastOfLayerRun(const SoilProfile& p, int first) {
 // Per compartment, with x = |ALPHAC h|, the two powers x^n and (1 + x^n)^m give the water
 // content, the capacity and, stored in term (when not null), the Mualem conductivity term
 // (1 - Se^(1/m))^m = x^(n-1) / (1 + x^n)^m (as n m = n - 1).
-void functionLayerNodes(const SoilLayer& L, SoilWaterState& s, int first, int last, double* term) {
+// With shape not null it also keeps 1 - Se^(1/m) = x^n/(1 + x^n), which the slope of the
+// conductivity needs.
+void functionLayerNodes(const SoilLayer& L, SoilWaterState& s, int first, int last, double* term,
+                        double* shape) {
     const double n = L.vg.n;
     const double m = L.vg.m;
     const double nm = L.vg.nm;
@@ -217,6 +220,7 @@ void functionLayerNodes(const SoilLayer& L, SoilWaterState& s, int first, int la
             THETA[i] = SATWC[i];
             CAP[i] = kMinCapacity;
             if (term) term[i] = kNoTerm;
+            if (shape) shape[i] = kNoTerm;
             continue;
         }
         const double x = std::fabs(ALPHAC[i] * h);
@@ -231,6 +235,7 @@ void functionLayerNodes(const SoilLayer& L, SoilWaterState& s, int first, int la
         THETA[i] = h >= kSaturatedHead ? sat : res + (sat - res) / basePowM;
         CAP[i] = floorCapacity(std::fabs(nm * alpha * (sat - res) * xn1 / (basePowM * base)), h);
         if (term) term[i] = xn1 / basePowM;
+        if (shape) shape[i] = xn / base;
     }
 }
 
@@ -255,13 +260,13 @@ void functionLayerConductivities(const SoilProfile& p, const SoilLayer& L, SoilW
     }
 }
 
-void nodeWater(const SoilProfile& p, SoilWaterState& s, double* term) {
+void nodeWater(const SoilProfile& p, SoilWaterState& s, double* term, double* shape) {
     const bool mobile = p.swmobi == 1;
     for (int first = 1; first <= p.numnod;) {
         const int last = lastOfLayerRun(p, first);
         const SoilLayer& L = p.layerOf(first);
         if (L.isFunctionLayer() && !mobile) {
-            functionLayerNodes(L, s, first, last, term);
+            functionLayerNodes(L, s, first, last, term, shape);
         } else {
             for (int i = first; i <= last; ++i) {
                 if (mobile) setMobileFraction(p, s, i);
@@ -269,6 +274,7 @@ void nodeWater(const SoilProfile& p, SoilWaterState& s, double* term) {
                 s.THETA[i] = w.theta;
                 s.CAP[i] = w.cap;
                 if (term) term[i] = kNoTerm;
+                if (shape) shape[i] = kNoTerm;
             }
         }
         first = last + 1;
@@ -304,11 +310,16 @@ bool conductivities(const SoilProfile& p, SoilWaterState& s, ErrorRegistry& erro
 }  // namespace
 
 void updateNodeWater(const SoilProfile& p, SoilWaterState& s) {
-    nodeWater(p, s, nullptr);
+    nodeWater(p, s, nullptr, nullptr);
 }
 
 void updateNodeWater(const SoilProfile& p, SoilWaterState& s, std::span<double> mualemTerm) {
-    nodeWater(p, s, mualemTerm.data());
+    nodeWater(p, s, mualemTerm.data(), nullptr);
+}
+
+void updateNodeWater(const SoilProfile& p, SoilWaterState& s, std::span<double> mualemTerm,
+                     std::span<double> shapeTerm) {
+    nodeWater(p, s, mualemTerm.data(), shapeTerm.data());
 }
 
 bool updateConductivities(const SoilProfile& p, SoilWaterState& s, ErrorRegistry& errors) {
@@ -326,6 +337,164 @@ double nodeConductivity(const SoilProfile& p, const SoilWaterState& s, ErrorRegi
     const double k = conductivity(p, s, i, s.THETA[i], mualemTerm[i], outOfRange);
     if (outOfRange) errors.SETFATALERROR(kFatalCode, kOutOfRangeText, "HCONODE");
     return k;
+}
+
+namespace {
+
+constexpr double kLn10 = 2.302585092994046;
+
+// Conductivity of a function layer at relative saturation se, as HCONODE computes it;
+// term: (1 - Se^(1/m))^m of the node update, or kNoTerm.
+inline double functionConductivity(const SoilLayer& L, bool mobile, double se, double term, double fmob) {
+    if (se > kSe99) return L.K99 + (L.KSAT - L.K99) * (se - kSe99) / kSe99Width;
+    if (se < 0.001) return kMinConductivity;
+    const double k = mualemConductivity(L, se, term);
+    return mobile ? k * fmob : k;
+}
+
+// Slope dK/dh of a table layer at head h and water content theta = THENODE(h): K is linear in
+// theta between the rows, and theta linear in h between the tabulated heads, at the rate
+// 0.01/(HTAB(k) - HTAB(k-1)) in the interval that holds h.
+inline double tableSlope(const SoilLayer& L, double sat, double theta, double h) {
+    if (h >= kSaturatedHead || L.ITLO / 100.0 > theta || theta >= sat - 0.001) return 0.0;
+    int k = L.ITLO;
+    if (h <= L.HTAB[k]) return 0.0;
+    while (k < kTableRows && h > L.HTAB[k]) ++k;
+    const double c = 100.0 * theta;
+    const int row = static_cast<int>(c);
+    return 100.0 * (L.KTAB[row + 1] - L.KTAB[row]) * 0.01 / (L.HTAB[k] - L.HTAB[k - 1]);
+}
+
+// Slope dK/dh of compartment i of a function layer at head h, water content theta and
+// conductivity k = HCONODE(i, theta). With x = |ALPHAC h|, Se = (1 + x^n)^(-m),
+// T = (1 - Se^(1/m))^m and u = 1 - Se^(1/m) = x^n/(1 + x^n):
+//   dSe/dh = n m ALPHAC x^(n-1)/(1 + x^n)^(m+1) = n m ALPHAC T (1 - u);
+//   Se > 0.99 (linear rule): dK/dh = (KSAT - K99)/0.01 dSe/dh;
+//   Mualem range, K = KSAT Se^l (1 - T)^2 with dT/dSe = -T (1 - u)/(u Se):
+//     dK/dh = K (l + 2 T (1 - u)/((1 - T) u)) / Se dSe/dh,
+//   and with preferential flow (K = FMOB K_Mualem) also K_Mualem dFMOB/dh,
+//   dFMOB/dh = FMSLOPE/(h ln 10), while the mobile fraction lies inside its limits.
+// term and shape are T and u of the node update at h, or kNoTerm (then computed here); mobile:
+// preferential flow is on.
+inline double functionSlope(const SoilLayer& L, const SoilWaterState& s, int i, double h, double theta,
+                            double k, double term, double shape, bool mobile) {
+    if (h >= kSaturatedHead) return 0.0;  // theta = SATWC does not change with h
+    const double res = s.RESWC[i];
+    const double se = (theta - res) / (s.SATWC[i] - res);
+    if (se < 0.001) return 0.0;
+    const double alpha = s.ALPHAC[i];
+    if (term < 0.0 || shape < 0.0) {
+        const double xn = std::pow(std::fabs(alpha * h), L.vg.n);
+        shape = xn / (1.0 + xn);
+        term = std::pow(shape, L.vg.m);
+    }
+    const double dse = L.vg.nm * alpha * term * (1.0 - shape);
+    if (se > kSe99) return (L.KSAT - L.K99) / kSe99Width * dse;
+    const double oneMinusT = 1.0 - term;
+    // K vanishes with (1 - T)^2: no slope where 1 - T or u is lost to rounding.
+    if (!(oneMinusT > 0.0) || !(shape > 0.0)) return 0.0;
+    double slope = k * (L.vg.l + 2.0 * term * (1.0 - shape) / (oneMinusT * shape)) / se * dse;
+    if (mobile) {
+        const double f = s.FMOB[i];
+        if (h <= -1.0 && f > 0.3 && f < 1.0) slope += k / f * L.FMSLOPE / (h * kLn10);
+    }
+    return slope;
+}
+
+// functionSlope (and, with kOut, functionConductivity) for the compartments first..last of a
+// function layer without preferential flow, with the terms of the node update: the same
+// arithmetic with the layer's constants taken out of the loop.
+void functionLayerSlopes(const SoilLayer& L, const SoilWaterState& s, int first, int last, const double* term,
+                         const double* shape, const double* kGiven, double* kOut, double* dKdh) {
+    const double nm = L.vg.nm;
+    const double l = L.vg.l;
+    const double slope99 = (L.KSAT - L.K99) / kSe99Width;
+    const double* H = s.H.data();
+    const double* THETA = s.THETA.data();
+    const double* RESWC = s.RESWC.data();
+    const double* SATWC = s.SATWC.data();
+    const double* ALPHAC = s.ALPHAC.data();
+    for (int i = first; i <= last; ++i) {
+        const double res = RESWC[i];
+        const double se = (THETA[i] - res) / (SATWC[i] - res);
+        const double t = term[i];
+        if (kOut) kOut[i] = functionConductivity(L, false, se, t, 1.0);
+        const double k = kOut ? kOut[i] : kGiven[i];
+        const double u = shape[i];
+        if (H[i] >= kSaturatedHead || se < 0.001 || t < 0.0 || u < 0.0) {
+            dKdh[i] = t < 0.0 || u < 0.0 ? functionSlope(L, s, i, H[i], THETA[i], k, t, u, false) : 0.0;
+            continue;
+        }
+        const double dse = nm * ALPHAC[i] * t * (1.0 - u);
+        if (se > kSe99) {
+            dKdh[i] = slope99 * dse;
+            continue;
+        }
+        const double oneMinusT = 1.0 - t;
+        dKdh[i] =
+            oneMinusT > 0.0 && u > 0.0 ? k * (l + 2.0 * t * (1.0 - u) / (oneMinusT * u)) / se * dse : 0.0;
+    }
+}
+
+// dK/dh of every compartment at H(i) and THETA(i), with the conductivities kGiven, or with
+// conductivities computed into kOut when it is not null. Returns false when a table layer's
+// water content lies below its lowest row (its K is then that row's value).
+bool conductivityAndSlopeLoop(const SoilProfile& p, const SoilWaterState& s, const double* term,
+                              const double* shape, const double* kGiven, double* kOut, double* dKdh) {
+    const double* K = kOut ? kOut : kGiven;
+    const bool mobile = p.swmobi == 1;
+    bool inRange = true;
+    for (int first = 1; first <= p.numnod;) {
+        const int last = lastOfLayerRun(p, first);
+        const SoilLayer& L = p.layerOf(first);
+        if (L.isFunctionLayer() && !mobile && term && shape) {
+            functionLayerSlopes(L, s, first, last, term, shape, kGiven, kOut, dKdh);
+        } else if (L.isFunctionLayer()) {
+            for (int i = first; i <= last; ++i) {
+                const double t = term ? term[i] : kNoTerm;
+                const double u = shape ? shape[i] : kNoTerm;
+                const double theta = s.THETA[i];
+                if (kOut) {
+                    const double res = s.RESWC[i];
+                    kOut[i] =
+                        functionConductivity(L, mobile, (theta - res) / (s.SATWC[i] - res), t, s.FMOB[i]);
+                }
+                dKdh[i] = functionSlope(L, s, i, s.H[i], theta, K[i], t, u, mobile);
+            }
+        } else {
+            for (int i = first; i <= last; ++i) {
+                const double theta = s.THETA[i];
+                if (kOut) {
+                    bool outOfRange = false;
+                    kOut[i] = tableConductivity(L, s.SATWC[i], theta, outOfRange);
+                    if (outOfRange) inRange = false;
+                }
+                dKdh[i] = tableSlope(L, s.SATWC[i], theta, s.H[i]);
+            }
+        }
+        first = last + 1;
+    }
+    return inRange;
+}
+
+const double* termsOrNull(std::span<const double> terms) {
+    return terms.empty() ? nullptr : terms.data();
+}
+
+}  // namespace
+
+void conductivitySlopes(const SoilProfile& p, const SoilWaterState& s, std::span<const double> K,
+                        std::span<const double> mualemTerm, std::span<const double> shapeTerm,
+                        std::span<double> dKdh) {
+    conductivityAndSlopeLoop(p, s, termsOrNull(mualemTerm), termsOrNull(shapeTerm), K.data(), nullptr,
+                             dKdh.data());
+}
+
+bool conductivitiesAndSlopes(const SoilProfile& p, const SoilWaterState& s,
+                             std::span<const double> mualemTerm, std::span<const double> shapeTerm,
+                             std::span<double> K, std::span<double> dKdh) {
+    return conductivityAndSlopeLoop(p, s, termsOrNull(mualemTerm), termsOrNull(shapeTerm), nullptr, K.data(),
+                                    dKdh.data());
 }
 
 void UPDATE(const SoilProfile& p, SoilWaterState& s) {

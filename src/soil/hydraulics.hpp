@@ -75,6 +75,11 @@ void updateNodeWater(const SoilProfile& profile, SoilWaterState& state);
 // layer without preferential flow, and -1 for every other compartment.
 void updateNodeWater(const SoilProfile& profile, SoilWaterState& state, std::span<double> mualemTerm);
 
+// The same, keeping also in shapeTerm(i) 1 - Se^(1/m) = x^n/(1 + x^n) of those compartments
+// (-1 elsewhere), which the slope of the conductivity needs.
+void updateNodeWater(const SoilProfile& profile, SoilWaterState& state, std::span<double> mualemTerm,
+                     std::span<double> shapeTerm);
+
 // KC(i) = HCONODE(i, THETA(i)) for every compartment; interface conductivities
 // KMEAN(i) = (KC(i-1) + KC(i))/2 for i = 2..numnod and KMEAN(numnod+1) = KC(numnod).
 // KMEAN(1) belongs to the top boundary. Stops at the first registered error and returns false.
@@ -86,6 +91,27 @@ bool updateConductivities(const SoilProfile& profile, SoilWaterState& state, Err
 // HCONODE(i, THETA(i)) with the terms of that node update.
 double nodeConductivity(const SoilProfile& profile, const SoilWaterState& state, ErrorRegistry& errors, int i,
                         std::span<const double> mualemTerm);
+
+// Slope dK/dh ((cm/d)/cm) of the conductivity of every compartment at its head H(i) and water
+// content THETA(i), K(i) being HCONODE(i, THETA(i)) (for instance KC), analytic:
+//   function layer, x = |ALPHAC h|, T = (1 - Se^(1/m))^m, u = 1 - Se^(1/m) = x^n/(1 + x^n),
+//   dSe/dh = n m ALPHAC T (1 - u):
+//     Se > 0.99: (KSAT - K99)/0.01 dSe/dh;   Se < 0.001 or h >= -0.01 cm: 0;
+//     else K (l + 2 T (1 - u)/((1 - T) u))/Se dSe/dh, with preferential flow plus the change of
+//     the mobile fraction, K/FMOB FMSLOPE/(h ln 10), inside its limits;
+//   table layer: the slope of K in theta between the rows times that of THENODE in h between
+//   the tabulated heads (0 at and above SATWC - 0.001 and below the lowest row).
+// mualemTerm and shapeTerm are the terms of the node update that set THETA (no power calls
+// then), or empty spans (the terms are computed from H).
+void conductivitySlopes(const SoilProfile& profile, const SoilWaterState& state, std::span<const double> K,
+                        std::span<const double> mualemTerm, std::span<const double> shapeTerm,
+                        std::span<double> dKdh);
+// K(i) = HCONODE(i, THETA(i)) and its slope dK/dh(i) for every compartment, with the terms of the
+// node update (or empty spans). Registers no error: a table layer whose water content lies below
+// its lowest row gets that row's conductivity, and the result is then false.
+bool conductivitiesAndSlopes(const SoilProfile& profile, const SoilWaterState& state,
+                             std::span<const double> mualemTerm, std::span<const double> shapeTerm,
+                             std::span<double> K, std::span<double> dKdh);
 
 // Hysteresis switching after an accepted time step (only with swhyst not 0). A compartment
 // with -1000 < H < -10 cm whose head moved against its branch by more than tau switches

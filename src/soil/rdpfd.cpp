@@ -59,6 +59,8 @@ void RDPFD(Simulation& sim, const std::string& fileName, SoilProfile& p) {
     datafile::RDSDOR(sim, "gwlconv", 1.0e-5, 1000.0, p.gwlconv);
     datafile::RDSINR(sim, "msteps", 2, 100000000, p.msteps);
     datafile::RDSINR(sim, "swbalance", 0, 1, p.swbalance);
+    p.swsolver = 0;
+    if (datafile::keywordPresent(sim, "swsolver")) datafile::RDSINR(sim, "swsolver", 0, 2, p.swsolver);
 
     // Discretisation.
     datafile::RDSINR(sim, "numlay", 1, kMaxLayers, p.numlay);
@@ -146,7 +148,15 @@ void RDPFD(Simulation& sim, const std::string& fileName, SoilProfile& p) {
 
     // Division of drainage fluxes.
     datafile::RDSINR(sim, "swdivd", 0, 1, p.swdivd);
-    if (p.swdivd == 1) readPerLayer(sim, p, "cofani", 0.0, 1000.0, &SoilLayer::cofani);
+    if (p.swdivd == 1) {
+        readPerLayer(sim, p, "cofani", 0.0, 1000.0, &SoilLayer::cofani);
+        // The division over the compartments divides by the vertical conductivity KSAT cofani.
+        for (int lay = 1; lay <= p.numlay; ++lay)
+            if (!(p.layers[lay].cofani > 0.0))
+                stopReading(
+                    sim, unit,
+                    {fatalInFile(fileName, "cofani must be positive in every layer when swdivd = 1")});
+    }
 
     // Initial state.
     datafile::RDSINR(sim, "swinco", 1, 2, p.swinco);

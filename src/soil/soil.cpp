@@ -62,6 +62,7 @@ void initialise(Simulation& sim, SoilProcesses& processes) {
                     datafile::FATALERR(sim.io, "Soil", "Hysteresis option not allowed");
         }
         task.top = TopBoundaryState{};
+        task.solver.slopesKnown = false;
         task.groundwater = GroundwaterState{};
         task.groundwater.saturatedIndex = p.numnod + 1;
         task.cracks = CrackTerms{};
@@ -86,6 +87,7 @@ void initialise(Simulation& sim, SoilProcesses& processes) {
     task.balance.storageInitial = s.storageBalanceStart;
     task.balance.storageStartOfPeriod = s.storageBalanceStart;
     task.newStateFirstDay = newState ? 1 : 0;
+    if (key.swsolu == 1) processes.startSolutes(sim, newState);
     if (newState) processes.writeInitialRecords(sim);
 }
 
@@ -95,6 +97,30 @@ void initialise(Simulation& sim, SoilProcesses& processes) {
 void abandonStep(SoilWaterState& s, const SoilTaskState& task, int n, double bottomHeadAtStart) {
     s.QTOP = task.qtopStepStart;
     if (task.bottom.swbotb == 1) s.H[n] = bottomHeadAtStart;
+}
+
+// The first step above the stability limit of the iteration with the start conductivities,
+// once per program run: a note that Newton takes over (swsolver 0), or a warning that the
+// heads may oscillate (swsolver 2).
+void reportUnstableStep(Simulation& sim) {
+    SolverWork& w = sim.soil.task.solver;
+    w.stabilityReported = true;
+    const auto number = [](const std::string& field) {
+        const std::string_view t = textfmt::trimRight(field);
+        return std::string(t.substr(std::min(t.find_first_not_of(' '), t.size())));
+    };
+    const std::string where =
+        "time step " + number(textfmt::G(sim.run.DT, 12, 4)) +
+        " d above the stability limit 2 K C/(dK/dh)^2 = " + number(textfmt::E(w.unstableLimit, 10, 3)) +
+        " d in compartment " + std::to_string(w.unstableNode) + " on day " + std::to_string(sim.run.DAYNR) +
+        " of " + std::to_string(sim.run.IYEAR);
+    if (sim.soil.profile.swsolver == 2) {
+        datafile::WARNING(
+            sim.io, "HeadCalc",
+            where + ": heads and fluxes may oscillate (swsolver = 0 or 1 uses the Newton iteration)");
+    } else {
+        datafile::MESSWRT(sim.io, "HeadCalc", where + ": such steps are solved by the Newton iteration");
+    }
 }
 
 void timeStep(Simulation& sim, SoilProcesses& processes) {
@@ -129,6 +155,7 @@ void timeStep(Simulation& sim, SoilProcesses& processes) {
         if (errors.GETERRORSTATUS() != 0) return;
         if (p.swdivd == 1) {
             processes.DIVDRA(sim);
+            if (errors.GETERRORSTATUS() != 0) return;
         } else {
             for (int l = 1; l <= kMaxDrainageLevels; ++l) {
                 std::fill(s.QDRA[l].begin() + 1, s.QDRA[l].begin() + n + 1, 0.0);
@@ -167,6 +194,7 @@ void timeStep(Simulation& sim, SoilProcesses& processes) {
     control.DTMINFLAG = run.DTMINFLAG;
     HEADCALC(p, s, task, errors, in, t, control);
     if (task.solver.tridagError != 0) datafile::FATALERR(sim.io, "Soil", "Error in HeadCalc");
+    if (task.solver.unstableNode > 0 && !task.solver.stabilityReported) reportUnstableStep(sim);
     run.ITERNO = control.ITERNO;
     if (errors.GETERRORSTATUS() != 0) return;
     if (control.REDOFLAG == 1 || control.RESTARTFLAG == 1) {
@@ -178,15 +206,23 @@ void timeStep(Simulation& sim, SoilProcesses& processes) {
 
     // 10-16. Accepted step.
     if (!CALCGWL(p, s, task, errors, t)) return;
-    if (key.swhea == 1) processes.SOILTMP(sim);
+    if (key.swhea == 1) {
+        processes.SOILTMP(sim);
+        if (errors.GETERRORSTATUS() != 0) return;
+    }
     WATCON(p, s);
     if (p.swhyst != 0) UPDATE(p, s);
     FLUXES(p, s, task, dt, day.NETRAIN, day.IRRFLUX);
     const BalanceSettings settings{key.swdra, p.swcrack, run.clockIn.WLS, run.clockIn.rsro};
     INTEGRAL(p, s, task, settings, t, dt, day.NETRAIN);
-    if (key.swdra == 2) processes.surfaceWaterBalance(sim);
-    if (key.swsolu == 1) processes.SOLUTE(sim);
-    if (errors.GETERRORSTATUS() != 0) return;
+    if (key.swdra == 2) {
+        processes.surfaceWaterBalance(sim);
+        if (errors.GETERRORSTATUS() != 0) return;
+    }
+    if (key.swsolu == 1) {
+        processes.SOLUTE(sim);
+        if (errors.GETERRORSTATUS() != 0) return;
+    }
 
     run.TRACT = task.balance.daily.transpirationActual;
 }
@@ -242,7 +278,7 @@ void FLUXES(const SoilProfile& p, SoilWaterState& s, SoilTaskState& task, double
     const int opt = task.bottom.swbotb;
     const CrackTerms& cracks = task.cracks;
     if (opt == 1 || opt == 5 || opt == 8) {
-        s.QBOT = s.QTOP + s.QROSUM + s.QDRTOT - cracks.totalInflow + (s.storage - s.storagePrevious) / dt;
+        s.QBOT = s.QTOP + s.QROSUM + s.QDRAIN - cracks.totalInflow + (s.storage - s.storagePrevious) / dt;
     }
     auto& period = task.balance.period.interfaceFlux;
     s.QFLUX[n + 1] = s.QBOT;
@@ -303,7 +339,7 @@ void INTEGRAL(const SoilProfile& p, SoilWaterState& s, SoilTaskState& task, cons
     const double tp = day.TRPOT * dt, ta = s.QROSUM * dt;
     const double ep = day.PEVA * dt, ea = s.actualEvaporation * dt;
     const double bottom = s.QBOT * dt;
-    const double drainage = s.QDRTOT * dt;
+    const double drainage = s.QDRAIN * dt;
     const double bypass = cracks.bypassFlow * dt;
 
     c.rainGross += rainGross;
@@ -342,12 +378,10 @@ void INTEGRAL(const SoilProfile& p, SoilWaterState& s, SoilTaskState& task, cons
             per.rootExtraction[i] += s.QROOT[i] * dt;
         }
     }
-    // Per level and per compartment whenever any level drains: QDRTOT may hold only part of the
-    // levels (the secondary system of the surface-water option), so it cannot tell.
-    bool anyDrainage = false;
-    for (int l = 1; l <= kMaxDrainageLevels; ++l) anyDrainage = anyDrainage || s.QDRLEV[l] != 0.0;
-    if (anyDrainage) {
-        for (int l = 1; l <= kMaxDrainageLevels; ++l) {
+    // Per level, for every level that drains or infiltrates (levels of opposite sign may
+    // leave a total of 0).
+    for (int l = 1; l <= kMaxDrainageLevels; ++l) {
+        if (s.QDRLEV[l] != 0.0) {
             c.drainagePerLevel[l] += s.QDRLEV[l] * dt;
             for (int i = 1; i <= n; ++i) {
                 c.drainagePerCompartment[i] += s.QDRA[l][i] * dt;

@@ -39,6 +39,9 @@ class SoilProcesses {
 
     // --- task 1 ---
     virtual void readSoluteFile(Simulation&) {}
+    // The solute state at the start of a sub-run (swsolu = 1), after the initial soil state: the
+    // initial amounts for a new soil state, and the start of the solute balance in every sub-run.
+    virtual void startSolutes(Simulation&, bool /*newState*/) {}
     virtual void readHeatFile(Simulation&) {}
     virtual void initialTemperatures(Simulation&) {}
     // Basic drainage (swdra = 1) or the surface-water system (swdra = 2, which also sets

@@ -89,6 +89,10 @@ struct SoilProfile {
     double gwlconv = 0.0;  // convergence tolerance on the groundwater level (cm)
     int msteps = 0;        // maximum number of time steps in one day
     int swbalance = 0;     // water balance bookkeeping of the soil task
+    // Soil water solver (optional keyword, 0 when absent): 0 the iteration with the conductivities
+    // of the start of the step, and the Newton iteration for steps above its stability limit;
+    // 1 always the Newton iteration; 2 always the iteration with the start conductivities.
+    int swsolver = 0;
 
     // --- discretisation ---
     int numlay = 0;                                                     // number of soil layers, 1..40

@@ -102,8 +102,27 @@ struct SolverWork {
     // Mualem conductivity term of each compartment at the water content of the last node update
     // (-1 where the node update did not compute it).
     Values mualemTerm = Values(kNodeArraySize, -1.0);
-    double qbotStart = 0.0;  // QBOT at the start of the step (cm/d)
-    double gwlStart = 0.0;   // GWL at the start of the step (cm)
+    // Newton iteration: conductivities (cm/d) and their slopes dK/dh ((cm/d)/cm) at the iterate,
+    // the head correction of the last solve (cm), and 1 - Se^(1/m) of the last node update.
+    Values kIter = Values(kNodeArraySize, 0.0);
+    Values dkdhIter = Values(kNodeArraySize, 0.0);
+    Values delta = Values(kNodeArraySize, 0.0);
+    Values shapeTerm = Values(kNodeArraySize, -1.0);
+    // Slopes dK/dh of the state the next step starts from: those of the last accepted step, or
+    // computed from the heads when slopesKnown is false (a new soil state, hysteresis switching).
+    Values dkdhStart = Values(kNodeArraySize, 0.0);
+    bool slopesKnown = false;
+    double qbotLinear = 0.0;  // free-drainage bottom flux of the last Newton solve (cm/d)
+    // Stability of the iteration with the start conductivities: its gravity term is explicit in
+    // time, stable for dt < 2 K C / (dK/dh)^2 in every compartment.
+    int unstableNode = 0;             // first compartment above the limit in this step (0: none)
+    double unstableLimit = 0.0;       // that compartment's limit 2 K C / (dK/dh)^2 (d)
+    bool newtonStep = false;          // the step was solved by the Newton iteration
+    bool stabilityReported = false;   // the soil task has logged an exceeded limit (once per program run)
+    long newtonSteps = 0;             // accepted steps solved by the Newton iteration
+    long startConductivitySteps = 0;  // accepted steps solved with the start conductivities
+    double qbotStart = 0.0;           // QBOT at the start of the step (cm/d)
+    double gwlStart = 0.0;            // GWL at the start of the step (cm)
     std::array<double, 4> gwlHistoryStart{};
     GroundwaterState groundwaterStart;
     double gwlIter = 0.0;  // groundwater level of the previous iterate (cm)

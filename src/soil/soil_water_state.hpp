@@ -49,8 +49,10 @@ struct SoilWaterState {
     std::array<NodeValues, kMaxDrainageLevels + 1> QDRA{nodeArray(), nodeArray(), nodeArray(),
                                                         nodeArray(), nodeArray(), nodeArray()};
     std::array<double, kMaxDrainageLevels + 1> QDRLEV{};  // total per drainage level
-    double QDRTOT = 0.0;                                  // total lateral drainage
-    NodeValues QCRIN = nodeArray();                       // inflow from shrinkage cracks per compartment
+    // Total lateral drainage of all levels (cm/d), the sum of QDRLEV; what the balance counts.
+    // (The inflow into a surface-water reservoir is another quantity: DrainageState::QDRTOT.)
+    double QDRAIN = 0.0;
+    NodeValues QCRIN = nodeArray();  // inflow from shrinkage cracks per compartment
     NodeValues QFLUX = nodeArray();  // flux at the upper interface after the step, 1..numnod+1
     NodeValues cumulativeInterfaceFlux = nodeArray();   // sum of QFLUX dt per interface (cm)
     NodeValues cumulativeRootExtraction = nodeArray();  // sum of QROOT dt per compartment (cm)

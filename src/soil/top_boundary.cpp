@@ -75,7 +75,7 @@ bool BOCOTOP(const SoilProfile& p, SoilWaterState& s, SoilTaskState& task, Error
     const double q = std::max(std::min(s.QTOP, qevmax), -qinfmax);
 
     // 6. Net gain of the profile in the step.
-    double v = dt * (s.QBOT - q - s.QROSUM - s.QDRTOT + cracks.totalInflow);
+    double v = dt * (s.QBOT - q - s.QROSUM - s.QDRAIN + cracks.totalInflow);
     if (gw.PERCHED == 1 && gw.perchedTop >= 1) v = dt * (s.QFLUX[gw.perchedTop + 1] - q);
 
     // 7. Flux type unless changed below; all compartments saturated?

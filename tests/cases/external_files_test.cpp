@@ -357,6 +357,8 @@ TEST(ExternalFilesRun, EveryOutputSwitchOnEndsNormally) {
                {"swair", "1"},
                {"airnam", "'ext'"}});
     writeHeatFile(c.dir);
+    fs::copy_file(fs::path(ORVAN_SOURCE_DIR) / "examples" / "solute_tracer" / "tracer.slt",
+                  c.dir / "bare.slt");
     c.run();
     EXPECT_EQ(c.outcome, kRunCompleted) << c.dir.read("orvan.log");
     EXPECT_TRUE(c.dir.exists("orvan.oke"));

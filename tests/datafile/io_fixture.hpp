@@ -1,9 +1,7 @@
 #pragma once
 // A fresh run directory with an IoState whose console is a pair of string streams.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -12,27 +10,13 @@
 #include <vector>
 
 #include "datafile/io_state.hpp"
+#include "support/temp_dir.hpp"
 
 namespace orvan::datafile::testing {
 
 class IoFixture : public ::testing::Test {
   public:
-    IoFixture() {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        std::string tag = std::string(info->test_suite_name()) + "_" + info->name();
-        for (char& c : tag)
-            if (c == '/') c = '_';
-        dir = std::filesystem::temp_directory_path() /
-              ("orvan_io_" + tag + "_" + std::to_string(::getpid()) + "_" +
-               std::to_string(reinterpret_cast<std::uintptr_t>(this)));
-        std::filesystem::remove_all(dir);
-        std::filesystem::create_directories(dir);
-    }
-    ~IoFixture() override {
-        io.reset();
-        std::error_code ec;
-        std::filesystem::remove_all(dir, ec);
-    }
+    ~IoFixture() override { io.reset(); }
 
     // A new IoState whose console answers with `answers`.
     IoState& makeIo(const std::string& answers = "") {
@@ -61,8 +45,11 @@ class IoFixture : public ::testing::Test {
         return lines;
     }
 
+  private:
+    orvan::testing::TempDir tempDir_;
+
   public:
-    std::filesystem::path dir;
+    std::filesystem::path dir = tempDir_.path();  // the run directory of the test
     std::istringstream in;
     std::ostringstream out;
     std::unique_ptr<IoState> io;

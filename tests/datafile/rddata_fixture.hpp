@@ -7,7 +7,6 @@
 #include <fstream>
 #include <functional>
 #include <memory>
-#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -17,26 +16,9 @@
 #include "datafile/units.hpp"
 #include "run/simulation.hpp"
 #include "run/stop.hpp"
+#include "support/temp_dir.hpp"
 
 namespace orvan::datafile::testing {
-
-class RunDirectory {
-  public:
-    RunDirectory() {
-        std::random_device rd;
-        dir_ = std::filesystem::temp_directory_path() /
-               ("orvan_rddata_" + std::to_string(rd()) + std::to_string(rd()));
-        std::filesystem::create_directories(dir_);
-    }
-    ~RunDirectory() {
-        std::error_code ec;
-        std::filesystem::remove_all(dir_, ec);
-    }
-    const std::filesystem::path& path() const { return dir_; }
-
-  private:
-    std::filesystem::path dir_;
-};
 
 class ReaderTest : public ::testing::Test {
   protected:
@@ -86,7 +68,7 @@ class ReaderTest : public ::testing::Test {
         return std::filesystem::exists(resolveName(sim_->io, name));
     }
 
-    RunDirectory dir_;
+    orvan::testing::TempDir dir_;
     std::istringstream console_{std::string(64, '\n')};
     std::ostringstream screen_;
     std::unique_ptr<Simulation> sim_;

@@ -162,7 +162,7 @@ TEST_F(ReadingCalls, AMissingDataFileIsReportedByTheOpenCall) {
 }
 
 TEST(ReadingCallsWithoutLog, ParseMessagesCreateRdindxLogOnTheLogUnit) {
-    testing::RunDirectory dir;
+    orvan::testing::TempDir dir;
     std::istringstream console(std::string(8, '\n'));
     std::ostringstream screen;
     Simulation sim(dir.path(), console, screen);

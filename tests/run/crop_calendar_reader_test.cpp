@@ -138,6 +138,10 @@ TEST(CropCalendarFile, ReadingErrorsStopTheRun) {
              kTwoCrops.substr(kTwoCrops.find("capfil")),
          "Range error of identifier 'Type(  2)'"},
         {"", "Variable name not in data file"},
+        {kTwoCrops.substr(0, kTwoCrops.find("d2_cal")) + "d2_cal = 31 31\r\nm2_cal = 4 10\r\n" +
+             kTwoCrops.substr(kTwoCrops.find("d3_cal")),
+         " Fatal error in file: cal/bad.cal" + std::string(69, ' ') +
+             ": the date 31/4 of d2_cal, m2_cal does not exist"},
     };
     for (const Case& c : cases) {
         KeyFileRun run;
@@ -152,4 +156,78 @@ TEST(CropCalendarFile, ReadingErrorsStopTheRun) {
     run.sim.run.key.calfil[1] = "absent";
     EXPECT_THROW(startFirstPass(run), Stop);
     EXPECT_NE(run.log().find("File does not exist"), std::string::npos);
+}
+
+// 29 February of a calendar is kept in a leap year and read as 1 March, with a line in the log,
+// in a sub-run whose February lies in a common year.
+TEST(CropCalendarFile, TwentyNinthOfFebruaryInLeapAndCommonYears) {
+    KeyFileRun run;
+    twoAgriculturalYears(run);
+    KeySettings& key = run.sim.run.key;
+    key.SSDAY = DATONR(2003, 11, 1);
+    key.SSYEAR = 2003;
+    key.ESDAY = DATONR(2005, 10, 31);
+    key.ESYEAR = 2005;
+    key.calfil[1] = "leap";
+    key.calfil[2] = "leap";
+    std::string text = kTwoCrops;
+    text.replace(text.find("d2_cal = 28 31"), 14, "d2_cal = 29 31");
+    run.dir.write("cal/leap.cal", text);
+    startFirstPass(run);
+    const CropCalendar& cal = run.sim.run.calendar;
+    EXPECT_EQ(cal.crop(1, 1).end, (CalendarDate{DATONR(2004, 2, 29), 2004}));
+    EXPECT_EQ(cal.crop(2, 1).end, (CalendarDate{DATONR(2005, 3, 1), 2005}));
+    const std::string log = run.log();
+    EXPECT_NE(log.find(" WARNING from table reader: 29/2 of d2_cal, m2_cal in cal/leap.cal is read as 1/3 in "
+                       "2005, which is not a leap year"),
+              std::string::npos)
+        << log;
+    EXPECT_EQ(log.find("in 2004"), std::string::npos) << log;
+}
+
+TEST(CropCalendarFile, CropEndingBeforeItStartsStops) {
+    // With agricultural years from November a crop from 15 October to 15 November would end
+    // in the November before its start.
+    KeyFileRun run;
+    twoAgriculturalYears(run);
+    run.sim.run.key.calfil[1] = "late";
+    run.dir.write("cal/late.cal",
+                  "crpfil = 'early' 'late'\nType = 1 1\ncapfil = ' ' ' '\nd1_cal = 1 15\nm1_cal = 3 10\n"
+                  "d2_cal = 1 15\nm2_cal = 6 11\nd3_cal = 1 1\nm3_cal = 6 11\n");
+    try {
+        startFirstPass(run);
+        ADD_FAILURE() << "no stop";
+    } catch (const Stop& stop) {
+        EXPECT_NE(std::string(stop.what())
+                      .find("cal/late.cal" + std::string(80 - 12, ' ') +
+                            ": crop 2 (late) ends on 15/11/2001, before its start on 15/10/2002"),
+                  std::string::npos)
+            << stop.what();
+    }
+}
+
+TEST(CropCalendarFile, CropsThatCannotStartAreLogged) {
+    KeyFileRun run;
+    twoAgriculturalYears(run);
+    RunState& r = run.sim.run;
+    r.key.ESDAY = DATONR(2003, 6, 30);  // the second sub-run ends on 30 June 2003
+    r.key.calfil[1] = r.key.calfil[2] = "summer";
+    // Crop 2 starts before crop 1; crop 3 starts on 15 August, after the end of sub-run 2.
+    run.dir.write(
+        "cal/summer.cal",
+        "crpfil = 'a' 'b' 'c'\nType = 1 1 1\ncapfil = ' ' ' ' ' '\nd1_cal = 1 15 15\nm1_cal = 4 3 8\n"
+        "d2_cal = 1 1 1\nm2_cal = 5 4 9\nd3_cal = 1 1 1\nm3_cal = 5 4 9\n");
+    startFirstPass(run);
+    const std::string log = run.log();
+    EXPECT_NE(
+        log.find(
+            " WARNING from TIMER: crop 2 (b) of cal/summer.cal starts on 15/03/2002, not after the start "
+            "of crop 1: it is not grown, nor are the crops after it"),
+        std::string::npos)
+        << log;
+    EXPECT_NE(
+        log.find(" WARNING from TIMER: crop 3 (c) of cal/summer.cal starts on 15/08/2003, outside sub-run 2 "
+                 "(01/11/2002 - 30/06/2003): it is not grown, nor are the crops after it"),
+        std::string::npos);
+    EXPECT_EQ(log.find("15/08/2002"), std::string::npos);  // inside sub-run 1
 }

@@ -61,6 +61,45 @@ TEST(Tables, IntervalSearchAndClamp) {
     EXPECT_DOUBLE_EQ(LIMITR8(0, 1, 0.3), 0.3);
 }
 
+// Given the number of values read, a table reads as written whatever follows it in its array
+// (here zeros, as in a padded array): also a table that ends on x = 0 or on a negative x, which
+// zero padding would otherwise continue with pairs (0, 0).
+TEST(Tables, CountOfValuesReadDecidesWhereTheTableEnds) {
+    struct Interpolation {
+        std::vector<double> table;
+        double x, y;
+    };
+    for (const Interpolation& c : {
+             Interpolation{{0.0, 1.0}, 0.5, 1.0},  // one pair: constant
+             Interpolation{{0.0, 1.0}, -3.0, 1.0}, Interpolation{{-10.0, 2.0, -5.0, 4.0}, -7.5, 3.0},
+             Interpolation{{-10.0, 2.0, -5.0, 4.0}, 0.0, 4.0},  // beyond the last pair
+             Interpolation{{-10.0, 2.0, 0.0, 4.0}, 20.0, 4.0},
+             Interpolation{{0.0, 0.0, 10.0, 2.0}, 5.0, 1.0},  // ending on a positive x: as before
+         }) {
+        std::vector<double> padded = c.table;
+        padded.resize(30, 0.0);
+        SCOPED_TRACE(::testing::Message() << "pairs " << c.table.size() / 2 << ", x = " << c.x);
+        EXPECT_DOUBLE_EQ(AFGEN(padded, static_cast<int>(c.table.size()), c.x), c.y);
+    }
+    struct Search {
+        std::vector<double> list;
+        double x;
+        int index;
+    };
+    for (const Search& c : {
+             Search{{0.0}, 5.0, 1},  // one stage stays the only stage
+             Search{{-5.0}, 5.0, 1},
+             Search{{-10.0, 0.0}, 5.0, 2},
+             Search{{-10.0, 0.0}, -3.0, 1},
+             Search{{1.0, 2.0, 3.0}, 2.5, 2},
+         }) {
+        std::vector<double> padded = c.list;
+        padded.resize(30, 0.0);
+        SCOPED_TRACE(::testing::Message() << "stages " << c.list.size() << ", x = " << c.x);
+        EXPECT_EQ(STEPNR(padded, static_cast<int>(c.list.size()), c.x), c.index);
+    }
+}
+
 TEST(Texts, ShiftAndClassify) {
     std::string r = "ab  ", l = "  ab", blank = "    ";
     SHIFTR(r);

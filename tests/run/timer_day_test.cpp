@@ -5,6 +5,7 @@
 #include <map>
 
 #include "run/crop_calendar.hpp"
+#include "run/stop.hpp"
 #include "run/timer.hpp"
 #include "timer_test_support.hpp"
 
@@ -249,6 +250,49 @@ TEST(TimerDay, CropCalendarStartsEndsAndStopsScheduling) {
         if (d.ipass == 1) {
             EXPECT_EQ(d.cropflag, pass2.at(d.daynr).cropflag) << d.daynr;
         }
+}
+
+TEST(TimerDay, NextCropStartingWhileTheCropBeforeStillGrowsStops) {
+    // Crop 1 ends on its calendar end date (its routine reports CROPSTATUS 2 that day); crop 2
+    // may start on the next day, not on the end date itself.
+    struct Case {
+        int crop2StartDay;
+        bool stops;
+    };
+    for (Case c : {Case{30, true}, Case{1, false}}) {
+        ClockFixture f;
+        f.period(1, 3, 2001, 31, 10, 2001);
+        RunState& r = f.sim.run;
+        r.key.calfil[1] = "rotation";
+        const CalendarDate crop1End = on(30, 6, 2001);
+        const CalendarDate crop2Start = c.stops ? on(30, 6, 2001) : on(1, 7, 2001);
+        setCrop(r, 1, 1, 1, on(10, 3, 2001), crop1End, on(20, 3, 2001));
+        setCrop(r, 1, 2, 1, crop2Start, on(30, 9, 2001), on(15, 9, 2001));
+        const auto cropEndsOnItsDate = [&](Simulation& s) {
+            const CalendarCrop& crop = s.run.calendar.crop(1, s.run.ICROP > 0 ? s.run.ICROP : 1);
+            if (s.run.CROPFLAG == 2 && s.run.DAYNR == crop.end.daynr) s.run.CROPSTATUS = 2;
+        };
+        if (c.stops) {
+            try {
+                runAll(f.sim, cropEndsOnItsDate);
+                ADD_FAILURE() << "no stop";
+            } catch (const Stop& stop) {
+                EXPECT_EQ(
+                    std::string(stop.what()),
+                    " Fatal error in crop calendar rotation.cal of sub-run 1: crop 2 (crop2) starts on "
+                    "30/06/2001 while crop 1 (crop1) is still growing\n"
+                    " A crop can start on the day after the crop before it has ended, at the earliest.");
+            }
+            EXPECT_EQ(r.IPASS, 1);  // found in the potential pass, before any output
+            EXPECT_NE(f.screen.str().find("crop 2 (crop2) starts on 30/06/2001"), std::string::npos);
+        } else {
+            const auto days = runAll(f.sim, cropEndsOnItsDate);
+            int crop2Days = 0;
+            for (const DayRecord& d : days) crop2Days += d.ipass == 2 && d.icrop == 2 && d.cropflag == 2;
+            EXPECT_EQ(crop2Days,
+                      FROMTO(crop2Start.daynr, 2001, DATONR(2001, 9, 30), 2001) + 1);  // to its end
+        }
+    }
 }
 
 TEST(TimerDay, BannerOnTheFirstCallOnly) {

@@ -6,13 +6,15 @@
 #include "run/dates.hpp"
 #include "run/simulation.hpp"
 #include "run/timer.hpp"
+#include "support/temp_dir.hpp"
 
 namespace orvan::testing {
 
 struct ClockFixture {
+    TempDir dir;  // the run directory
     std::istringstream console;
     std::ostringstream screen;
-    Simulation sim{std::filesystem::temp_directory_path(), console, screen};
+    Simulation sim{dir.path(), console, screen};
 
     // Step limits of a profile data file.
     ClockFixture() {

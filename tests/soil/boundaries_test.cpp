@@ -7,6 +7,7 @@
 #include <sstream>
 #include <vector>
 
+#include "run/dates.hpp"
 #include "run/stop.hpp"
 #include "soil/bottom_boundary.hpp"
 #include "soil/hydraulics.hpp"
@@ -150,7 +151,7 @@ TEST_F(BoundaryColumn, SaturatedZoneLimitsDownwardFlux) {
     // Through the top of the bottom compartment: q = QBOT - drainage = -0.8 KSAT after scaling.
     EXPECT_NEAR(s().QBOT - s().QDRA[1][10], -0.800000011920929 * ksat, 1e-9);
     EXPECT_NEAR(s().QDRA[1][10] / s().QBOT, 0.5 / (-3.0 * ksat), 1e-12);
-    EXPECT_DOUBLE_EQ(s().QDRTOT, s().QDRA[1][10]);
+    EXPECT_DOUBLE_EQ(s().QDRAIN, s().QDRA[1][10]);
 }
 
 TEST_F(BoundaryColumn, TopBoundaryTurnsIntoHead) {
@@ -229,20 +230,62 @@ TEST_F(BottomBoundaryFile, DatedTablesInBothFormsAndCosine) {
 }
 
 TEST_F(BottomBoundaryFile, BadInputStopsWithMessage) {
-    const char* bad[] = {
-        "swbotb = 10\n",                                                        // unknown option
-        "swbotb = 1\ndd_bbc1 = 1 15\nmm_bbc1 = 1 2\ngwlevel = -100.0\n",        // wrong length
-        "swbotb = 1\ndd_bbc1 = 31\nmm_bbc1 = 2\ngwlevel = -100.0\n",            // no such date
-        "swbotb = 1\ndd_bbc1 = 15 1\nmm_bbc1 = 2 2\ngwlevel = -100.0 -90.0\n",  // not ascending
-        "swbotb = 3\nshape = 1\nhdrain = -100\nrimlay = 100\naqave = -50\naqamp = 10\naqtamx = 100\naqper = "
-        "0\n",
+    struct Case {
+        std::string text;
+        int sw1fil;
+        std::string message;  // part of the stop message
     };
-    for (const char* text : bad) {
-        SCOPED_TRACE(text);
-        EXPECT_THROW(read(text, 0), Stop);
+    const std::string file = "Fatal error in file: ";
+    const std::vector<Case> cases = {
+        {"swbotb = 10\n", 0, "Range error of identifier 'swbotb'"},                         // unknown option
+        {"swbotb = 1\ndd_bbc1 = 1 15\nmm_bbc1 = 1 2\ngwlevel = 1*-100.0\n", 0, "GWLEVEL"},  // wrong length
+        {"swbotb = 1\ndd_bbc1 = 1*31\nmm_bbc1 = 1*4\ngwlevel = 1*-100.0\n", 0,
+         ": the date 31/4 of dd_bbc1, mm_bbc1 does not exist"},
+        {"swbotb = 1\ndd_bbc1 = 15 1\nmm_bbc1 = 2 2\ngwlevel = -100.0 -90.0\n", 0,
+         ": the dates of dd_bbc1, mm_bbc1 must rise strictly through the agricultural year from month 1 "
+         "(entry "
+         "2)"},
+        {"swbotb = 1\ndd_bbc1 = 1 1\nmm_bbc1 = 3 3\ngwlevel = -100.0 -90.0\n", 0,
+         ": the dates of dd_bbc1, mm_bbc1 must rise strictly"},
+        {"swbotb = 5\ndate_bbc5 = 2016-03-01 2016-03-01\npresshead = 10.0 20.0\n", 1,
+         ": the dates of date_bbc5 must rise strictly (entry 2)"},
+        {"swbotb = 9\nshape_9 = 1.0\nhdrain_9 = -100.0\ndate_bb9a = 2016-03-01 2016-02-01\n"
+         "HeadAqAve = -10.0 -20.0\n",
+         1, ": the dates of date_bb9a must rise strictly (entry 2)"},
+        {"swbotb = 3\nshape = 1.0\nhdrain = -100.0\nrimlay = 100.0\naqave = -50.0\naqamp = 10.0\naqtamx = "
+         "100\n"
+         "aqper = 0.0\n",
+         0, ": a varying aquifer head (aqamp > 0.1) needs a period aqper above 0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const std::string name = "run" + std::to_string(files_ + 1) + ".bbc";
+        try {
+            read(c.text, c.sw1fil);
+            ADD_FAILURE() << "no stop";
+        } catch (const Stop& stop) {
+            const std::string message = stop.what();
+            EXPECT_NE(message.find(c.message), std::string::npos) << message;
+            if (c.message.front() == ':') {
+                EXPECT_EQ(message.rfind(" " + file + name, 0), 0u) << message;
+            }
+        }
     }
     // A table wholly before the run is used with a notice in the log, not refused.
     EXPECT_NO_THROW(read("swbotb = 1\ndate_bbc1 = 2010-01-01 2010-02-01\ngwlevel = -100.0 -90.0\n", 1));
+}
+
+// With the agricultural year starting in April, dates of the day-month form follow that year:
+// from April to March; the same dates in calendar order stop.
+TEST_F(BottomBoundaryFile, DayMonthDatesFollowTheAgriculturalYear) {
+    calendar_ = BoundaryCalendar{orvan::DATONR(2016, 4, 1), 2016, 4, 1.0, 365.0};
+    BottomBoundary b =
+        read("swbotb = 1\ndd_bbc1 = 1 1 1 1\nmm_bbc1 = 4 7 10 1\ngwlevel = -100.0 -80.0 -90.0 -120.0\n", 0);
+    EXPECT_EQ(b.gwlTable, (std::vector<double>{1.0, -100.0, 92.0, -80.0, 184.0, -90.0, 276.0, -120.0}));
+    EXPECT_DOUBLE_EQ(tableValue(b.gwlTable, 300.0), -120.0);
+    EXPECT_THROW(
+        read("swbotb = 1\ndd_bbc1 = 1 1 1 1\nmm_bbc1 = 1 4 7 10\ngwlevel = -100.0 -80.0 -90.0 -120.0\n", 0),
+        Stop);
 }
 
 }  // namespace

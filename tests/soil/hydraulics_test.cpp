@@ -357,6 +357,56 @@ TEST(NodeUpdate, TermsOfTheNodeUpdateGiveTheSameConductivities) {
     }
 }
 
+TEST(ConductivitySlopes, AnalyticSlopeIsTheDerivativeOfTheConductivity) {
+    // Heads in every range of the layers: the linear rule above relative saturation 0.99, the
+    // Mualem range, dry soil, table rows; with and without preferential flow, with the terms of
+    // the node update and without them (preferential flow scales function layers only). The
+    // slope is compared with a central difference of HCONODE(THENODE(h)), the mobile fraction
+    // following h.
+    const double heads[] = {-0.005, -0.05, -0.3, -3.0, -17.0, -60.0, -450.0, -2000.0};
+    for (int mobile = 0; mobile <= 1; ++mobile) {
+        for (bool withTable : {false, true}) {
+            if (mobile == 1 && withTable) continue;
+            SCOPED_TRACE(std::string(mobile ? "mobile" : "") + (withTable ? " table" : ""));
+            LayeredColumn c(withTable);
+            c.p.swmobi = mobile;
+            if (mobile == 1) {
+                for (int lay = 1; lay <= 4; ++lay) {
+                    SoilLayer& L = c.p.layers[lay];
+                    L.pf1 = 0.5, L.fm1 = 1.0, L.pf2 = 4.0, L.fm2 = 0.5;
+                    L.FMSLOPE = (L.fm2 - L.fm1) / (L.pf2 - L.pf1);
+                }
+            }
+            for (int i = 1; i <= c.p.numnod; ++i) c.s.H[i] = heads[(i - 1) % 8] * (1.0 + 0.1 * ((i - 1) / 8));
+            std::vector<double> shape(kNodeArraySize, 0.0), k(kNodeArraySize, 0.0), dk(kNodeArraySize, 0.0),
+                dkFromHeads(kNodeArraySize, 0.0), dkOfKC(kNodeArraySize, 0.0);
+            updateNodeWater(c.p, c.s, c.terms, shape);
+            ASSERT_TRUE(updateConductivities(c.p, c.s, c.errors, c.terms));
+            EXPECT_TRUE(conductivitiesAndSlopes(c.p, c.s, c.terms, shape, k, dk));
+            conductivitySlopes(c.p, c.s, c.s.KC, {}, {}, dkFromHeads);
+            conductivitySlopes(c.p, c.s, c.s.KC, c.terms, shape, dkOfKC);
+            for (int i = 1; i <= c.p.numnod; ++i) {
+                const double h = c.s.H[i];
+                SCOPED_TRACE("i=" + std::to_string(i) + " h=" + std::to_string(h));
+                EXPECT_NEAR(k[i], c.s.KC[i], 1e-12 * c.s.KC[i]);
+                // A copy of the state to move the head of compartment i.
+                SoilWaterState s = c.s;
+                const auto conductivity = [&](double hh) {
+                    s.H[i] = hh;
+                    if (mobile == 1) setMobileFraction(c.p, s, i);
+                    return HCONODE(c.p, s, c.errors, i, THENODE(c.p, s, i, hh));
+                };
+                const double e = 1.0e-6 * std::max(1.0, std::fabs(h));
+                const double difference = (conductivity(h + e) - conductivity(h - e)) / (2.0 * e);
+                const double tolerance = 1.0e-5 * std::fabs(difference) + 1.0e-12;
+                EXPECT_NEAR(dk[i], difference, tolerance);
+                EXPECT_NEAR(dkFromHeads[i], difference, tolerance);
+                EXPECT_NEAR(dkOfKC[i], dk[i], 1.0e-12 * std::fabs(dk[i]));
+            }
+        }
+    }
+}
+
 // Hysteresis: drying alpha 0.02, wetting alpha 0.04, tau 0.2 cm.
 struct HystereticColumn : Column {
     HystereticColumn() : Column(false, VanGenuchten{0.05, 0.45, 10.0, 0.02, 0.5, 2.0, 0.04}) {

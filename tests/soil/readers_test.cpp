@@ -7,7 +7,6 @@
 #include <fstream>
 #include <functional>
 #include <memory>
-#include <random>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -20,6 +19,7 @@
 #include "soil/hydraulics.hpp"
 #include "soil/rdpfd.hpp"
 #include "soil/rdsol.hpp"
+#include "support/temp_dir.hpp"
 
 namespace orvan::soil {
 namespace {
@@ -30,32 +30,24 @@ namespace fs = std::filesystem;
 class RunDir {
   public:
     RunDir() {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        dir_ = fs::temp_directory_path() /
-               ("orvan_soil_" + std::string(info->name()) + "_" + std::to_string(std::random_device{}()));
-        fs::create_directories(dir_);
-        sim = std::make_unique<Simulation>(dir_, in_, screen);
+        sim = std::make_unique<Simulation>(dir_.path(), in_, screen);
         const int log = datafile::GETUN(sim->io, 20, 30);
         datafile::FOPNTX(sim->io, log, "ORVAN.LOG", "new", "del");
         datafile::MESSINI(sim->io, false, true, log);
         sim->run.logUnit = log;
     }
-    ~RunDir() {
-        sim.reset();
-        std::error_code ec;
-        fs::remove_all(dir_, ec);
-    }
+    ~RunDir() { sim.reset(); }
 
     // Writes a data file of "keyword = value" records (records end in CR LF).
     void write(const std::string& name, const std::vector<std::pair<std::string, std::string>>& entries) {
-        std::ofstream out(dir_ / name, std::ios::binary);
+        std::ofstream out(dir_.path() / name, std::ios::binary);
         out << "* test data\r\n";
         for (const auto& [key, value] : entries) out << key << " = " << value << "\r\n";
     }
     std::string log() {
         datafile::closeUnit(sim->io, sim->run.logUnit);
-        std::ifstream in(dir_ / "orvan.log", std::ios::binary);
-        if (!in) in.open(dir_ / "ORVAN.LOG", std::ios::binary);
+        std::ifstream in(dir_.path() / "orvan.log", std::ios::binary);
+        if (!in) in.open(dir_.path() / "ORVAN.LOG", std::ios::binary);
         std::ostringstream s;
         s << in.rdbuf();
         return s.str();
@@ -66,7 +58,7 @@ class RunDir {
 
   private:
     std::istringstream in_;
-    fs::path dir_;
+    orvan::testing::TempDir dir_;
 };
 
 using Entries = std::vector<std::pair<std::string, std::string>>;
@@ -178,6 +170,33 @@ TEST(ReadProfile, OptionalGroupsAreReadUnderTheirSwitches) {
     EXPECT_EQ(p.hi[3], -30.0);
 }
 
+TEST(ReadProfile, SolverChoiceIsOptional) {
+    // Absent: 0. Given: 0..2, in any case of the keyword; outside the range the run stops.
+    struct Case {
+        const char* record;  // the swsolver record, or none
+        int expected;        // -1: the run stops
+    };
+    const Case cases[] = {{nullptr, 0}, {"swsolver", 1}, {"SWSOLVER", 2}, {"swsolver", 0}, {"swsolver", -1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.record ? c.record : "absent");
+        RunDir run;
+        Entries e = basicProfile();
+        if (c.record)
+            insertAfter(e, "swbalance", {{c.record, c.expected < 0 ? "3" : std::to_string(c.expected)}});
+        run.write("test.pfd", e);
+        SoilProfile p;
+        p.swsolver = 1;  // a value of an earlier reading does not stay
+        if (c.expected < 0) {
+            EXPECT_THROW(RDPFD(*run.sim, profileFileName("", "test"), p), Stop);
+            EXPECT_NE(run.log().find("Range error of identifier 'swsolver'"), std::string::npos);
+            continue;
+        }
+        RDPFD(*run.sim, profileFileName("", "test"), p);
+        EXPECT_EQ(p.swsolver, c.expected);
+        EXPECT_EQ(p.numnod, 4);  // the keywords after it are read as before
+    }
+}
+
 TEST(ReadProfile, ScalingFactors) {
     RunDir run;
     Entries e = basicProfile();
@@ -281,6 +300,12 @@ TEST(ReadProfile, InconsistentDiscretisationOrScalingStops) {
                           {"thetim", "0.1 0.05"}});
          },
          fatal + ": pf1 and pf2 should differ in every layer"},
+        {"no vertical conductivity for the division of drainage",
+         [](Entries& e) {
+             set(e, "swdivd", "1");
+             insertAfter(e, "swdivd", {{"cofani", "1.0 0.0"}});
+         },
+         fatal + ": cofani must be positive in every layer when swdivd = 1"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);

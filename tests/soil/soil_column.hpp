@@ -13,6 +13,7 @@
 #include "soil/initsol.hpp"
 #include "soil/soil.hpp"
 #include "soil_fixtures.hpp"
+#include "support/temp_dir.hpp"
 
 namespace orvan::soil::testing {
 
@@ -35,9 +36,7 @@ struct ColumnSetup {
 class SoilColumn {
   public:
     explicit SoilColumn(const ColumnSetup& setup)
-        : dir_(std::filesystem::temp_directory_path() /
-               ("orvan_soil_column_" + std::to_string(reinterpret_cast<std::uintptr_t>(this)))),
-          sim_(std::make_unique<Simulation>((std::filesystem::create_directories(dir_), dir_), in_, out_)) {
+        : sim_(std::make_unique<Simulation>(dir_.path(), in_, out_)) {
         Simulation& sim = *sim_;
         SoilProfile& p = sim.soil.profile;
         setUniformColumn(p, setup.numnod, setup.dz);
@@ -68,11 +67,7 @@ class SoilColumn {
         run.IPASS = 2;
         TIMER(1, sim);
     }
-    ~SoilColumn() {
-        sim_.reset();
-        std::error_code ec;
-        std::filesystem::remove_all(dir_, ec);
-    }
+    ~SoilColumn() { sim_.reset(); }
 
     // The initial state and the start of the balance, as soil task 1 makes them without files.
     bool initialise() {
@@ -101,7 +96,10 @@ class SoilColumn {
             while (sim.run.FLDAYEND == 0) {
                 SOIL(2, sim);
                 if (sim.errors.GETERRORSTATUS() != 0) return false;
-                if (sim.run.REDOFLAG == 0 && sim.run.RESTARTFLAG == 0) ++acceptedSteps;
+                if (sim.run.REDOFLAG == 0 && sim.run.RESTARTFLAG == 0) {
+                    ++acceptedSteps;
+                    if (onAcceptedStep) onAcceptedStep();
+                }
                 TIMER(2, sim);
                 if (sim.errors.GETERRORSTATUS() != 0) return false;
             }
@@ -115,12 +113,15 @@ class SoilColumn {
     SoilProfile& profile() { return sim_->soil.profile; }
     SoilWaterState& water() { return sim_->soil.water; }
     SoilTaskState& task() { return sim_->soil.task; }
-    const std::filesystem::path& dir() const { return dir_; }
+    const std::filesystem::path& dir() const { return dir_.path(); }
+    // What the run wrote to the screen (messages go there while no log is open).
+    std::string screen() const { return out_.str(); }
 
     long acceptedSteps = 0;
+    std::function<void()> onAcceptedStep;  // called after every accepted step, when set
 
   private:
-    std::filesystem::path dir_;
+    ::orvan::testing::TempDir dir_;  // the run directory, removed after the simulation
     std::istringstream in_;
     std::ostringstream out_;
     std::unique_ptr<Simulation> sim_;

@@ -6,6 +6,8 @@
 
 #include <cmath>
 #include <fstream>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "soil/headcalc.hpp"
@@ -117,9 +119,11 @@ TEST(SoilColumnTest, SteadyInfiltrationMatchesDarcyIntegration) {
 
 TEST(SoilColumnTest, DeepPondingForcesMinimumStepAndWarnsOnce) {
     // Zero flux, and a given level far below the saturated bottom compartment: the given level
-    // moves the bottom head, and a repeated step must not move it twice.
-    for (int swbotb : {6, 1}) {
-        SCOPED_TRACE(swbotb);
+    // moves the bottom head, and a repeated step must not move it twice. Both iterations
+    // (swsolver 1 Newton, 2 start conductivities) repeat and accept steps alike.
+    const std::pair<int, int> cases[] = {{6, 1}, {6, 2}, {1, 1}, {1, 2}};
+    for (const auto& [swbotb, swsolver] : cases) {
+        SCOPED_TRACE(std::to_string(swbotb) + " swsolver " + std::to_string(swsolver));
         ColumnSetup setup;
         setup.numnod = 20;
         setup.dz = 1.0;
@@ -134,6 +138,7 @@ TEST(SoilColumnTest, DeepPondingForcesMinimumStepAndWarnsOnce) {
         c.profile().hi[1] = 0.0;
         for (int i = 2; i <= 19; ++i) c.profile().hi[i] = -1000.0;
         c.profile().hi[20] = 5.0;
+        c.profile().swsolver = swsolver;
         ASSERT_TRUE(c.initialise());
         c.water().POND = 100.0;
         // H(1) above 50 cm never passes the convergence test.
@@ -256,8 +261,8 @@ TEST(SoilColumnTest, BalanceErrorGoesIntoPondThenIntoCorrectionRate) {
 }
 
 TEST(SoilColumnTest, DrainageSumsPerLevelWheneverAnyLevelDrains) {
-    // Level 1 drains 0.2 cm/d from compartment 10 while the total of QDRTOT (which with a
-    // surface-water system holds the secondary levels only) is 0.
+    // Level 1 drains 0.2 cm/d from compartment 10 while the total drainage flux QDRAIN is 0
+    // (as when levels of opposite sign cancel): the level's sums do not depend on the total.
     ColumnSetup setup;
     setup.numnod = 10;
     setup.dz = 10.0;
@@ -266,7 +271,7 @@ TEST(SoilColumnTest, DrainageSumsPerLevelWheneverAnyLevelDrains) {
     SoilWaterState& s = c.water();
     s.QDRA[1][10] = 0.2;
     s.QDRLEV[1] = 0.2;
-    s.QDRTOT = 0.0;
+    s.QDRAIN = 0.0;
     INTEGRAL(c.profile(), s, c.task(), BalanceSettings{}, 0.0, 0.5, 0.0);
     const WaterBalanceSums& b = c.task().balance;
     EXPECT_DOUBLE_EQ(b.period.drainage[1][10], 0.1);

@@ -1,50 +1,44 @@
 #pragma once
-// A fresh directory for one test, removed with everything in it at the end of the test.
+// The directory of one test: new and empty at the start, unique per process and test, removed
+// with everything in it at the end of the test. Every test that writes files writes them here.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
-#include <random>
 #include <sstream>
 #include <string>
 
+#include "support/unique_directory.hpp"
+
 namespace orvan::testing {
+
+// The name of the running test ("Suite.Name"), "orvan" outside a test.
+inline std::string currentTestName() {
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    return info ? std::string(info->test_suite_name()) + "." + info->name() : std::string("orvan");
+}
 
 class TempDir {
   public:
-    TempDir() {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        std::string name = info ? std::string(info->test_suite_name()) + "_" + info->name() : "orvan_test";
-        for (char& c : name)
-            if (c == '/') c = '_';
-        std::random_device rd;
-        path_ = std::filesystem::temp_directory_path() / ("orvan_" + name + "_" + std::to_string(rd()));
-        std::filesystem::create_directories(path_);
-    }
-    ~TempDir() {
-        std::error_code ec;
-        std::filesystem::remove_all(path_, ec);
-    }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
+    TempDir() : dir_(currentTestName()) {}
 
-    const std::filesystem::path& path() const { return path_; }
-    std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
+    const std::filesystem::path& path() const { return dir_.path(); }
+    std::filesystem::path operator/(const std::string& name) const { return dir_.path() / name; }
 
     void write(const std::string& name, const std::string& text) const {
-        std::ofstream out(path_ / name, std::ios::binary);
+        std::ofstream out(dir_.path() / name, std::ios::binary);
         out << text;
     }
     std::string read(const std::string& name) const {
-        std::ifstream in(path_ / name, std::ios::binary);
+        std::ifstream in(dir_.path() / name, std::ios::binary);
         std::ostringstream s;
         s << in.rdbuf();
         return s.str();
     }
-    bool exists(const std::string& name) const { return std::filesystem::exists(path_ / name); }
+    bool exists(const std::string& name) const { return std::filesystem::exists(dir_.path() / name); }
 
   private:
-    std::filesystem::path path_;
+    UniqueDirectory dir_;
 };
 
 }  // namespace orvan::testing

@@ -1,0 +1,292 @@
+#include "solute_heat/solute.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace orvan::solute_heat {
+
+namespace {
+
+using soil::SoilProfile;
+using soil::SoilWaterState;
+
+constexpr double kTortuosityExponent = 2.3299999237060547;  // 2.33 in single precision
+constexpr double kAmountFloor = 1.0e-6;                     // mg/cm3 of soil
+constexpr double kInfiltrating = -1.0e-6;                   // QTOP below which water infiltrates (cm/d)
+constexpr double kIsothermTolerance = 0.001;                // relative change that ends the iteration
+constexpr int kMaxSubstitutions = 100;
+constexpr double kMinDtsolu = 0.001;  // d
+
+// (c/cref)^frexp, exact for the linear isotherm.
+double relativePower(double c, double cref, double frexp) {
+    const double r = c / cref;
+    return frexp == 1.0 ? r : std::pow(r, frexp);
+}
+
+// The adsorbed amount per soil volume for unit BULKDENS kf: cref (c/cref)^frexp.
+double adsorbed(double c, const SoluteParameters& par) {
+    return par.kf > 0.0 ? par.cref * relativePower(c, par.cref, par.frexp) : 0.0;
+}
+
+double diffusion(const SoluteParameters& par, double ti, double thsat) {
+    if (par.ddif == 0.0) return 0.0;
+    return par.ddif * std::pow(ti, kTortuosityExponent) / (thsat * thsat);
+}
+
+void computeStorages(const SoilProfile& p, SoluteState& s) {
+    double sum = 0.0;
+    for (int i = 1; i <= p.numnod; ++i) sum += (s.SOLAMT[i] + s.SOLAMTIM[i]) * p.dz[i];
+    s.SAMPRO = sum + s.PONDSOL;
+    s.SAMCRA = 0.0;  // crack storage times CRACKCONC; the cracks hold no solute without the crack process
+    s.SAMAQ = s.CGROUND * s.par.poros * s.par.haquif;
+}
+
+// One sub-step of length h of the compartment loop; ftop is the solute flux through the soil
+// surface (mg/cm2/d, negative into the soil).
+void transport(const SoilProfile& p, const SoilWaterState& w, const SoluteStepInputs& in, double h,
+               double ftop, SoluteState& s) {
+    const SoluteParameters& par = s.par;
+    const SoluteWork& work = s.work;
+    const int n = p.numnod;
+    const bool decomposes = par.decpot > 0.0;
+
+    double fup = ftop * h;
+    s.PONDSOL += fup;
+    double sdrain = 0.0;
+    for (int i = 1; i <= n; ++i) {
+        const int lay = p.LAYER[i];
+        const soil::SoilLayer& L = p.layers[lay];
+        const double rho = L.dryBulkDensity;
+        const double theta = w.THETA[i];
+        const double fmob = w.FMOB[i];
+        const double dz = p.dz[i];
+        const double c = s.CML[i];
+
+        // Flux through the lower interface over the sub-step, positive upward (mg/cm2).
+        double flow;
+        if (i < n) {
+            const double cnext = s.CML[i + 1];
+            const double ci = p.WDOWN[i] * cnext + p.WUP[i + 1] * c;
+            const double v = work.VEL[i];
+            flow = (w.QFLUX[i + 1] * ci +
+                    work.TI[i] * (work.DISP[i] + 0.5 * h * v * v) * (cnext - c) / p.DNODE[i + 1]) *
+                   h;
+        } else {
+            const double q = w.QFLUX[n + 1];
+            flow = (q > 0.0 ? q * s.CGROUND : q * c) * h;
+            s.stepBottom += flow;
+        }
+
+        // Decomposition, mobile region (mg/cm3/d).
+        double kd = 0.0, decm = 0.0;
+        if (decomposes && par.fdepth[lay] != 0.0) {
+            const double ft =
+                in.heat ? temperatureFactor(par.gampar, in.TSOIL[static_cast<std::size_t>(i)]) : 1.0;
+            kd = ft * par.decpot * moistureFactor(theta, par.rtheta, par.bexp) * par.fdepth[lay];
+            decm = kd * theta * c + kd * rho * fmob * par.kf * adsorbed(c, par);
+            s.DECTOT += decm * h * dz;
+        }
+
+        // Root uptake (mg/cm2/d).
+        const double u = par.tscf * w.QROOT[i] * c;
+        s.ROTTOT += u * h;
+
+        // Exchange with the immobile region (mg/cm3/d, positive from mobile to immobile).
+        const bool immobile = fmob < 0.99;
+        const double ex = immobile ? par.kmobil * (c - s.CIM[i]) : 0.0;
+
+        // Lateral drainage (mg/cm2/d): out at the compartment's concentration, in at CGROUND.
+        double dr = 0.0;
+        for (int l = 1; l <= soil::kMaxDrainageLevels; ++l) {
+            const double qd = w.QDRA[l][i];
+            if (qd != 0.0) dr += qd * (qd > 0.0 ? c : s.CGROUND);
+        }
+        sdrain += dr;
+        s.SQDRA += dr * h;
+
+        const double amount = s.SOLAMT[i] + (flow - fup) / dz - (decm + (u + dr) / dz + ex) * h;
+        if (amount < kAmountFloor) {
+            s.SOLAMT[i] = 0.0;
+            s.CML[i] = 0.0;
+        } else {
+            s.SOLAMT[i] = amount;
+            s.CML[i] = isothermConcentration(amount, theta, par.kf * rho * fmob, par.cref, par.frexp, c);
+        }
+
+        if (immobile) {
+            const double fim = 1.0 - fmob;
+            const double cim = s.CIM[i];
+            const double deci = fim * kd * (L.thetim * cim + par.kf * rho * adsorbed(cim, par));
+            s.DECTOT += deci * h * dz;
+            const double amountim = s.SOLAMTIM[i] + (ex - deci) * h;
+            if (amountim < kAmountFloor) {
+                s.SOLAMTIM[i] = 0.0;
+                s.CIM[i] = 0.0;
+            } else {
+                s.SOLAMTIM[i] = amountim;
+                s.CIM[i] =
+                    isothermConcentration(amountim / fim, L.thetim, par.kf * rho, par.cref, par.frexp, cim);
+            }
+        }
+        fup = flow;
+    }
+
+    // The aquifer reservoir receives the drained solute and loses it with the drainage water.
+    if (par.swbr == 1) {
+        const double rho = p.layers[p.LAYER[n]].dryBulkDensity;
+        const double r = par.poros + rho * par.kfsat;
+        const double da = par.decsat * s.CGROUND * r;
+        const double out = w.QDRAIN > 0.0 ? w.QDRAIN * s.CGROUND : 0.0;
+        s.CGROUND += h / r * ((sdrain - out) / par.haquif - da);
+    }
+    s.stepSurfaceWater += w.QDRAIN * s.CGROUND * h;
+}
+
+}  // namespace
+
+double temperatureFactor(double gampar, double T) {
+    return T < 35.0 ? std::exp(gampar * (T - 20.0)) : std::exp(15.0 * gampar);
+}
+
+double moistureFactor(double theta, double rtheta, double bexp) {
+    if (rtheta <= 0.0) return 1.0;
+    return std::min(1.0, std::pow(theta / rtheta, bexp));
+}
+
+double isothermConcentration(double amount, double water, double sorption, double cref, double frexp,
+                             double start) {
+    if (std::fabs(frexp - 1.0) < 0.001) {
+        const double capacity = water + sorption;
+        return capacity > 0.0 ? amount / capacity : 0.0;
+    }
+    double c = std::max(start, 1.0e-6);
+    for (int k = 0; k < kMaxSubstitutions; ++k) {
+        const double next = amount / (water + sorption * std::pow(c / cref, frexp - 1.0));
+        const bool done = std::fabs(next - c) < kIsothermTolerance * next;
+        c = next;
+        if (done) return c;
+    }
+    // Bisection of f(c) = water c + sorption cref (c/cref)^frexp - amount, which rises strictly
+    // from -amount at c = 0; either term alone bounds the root from above.
+    double hi = std::numeric_limits<double>::infinity();
+    if (water > 0.0) hi = amount / water;
+    if (sorption > 0.0) hi = std::min(hi, cref * std::pow(amount / (sorption * cref), 1.0 / frexp));
+    if (!std::isfinite(hi)) return 0.0;
+    double lo = 0.0;
+    for (int k = 0; k < 200; ++k) {
+        const double mid = 0.5 * (lo + hi);
+        if (water * mid + sorption * cref * std::pow(mid / cref, frexp) < amount)
+            lo = mid;
+        else
+            hi = mid;
+        if (hi - lo < kIsothermTolerance * hi) break;
+    }
+    return 0.5 * (lo + hi);
+}
+
+void initialSolutes(const SoilProfile& p, const SoilWaterState& w, SoluteState& s) {
+    SoluteParameters& par = s.par;
+    if (p.swmobi != 1) par.kmobil = 0.0;
+    for (int i = 1; i <= p.numnod; ++i) {
+        const soil::SoilLayer& L = p.layerOf(i);
+        const double c = par.cmli[i];
+        const double ads = L.dryBulkDensity * par.kf * adsorbed(c, par);
+        const double fmob = w.FMOB[i];
+        s.CML[i] = c;
+        if (fmob > 0.995) {
+            s.CIM[i] = 0.0;
+            s.SOLAMT[i] = w.THETA[i] * c + ads;
+            s.SOLAMTIM[i] = 0.0;
+        } else {
+            s.CIM[i] = c;
+            s.SOLAMT[i] = w.THETA[i] * c + ads * fmob;
+            s.SOLAMTIM[i] = (L.thetim * c + ads) * (1.0 - fmob);
+        }
+    }
+    s.PONDSOL = 0.0;
+    s.PONDCONC = 0.0;
+    s.CRACKCONC = 0.0;
+    s.CRACKEXCH = 0.0;
+}
+
+void startSoluteBalance(const SoilProfile& p, SoluteState& s) {
+    s.SQRAIN = s.SQIRR = s.DECTOT = s.ROTTOT = 0.0;
+    s.SQBOT = s.SQDRA = s.SQRAP = s.SQSUR = 0.0;
+    s.stepBottom = s.stepSurfaceWater = 0.0;
+    computeStorages(p, s);
+    s.SOLSTART = s.SAMPRO + s.SAMCRA;
+}
+
+double stableSoluteStep(const SoilProfile& p, const SoilWaterState& w, SoluteState& s) {
+    const SoluteParameters& par = s.par;
+    SoluteWork& work = s.work;
+    const int n = p.numnod;
+    double bound = std::numeric_limits<double>::infinity();
+    for (int j = 1; j <= n; ++j) {
+        const double theta = w.THETA[j];
+        double dd = 0.0;
+        if (j < n) {
+            const double ti = p.WDOWN[j] * w.THETA[j + 1] + p.WUP[j + 1] * theta;
+            dd = diffusion(par, ti, p.layerOf(j).THSAT);
+            const double v = std::fabs(w.QFLUX[j + 1]) / ti;
+            work.TI[j] = ti;
+            work.VEL[j] = v;
+            work.DISP[j] = par.ldis * v + dd;
+        }
+        const double dz = p.dz[j];
+        const double d = std::max(par.ldis * std::fabs(w.QFLUX[j]) / theta + dd, 1.0e-8);
+        bound = std::min(bound, 0.5 * dz * dz * theta / d);
+        const double v = std::max(std::fabs(w.QFLUX[j]), std::fabs(w.QFLUX[j + 1])) / theta;
+        if (v > 0.0) {
+            const double dp = par.ldis * v + dd;
+            bound = std::min(bound, (std::sqrt(dp * dp + v * v * dz * dz) - dp) / (v * v));
+        }
+    }
+    return bound;
+}
+
+void SOLUTE(const SoilProfile& p, const SoilWaterState& w, const SoluteStepInputs& in, SoluteState& s) {
+    const SoluteParameters& par = s.par;
+    const double dt = in.dt;
+
+    const double stable = stableSoluteStep(p, w, s);
+    s.DTSOLU = std::max(std::min(in.dtmax, stable), kMinDtsolu);
+    int substeps = 1;
+    if (dt > stable) substeps = static_cast<int>(std::ceil(dt / stable * (1.0 - 1.0e-12)));
+    s.substeps = substeps;
+    const double h = dt / substeps;
+
+    // Ponding layer: what arrives with rain and irrigation, and the concentration of the water
+    // that was on the surface during the step (what is left plus what infiltrated).
+    s.PONDSOL += (in.IRRFLUX * s.IRRCONC + in.NETRAIN * par.cpre) * dt;
+    double ftop = 0.0;
+    if (w.QTOP < kInfiltrating) {
+        s.PONDCONC = s.PONDSOL / (w.POND - w.QTOP * dt);
+        ftop = w.QTOP * s.PONDCONC;
+    } else {
+        s.PONDCONC = 0.0;
+    }
+
+    s.stepBottom = 0.0;
+    s.stepSurfaceWater = 0.0;
+    for (int k = 0; k < substeps; ++k) transport(p, w, in, h, ftop, s);
+    if (s.PONDSOL < 0.0) s.PONDSOL = 0.0;  // rounding of the sub-steps' sum when all of it infiltrated
+
+    computeStorages(p, s);
+}
+
+void SLTBAL(const SoluteStepInputs& in, SoluteState& s) {
+    s.SQRAIN += in.NETRAIN * s.par.cpre * in.dt;
+    s.SQIRR += in.IRRFLUX * s.IRRCONC * in.dt;
+    s.SQBOT += s.stepBottom;
+    s.SQSUR += s.stepSurfaceWater;
+    // Rapid drainage out of the cracks (bypass flow times CRACKCONC) joins with the crack process.
+}
+
+double soluteBalance(const SoluteState& s) {
+    return s.SAMPRO + s.SAMCRA - (s.SQRAIN + s.SQIRR) - s.SQBOT + s.SQDRA + s.SQRAP + s.DECTOT + s.ROTTOT -
+           s.SOLSTART;
+}
+
+}  // namespace orvan::solute_heat

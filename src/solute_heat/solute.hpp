@@ -1,0 +1,89 @@
+#pragma once
+// Solute transport in the soil column: the initial amounts of a new soil state, the start of a
+// sub-run's balance, one explicit transport step (SOLUTE) after each accepted water step, and
+// the step's boundary terms of the cumulative balance (SLTBAL).
+//
+// One step moves the solute of the ponding layer into the soil with the infiltrating water and
+// through the column by convection and dispersion (with diffusion), and takes it out by first-
+// order decomposition, root uptake, lateral drainage and the bottom of the profile; the mobile
+// region exchanges with the immobile region of the mobile/immobile option. The amount of each
+// compartment (dissolved plus adsorbed, mg/cm3 of soil) is advanced; the concentration then
+// follows from the Freundlich isotherm
+//   amount = THETA c + FMOB BULKDENS kf cref (c/cref)^frexp.
+// Exchange with shrinkage cracks joins with the crack process: its terms are 0 here.
+#include <span>
+
+#include "soil/soil_profile.hpp"
+#include "soil/soil_water_state.hpp"
+#include "solute_heat/solute_state.hpp"
+
+namespace orvan::solute_heat {
+
+// What a step reads besides the profile and the water state of the step just taken.
+struct SoluteStepInputs {
+    double dt = 0.0;                // length of the accepted water step (d)
+    double dtmax = 1.0;             // largest time step of the profile data (d)
+    double NETRAIN = 0.0;           // net rain rate of the step (cm/d)
+    double IRRFLUX = 0.0;           // net irrigation rate of the day (cm/d)
+    bool heat = false;              // soil temperatures are simulated
+    std::span<const double> TSOIL;  // soil temperature per compartment (degrees C), with heat
+};
+
+// Initial state of a new soil state from the initial concentrations cmli: for each compartment
+// ADS = BULKDENS kf cref (c/cref)^frexp; with FMOB > 0.995 all of it is mobile,
+// SOLAMT = THETA c + ADS; otherwise SOLAMT = THETA c + ADS FMOB and
+// SOLAMTIM = (thetim c + ADS)(1 - FMOB), the immobile water taking the same concentration. The
+// ponding layer and the cracks start without solute; kmobil is 0 without the mobile/immobile
+// option of the profile.
+void initialSolutes(const soil::SoilProfile& profile, const soil::SoilWaterState& water, SoluteState& state);
+
+// The start of a sub-run: the cumulative terms restart at 0 and SOLSTART is the amount in the
+// profile (with the ponding layer) and the cracks. A sub-run that continues the soil state keeps
+// every amount, the pond's solute included.
+void startSoluteBalance(const soil::SoilProfile& profile, SoluteState& state);
+
+// Largest step (d) for which the explicit scheme stays stable with the fluxes and water contents
+// of the step, the smaller of two bounds per compartment j:
+//   dispersion   0.5 dz^2 THETA / max(ldis |QFLUX(j)| / THETA + DD, 1e-8);
+//   convection   (-D + sqrt(D^2 + V^2 dz^2)) / V^2, with V = max(|QFLUX(j)|, |QFLUX(j+1)|) / THETA
+//                and D = ldis V + DD, so that (D + 0.5 dt V^2) dt / dz^2 <= 0.5: the scheme's
+//                dispersion, which carries the correction 0.5 dt V^2, keeps every weight of the
+//                update non-negative and no concentration overshoots;
+// DD = ddif TI^2.33 / THSAT^2 the diffusion at the lower interface of j (0 for the bottom
+// compartment). Without flow and dispersion the bound is unlimited.
+double stableSoluteStep(const soil::SoilProfile& profile, const soil::SoilWaterState& water,
+                        SoluteState& state);
+
+// SOLUTE: advances the solute state over the accepted water step in.dt. With the step longer than
+// the stable step (time control's floors and its stretch to midnight allow that) the transport is
+// taken in equal sub-steps with the step's fluxes. Sets DTSOLU = max(0.001, min(dtmax, stable
+// step)) for time control, the storages SAMPRO, SAMCRA and SAMAQ, and the step's boundary terms
+// for SLTBAL.
+void SOLUTE(const soil::SoilProfile& profile, const soil::SoilWaterState& water, const SoluteStepInputs& in,
+            SoluteState& state);
+
+// SLTBAL: adds the step's boundary terms to the cumulative balance: rain NETRAIN cpre dt,
+// irrigation IRRFLUX IRRCONC dt, the bottom flux as SOLUTE applied it to the bottom compartment,
+// and the flux to surface water QDRAINTOT CGROUND.
+void SLTBAL(const SoluteStepInputs& in, SoluteState& state);
+
+// SOLBAL = SAMPRO + SAMCRA - (SQRAIN + SQIRR) - SQBOT + SQDRA + SQRAP + DECTOT + ROTTOT - SOLSTART
+// (mg/cm2). The aquifer and the flux to surface water lie outside it.
+double soluteBalance(const SoluteState& state);
+
+// The concentration c >= 0 with amount = water c + sorption cref (c/cref)^frexp (mg/cm3):
+// linear (|frexp - 1| < 0.001) amount / (water + sorption); otherwise successive substitution
+// c <- amount / (water + sorption (c/cref)^(frexp - 1)) from `start` (at least 1e-6) until two
+// values differ by less than 0.001 of the last. Strong adsorption with a large exponent makes
+// the substitution oscillate; after 100 substitutions the strictly increasing mass equation is
+// solved by bisection to the same tolerance.
+double isothermConcentration(double amount, double water, double sorption, double cref, double frexp,
+                             double start);
+
+// Temperature factor of decomposition: exp(gampar (T - 20)) below 35 degrees C, exp(15 gampar)
+// from 35 on.
+double temperatureFactor(double gampar, double T);
+// Moisture factor of decomposition: min(1, (THETA/rtheta)^bexp); 1 at rtheta = 0.
+double moistureFactor(double theta, double rtheta, double bexp);
+
+}  // namespace orvan::solute_heat
