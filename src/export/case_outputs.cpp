@@ -115,14 +115,21 @@ CaseOutputs findCaseOutputs(const fs::path& dir, const std::string& baseName) {
             if (!p.empty()) out.files.push_back({&layout, p, 0});
             continue;
         }
-        // One file for all sub-runs, or one per sub-run (listed once per distinct name).
+        // One file for all sub-runs, or one per sub-run (listed once per distinct name); crop
+        // files one per crop of the sub-run.
         std::vector<fs::path> seen;
+        const std::vector<std::string> suffixes =
+            layout.numbered ? std::vector<std::string>{"1", "2", "3", "4", "5", "6", "7", "8", "9"}
+                            : std::vector<std::string>{""};
         for (int k = 1; k <= out.subRuns && k <= kMaxSubRuns; ++k) {
-            const fs::path p = present(trimmed(key.path) + trimmed(key.outfil[static_cast<std::size_t>(k)]) +
-                                       layout.extension);
-            if (p.empty() || std::find(seen.begin(), seen.end(), p) != seen.end()) continue;
-            seen.push_back(p);
-            out.files.push_back({&layout, p, key.sw1fil == 1 ? 0 : k});
+            for (const std::string& suffix : suffixes) {
+                const fs::path p =
+                    present(trimmed(key.path) + trimmed(key.outfil[static_cast<std::size_t>(k)]) +
+                            layout.extension + suffix);
+                if (p.empty() || std::find(seen.begin(), seen.end(), p) != seen.end()) continue;
+                seen.push_back(p);
+                out.files.push_back({&layout, p, key.sw1fil == 1 ? 0 : k});
+            }
         }
     }
     return out;

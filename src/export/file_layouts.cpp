@@ -148,6 +148,166 @@ std::vector<FileLayout> makeLayouts() {
           value(5, "day_count", "d", "day count since 1 January of the first year"),
           value(10, "irrigation_depth", "m", "irrigation depth of the day"),
           value(10, "irrigation_concentration", "mg/cm3", "solute concentration of the irrigation water")}});
+    // Temperature profiles for external models: I4, X1, I3, X1, I5, then F6.1: the air
+    // temperature and the soil temperatures of compartments 1..numnod; the initial profile of a
+    // new soil state comes first, on a line of the same date.
+    {
+        FileLayout ate{
+            "ate",
+            ".ate",
+            "soil temperature profiles for external models",
+            FileNaming::Fixed,
+            "atenam",
+            FileForm::WideProfile,
+            "",
+            {{FieldRole::Year, 4, "", "", "", ""},
+             skip(1),
+             {FieldRole::DayNumber, 3, "", "", "", ""},
+             skip(1),
+             value(5, "day_count", "d", "day count since 1 January of the first year"),
+             value(6, "air_temperature", "degC", "mean air temperature of the day"),
+             {FieldRole::Repeated, 6, "soil_temperature", "degC", "soil temperature", kNoTemperature}},
+            1,
+            1};
+        ate.initialProfiles = true;
+        all.push_back(ate);
+    }
+
+    // Crop files, one per crop (".cr1", ".cr2" ...); the header tells the crop kind of the lines
+    // that follow: simple crop, detailed crop, grass.
+    {
+        const Field day = value(4, "day", "d", "day of the sub-run");
+        const Field cropDay = value(4, "day_of_crop", "d", "day since the crop started");
+        const Field dvs = value(5, "development_stage", "1", "development stage of the crop");
+        const Field lai = value(5, "leaf_area_index", "1", "leaf area index");
+        const Field cfh = value(6, "crop_factor_or_height", "", "crop factor (-) or crop height (cm)");
+        const Field rd = value(4, "rooting_depth", "cm", "rooting depth");
+        const Field crt =
+            value(5, "relative_transpiration", "1", "cumulative actual over potential transpiration");
+        const auto mass = [](const char* name, const char* longName) {
+            return value(6, name, "kg/ha", longName);
+        };
+        FileLayout crop{
+            "crop", ".cr", "crop development and growth", FileNaming::PerSubRun, "", FileForm::TimeSeries,
+            "",     {}};
+        crop.numbered = true;
+        crop.variants = {
+            {"*DATE       DAY ID DVS  LAI  CF/H  RD  CRT  RELY*",
+             "",
+             {date(11), day, cropDay, dvs, lai, cfh, rd, crt,
+              value(5, "relative_yield", "1", "relative yield of the simple crop")}},
+            {"*DATE       DAY ID DVS  LAI  CF/H  RD  CRT0 CRT1 CPWDM CWDM  CPWSO CWSO *",
+             "",
+             {date(11), day, cropDay, dvs, lai, cfh, rd, crt,
+              value(5, "relative_transpiration_crt1", "1",
+                    "relative transpiration CRT1 of the detailed crop"),
+              mass("potential_total_dry_matter", "potential total dry matter"),
+              mass("total_dry_matter", "total dry matter"),
+              mass("potential_storage_organs", "potential dry matter of the storage organs"),
+              mass("storage_organs", "dry matter of the storage organs")}},
+            {"*DATE       DAY ID LAI  RD  CRT0 PSTDM STDM  PHADM HADM *",
+             "",
+             {date(11), day, cropDay, lai, rd, crt,
+              mass("potential_shoot_dry_matter", "potential shoot dry matter"),
+              mass("shoot_dry_matter", "shoot dry matter"),
+              mass("potential_harvested_dry_matter", "potential harvested dry matter"),
+              mass("harvested_dry_matter", "harvested dry matter")}},
+        };
+        all.push_back(crop);
+    }
+
+    // Scheduled irrigations, one file per crop: outfil (A8), date, DAYCROP I4, depth I6 (mm).
+    {
+        FileLayout sc{"sc",
+                      ".sc",
+                      "scheduled irrigations",
+                      FileNaming::PerSubRun,
+                      "",
+                      FileForm::TimeSeries,
+                      "",
+                      {skip(8), date(11), value(4, "day_of_crop", "d", "day since the crop started"),
+                       value(6, "irrigation_depth", "mm", "depth of the scheduled irrigation")}};
+        sc.numbered = true;
+        all.push_back(sc);
+    }
+
+    // Drainage fluxes: a line "1" of increments (F8.2) and a line "2" of cumulative values
+    // (F8.1) per output day, each after the date (X1, I2 "/" I2.2 "/" I4) and I4.
+    {
+        const char* names[] = {"drainage_level_1", "drainage_level_2", "drainage_level_3",
+                               "drainage_level_4", "drainage_level_5", "drainage_to_surface_water",
+                               "runoff",           "rapid_drainage"};
+        const char* longNames[] = {"drainage flux to level 1", "drainage flux to level 2",
+                                   "drainage flux to level 3", "drainage flux to level 4",
+                                   "drainage flux to level 5", "drainage into the surface-water reservoir",
+                                   "surface runoff",           "rapid drainage through cracks"};
+        std::vector<Field> increments = {date(11), value(4, "day", "d", "day of the sub-run")};
+        std::vector<Field> cumulative = increments;
+        for (int i = 0; i < 8; ++i) {
+            increments.push_back({FieldRole::Value, 8, std::string(names[i]) + "_increment", "cm",
+                                  std::string(longNames[i]) + " since the previous output day", ""});
+            cumulative.push_back(
+                {FieldRole::Value, 8, names[i], "cm", std::string("cumulative ") + longNames[i], ""});
+        }
+        FileLayout drf{"drf",
+                       ".drf",
+                       "drainage fluxes, runoff and rapid drainage",
+                       FileNaming::PerSubRun,
+                       "",
+                       FileForm::TimeSeries,
+                       "",
+                       {}};
+        drf.variants = {{"", "1", increments}, {"", "2", cumulative}};
+        drf.mergeSameDate = true;
+        all.push_back(drf);
+    }
+
+    // Surface-water balance: date, I4, 3 x F7.1, F6.1, 6 x F7.2; the initial line is a comment.
+    all.push_back(
+        {"swb",
+         ".swb",
+         "state and water balance of the surface-water reservoir",
+         FileNaming::PerSubRun,
+         "",
+         FileForm::TimeSeries,
+         "",
+         {date(11), value(4, "day", "d", "day of the sub-run"),
+          value(7, "groundwater_level", "cm", "groundwater level, or the ponding depth at the surface"),
+          value(7, "target_level", "cm", "target level of the weir"),
+          value(7, "surface_water_level", "cm", "surface-water level, negative below the surface"),
+          value(6, "storage", "cm", "storage of the surface-water reservoir per unit area"),
+          value(7, "inflow_increment", "cm", "drainage, runoff and rapid drainage into the reservoir"),
+          value(7, "supply_increment", "cm", "external supply to the reservoir"),
+          value(7, "outflow_increment", "cm", "outflow from the reservoir"),
+          value(7, "inflow", "cm", "cumulative drainage, runoff and rapid drainage into the reservoir"),
+          value(7, "supply", "cm", "cumulative external supply"),
+          value(7, "outflow", "cm", "cumulative outflow")}});
+
+    // Surface-water management: date, I4, 4X, weir type, 2X, 6 x F7.1 (a dash for no value),
+    // I7, 6X, the overflow flag, F7.1.
+    all.push_back(
+        {"man",
+         ".man",
+         "weir management of the surface-water system",
+         FileNaming::PerSubRun,
+         "",
+         FileForm::TimeSeries,
+         "",
+         {date(11),
+          value(4, "day", "d", "day of the sub-run"),
+          skip(4),
+          {FieldRole::Text, 1, "weir_type", "", "a automatic weir, f fixed weir", ""},
+          skip(2),
+          value(7, "groundwater_level", "cm", "groundwater level, or the ponding depth at the surface"),
+          value(7, "pressure_head_target", "cm", "pressure head used for the target level", "-"),
+          value(7, "air_volume", "cm", "air volume of the soil profile", "-"),
+          value(7, "target_level", "cm", "target level of the automatic weir, or crest of the fixed weir"),
+          value(7, "surface_water_level", "cm", "surface-water level"),
+          value(7, "outflow", "cm", "outflow since the previous output day, negative for supply"),
+          value(7, "adjustments", "1", "number of adjustments of the target level"),
+          skip(6),
+          {FieldRole::Text, 1, "overflow", "", "o when the automatic weir overflowed", ""},
+          value(7, "crest_level", "cm", "crest level of the weir")}});
     return all;
 }
 

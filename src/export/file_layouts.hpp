@@ -16,6 +16,7 @@ enum class FieldRole {
     DayNumber,  // day number 1..366 of the year
     Depth,      // depth of a compartment centre (cm, negative below the surface): the depth of the row
     Value,      // a number of the row
+    Text,       // a text of the row (a flag letter); in the CSV file only
     Repeated,   // the rest of the line: one field of this width per compartment (wide profile lines)
 };
 
@@ -42,9 +43,16 @@ enum class FileForm {
     Report,       // the balance report of each sub-run (label : value lines)
 };
 
+// The fields of one form of data line, in files that hold lines of several forms.
+struct LineVariant {
+    std::string header;  // the form holds from the comment line that begins with this text on
+    std::string prefix;  // or: the form of the data lines that begin with this text
+    std::vector<Field> fields;
+};
+
 struct FileLayout {
     std::string kind;       // short name of the kind, used as CSV file suffix and NetCDF group: "wba"
-    std::string extension;  // ".wba"
+    std::string extension;  // ".wba"; with `numbered` the extension is followed by a digit 1..9
     std::string title;      // what the file holds
     FileNaming naming = FileNaming::PerSubRun;
     std::string nameKeyword;  // FileNaming::Fixed: the key-file keyword of the name part ("airnam")
@@ -55,6 +63,15 @@ struct FileLayout {
     // repeatFirst + k * repeatStep.
     int repeatFirst = 1;
     int repeatStep = 1;
+    // Files of several line forms (crop files of the three crop kinds, increment and cumulative
+    // lines): the forms, whose value fields together make the columns. With `mergeSameDate` a
+    // line of another form with the date of the row before completes that row.
+    std::vector<LineVariant> variants = {};
+    bool mergeSameDate = false;
+    bool numbered = false;  // one file per crop: extension + the crop's number 1..9
+    // A line dated as the next data line is the initial profile of a new soil state (its first
+    // value is then no air temperature): the rows get initial = true.
+    bool initialProfiles = false;
 };
 
 // Every file kind the export knows.

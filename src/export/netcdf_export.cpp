@@ -103,6 +103,28 @@ void coordinatesOf(Group& g, int var, const TimeAxis& axis, const std::string& m
     if (!axis.coordinate) text(g.id(), var, "coordinates", "time sub_run" + more);
 }
 
+// The value fields of the tables of one kind, each name once (tables of crop files may have
+// the columns of different crop kinds), and the column of a field in a table (or none).
+std::vector<const Field*> fieldsOf(const std::vector<const Table*>& tables) {
+    std::vector<const Field*> out;
+    for (const Table* t : tables)
+        for (const Field* f : t->valueFields)
+            if (std::none_of(out.begin(), out.end(), [&](const Field* o) { return o->name == f->name; }))
+                out.push_back(f);
+    return out;
+}
+
+std::size_t columnIn(const Table& t, const Field& f) {
+    for (std::size_t i = 0; i < t.valueFields.size(); ++i)
+        if (t.valueFields[i]->name == f.name) return i;
+    return t.valueFields.size();
+}
+
+std::string valueOf(const Table& t, const Row& r, const Field& f) {
+    const std::size_t c = columnIn(t, f);
+    return c < r.values.size() ? r.values[c] : std::string();
+}
+
 void timeSeriesGroup(Group& g, const Date& start, const std::vector<const Table*>& tables) {
     std::vector<double> times;
     std::vector<int> subRuns;
@@ -112,13 +134,13 @@ void timeSeriesGroup(Group& g, const Date& start, const std::vector<const Table*
             subRuns.push_back(r.subRun);
         }
     const TimeAxis axis = defineTime(g, start, times, subRuns);
-    const std::vector<const Field*>& fields = tables.front()->valueFields;
-    for (std::size_t k = 0; k < fields.size(); ++k) {
-        const int v = g.var(fields[k]->name, NC_DOUBLE, {axis.dim}, fields[k]->unit, fields[k]->longName);
+    for (const Field* f : fieldsOf(tables)) {
+        if (f->role == FieldRole::Text) continue;  // flag letters stay in the CSV files
+        const int v = g.var(f->name, NC_DOUBLE, {axis.dim}, f->unit, f->longName);
         coordinatesOf(g, v, axis);
         std::vector<double> values;
         for (const Table* t : tables)
-            for (const Row& r : t->rows) values.push_back(k < r.values.size() ? number(r.values[k]) : kFill);
+            for (const Row& r : t->rows) values.push_back(number(valueOf(*t, r, *f)));
         g.put(v, values);
     }
 }
@@ -135,6 +157,7 @@ void profileGroup(Group& g, const Date& start, const std::vector<const Table*>& 
     bool byDepth = true;
     for (const Table* t : tables)
         for (const Row& r : t->rows) {
+            if (r.initial) continue;  // initial profiles of the external files stay in the CSV files
             if (days.empty() || !(days.back().date == r.date) || days.back().subRun != r.subRun)
                 days.push_back(Day{r.date, r.subRun, {}});
             days.back().rows.push_back(&r);
@@ -169,8 +192,12 @@ void profileGroup(Group& g, const Date& start, const std::vector<const Table*>& 
     }
     const std::vector<const Field*>& fields = tables.front()->valueFields;
     for (std::size_t k = 0; k < fields.size(); ++k) {
-        // The day of the sub-run belongs to the output day, the other values to each level.
-        const bool perDay = fields[k]->name == "day";
+        // The day (and, in wide profiles, every value but the profile's) belongs to the output
+        // day, the other values to each level.
+        if (fields[k]->role == FieldRole::Text) continue;
+        const bool perDay = tables.front()->layout->form == FileForm::WideProfile
+                                ? fields[k]->role != FieldRole::Repeated
+                                : fields[k]->name == "day";
         std::vector<int> dims = {axis.dim};
         if (!perDay) dims.push_back(levelDim);
         const int v = g.var(fields[k]->name, NC_DOUBLE, dims, fields[k]->unit, fields[k]->longName);

@@ -177,6 +177,52 @@ void readReport(Table& t, const std::vector<std::string>& lines, int fixedSubRun
     }
 }
 
+// The rows of a line dated as the next line are an initial profile: its first value is the
+// first initial temperature, not an air temperature.
+void markInitialProfiles(Table& t) {
+    std::size_t air = t.valueFields.size();
+    for (std::size_t i = 0; i < t.valueFields.size(); ++i)
+        if (t.valueFields[i]->name == "air_temperature") air = i;
+    for (std::size_t i = 0; i < t.rows.size(); ++i) {
+        std::size_t next = i;
+        while (next < t.rows.size() && t.rows[next].line == t.rows[i].line) ++next;
+        if (next == t.rows.size() || !(t.rows[next].date == t.rows[i].date)) {
+            i = next - 1;
+            continue;
+        }
+        for (std::size_t k = i; k < next; ++k) {
+            t.rows[k].initial = true;
+            if (air < t.rows[k].values.size()) t.rows[k].values[air].clear();
+        }
+        i = next - 1;
+    }
+}
+
+// Keeps the columns of the line forms the file holds (a file of a simple crop has no dry
+// matter columns).
+void keepColumnsOf(Table& t, const std::vector<const void*>& formsSeen) {
+    std::vector<const Field*> kept;
+    for (const LineVariant& v : t.layout->variants) {
+        if (std::find(formsSeen.begin(), formsSeen.end(), static_cast<const void*>(&v)) == formsSeen.end())
+            continue;
+        for (const Field& f : v.fields) {
+            if (f.role != FieldRole::Value && f.role != FieldRole::Text) continue;
+            if (std::none_of(kept.begin(), kept.end(), [&](const Field* k) { return k->name == f.name; }))
+                kept.push_back(&f);
+        }
+    }
+    std::vector<std::size_t> from;
+    for (const Field* k : kept)
+        for (std::size_t i = 0; i < t.valueFields.size(); ++i)
+            if (t.valueFields[i]->name == k->name) from.push_back(i);
+    for (Row& r : t.rows) {
+        std::vector<std::string> values;
+        for (std::size_t i : from) values.push_back(r.values[i]);
+        r.values = std::move(values);
+    }
+    t.valueFields = std::move(kept);
+}
+
 }  // namespace
 
 std::string isoDate(const Date& d) {
@@ -214,23 +260,66 @@ Table readTable(const FileLayout& layout, const std::filesystem::path& file, int
         readReport(t, lines, fixedSubRun);
         return t;
     }
+    // The columns: the value and text fields of every line form, each name once, in order.
     const Field* repeated = nullptr;
-    for (const Field& f : layout.fields) {
-        if (f.role == FieldRole::Value) t.valueFields.push_back(&f);
-        if (f.role == FieldRole::Repeated) repeated = &f;
-    }
-    if (repeated) t.valueFields.push_back(repeated);
+    const auto addColumns = [&](const std::vector<Field>& fields) {
+        for (const Field& f : fields) {
+            if (f.role == FieldRole::Repeated) repeated = &f;
+            if (f.role != FieldRole::Value && f.role != FieldRole::Text && f.role != FieldRole::Repeated)
+                continue;
+            const bool known = std::any_of(t.valueFields.begin(), t.valueFields.end(),
+                                           [&](const Field* c) { return c->name == f.name; });
+            if (!known) t.valueFields.push_back(&f);
+        }
+    };
+    addColumns(layout.fields);
+    for (const LineVariant& v : layout.variants) addColumns(v.fields);
+    const auto columnOf = [&](const Field& f) {
+        for (std::size_t i = 0; i < t.valueFields.size(); ++i)
+            if (t.valueFields[i]->name == f.name) return i;
+        return t.valueFields.size();
+    };
 
     SubRunTracker subRuns(fixedSubRun, calendar);
+    const LineVariant* byHeader = nullptr;  // the form set by the last header line
+    const void* previousForm = nullptr;
+    std::vector<const void*> formsSeen;
+    int dataLine = 0;
     for (const std::string& raw : lines) {
+        if (!raw.empty() && raw[0] == '*') {
+            for (const LineVariant& v : layout.variants)
+                if (!v.header.empty() && raw.rfind(v.header, 0) == 0) byHeader = &v;
+            continue;
+        }
         if (!isDataLine(raw)) continue;
-        if (!layout.linePrefix.empty() && raw.rfind(layout.linePrefix, 0) != 0) continue;
-        const std::string line = raw.substr(layout.linePrefix.size());
+        // The fields of this line.
+        const std::vector<Field>* fields = &layout.fields;
+        std::size_t skip = layout.linePrefix.size();
+        const void* form = &layout;
+        if (!layout.variants.empty()) {
+            fields = nullptr;
+            for (const LineVariant& v : layout.variants)
+                if (!v.prefix.empty() && raw.rfind(v.prefix, 0) == 0) {
+                    fields = &v.fields;
+                    skip = v.prefix.size();
+                    form = &v;
+                }
+            if (!fields && byHeader) {
+                fields = &byHeader->fields;
+                form = byHeader;
+            }
+            if (!fields) continue;
+        } else if (!layout.linePrefix.empty() && raw.rfind(layout.linePrefix, 0) != 0) {
+            continue;
+        }
+        const std::string line = raw.substr(skip);
         Row row;
+        row.line = ++dataLine;
+        row.values.assign(t.valueFields.size(), std::string());
         int year = 0, daynr = 0;
         bool dated = false;
         std::size_t at = 0;
-        for (const Field& f : layout.fields) {
+        for (const Field& f : *fields) {
             if (f.role == FieldRole::Repeated) break;
             const std::string text =
                 at < line.size() ? line.substr(at, static_cast<std::size_t>(f.width)) : "";
@@ -248,7 +337,8 @@ Table readTable(const FileLayout& layout, const std::filesystem::path& file, int
                     row.depth = fieldText(line, at, f);
                     break;
                 case FieldRole::Value:
-                    row.values.push_back(fieldText(line, at, f));
+                case FieldRole::Text:
+                    row.values[columnOf(f)] = fieldText(line, at, f);
                     break;
                 default:
                     break;
@@ -257,21 +347,35 @@ Table readTable(const FileLayout& layout, const std::filesystem::path& file, int
         }
         if (year > 0 && daynr > 0) row.date = fromDayNumber(year, daynr);
         if (!dated) continue;  // not a line of the layout
+        if (layout.mergeSameDate && !t.rows.empty() && t.rows.back().date == row.date &&
+            form != previousForm) {
+            // The other line of the same day completes its row.
+            Row& last = t.rows.back();
+            for (std::size_t i = 0; i < row.values.size(); ++i)
+                if (!row.values[i].empty()) last.values[i] = row.values[i];
+            previousForm = form;
+            continue;
+        }
+        previousForm = form;
+        formsSeen.push_back(form);
         row.subRun = subRuns.subRunOf(row.date);
-        if (!repeated) {
+        if (!repeated || fields != &layout.fields) {
             t.rows.push_back(std::move(row));
             continue;
         }
         // One row per value of the rest of the line.
+        const std::size_t column = columnOf(*repeated);
         for (int k = 0; at < line.size(); ++k, at += static_cast<std::size_t>(repeated->width)) {
             Row r = row;
             r.compartment = layout.repeatFirst + k * layout.repeatStep;
             if (r.compartment >= 1 && static_cast<std::size_t>(r.compartment) < depths.size())
                 r.depth = depths[static_cast<std::size_t>(r.compartment)];
-            r.values.push_back(fieldText(line, at, *repeated));
+            r.values[column] = fieldText(line, at, *repeated);
             t.rows.push_back(std::move(r));
         }
     }
+    if (layout.initialProfiles) markInitialProfiles(t);
+    if (!layout.variants.empty()) keepColumnsOf(t, formsSeen);
     return t;
 }
 

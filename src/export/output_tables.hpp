@@ -34,6 +34,8 @@ struct Row {
     int compartment = 0;              // wide profiles: the compartment of the row
     std::string depth;                // profiles: depth of the compartment centre (cm) as printed
     std::vector<std::string> values;  // one per value field of the layout, empty for no value
+    bool initial = false;  // the initial profile of a new soil state (layouts with initialProfiles)
+    int line = 0;          // data line of the file the row comes from (from 1)
 };
 
 // One term of a balance report.
