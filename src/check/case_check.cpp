@@ -8,6 +8,8 @@
 #include <set>
 #include <sstream>
 
+#include "crop/crop_state.hpp"
+#include "crop/rdcrps.hpp"
 #include "datafile/keyword_use.hpp"
 #include "datafile/messages.hpp"
 #include "datafile/rddata.hpp"
@@ -61,6 +63,7 @@ class Checker {
     std::uintmax_t logSize();
     std::vector<std::string> logLinesSince(std::uintmax_t mark);
     void checkSubRuns();
+    void checkCrops(const std::string& label);
     void checkWeather();
     void collectUnused();
 
@@ -155,6 +158,7 @@ void Checker::checkSubRuns() {
         }
         if (!step("time control and crop calendar" + label, [&] { routines_.TIMER(kInitialise, sim_); }))
             return;
+        checkCrops(label);
         const bool newState = r.IRUN == 1 || key.FLCONSEC == 0;
         if (!boundary[static_cast<std::size_t>(r.IRUN)] || (newState && !soilFiles)) continue;
         sim_.errors.ERRORINIT();
@@ -172,6 +176,22 @@ void Checker::checkSubRuns() {
             report_.errors.push_back(entry);
         }
         if (!read) return;
+    }
+}
+
+void Checker::checkCrops(const std::string& label) {
+    const RunState& r = sim_.run;
+    const CropCalendar& cal = r.calendar;
+    for (int c = 1; c <= cal.NCROP[r.IRUN]; ++c) {
+        const CalendarCrop& entry = cal.crops[r.IRUN][c];
+        const std::string name = crop::simpleCropFileName(r.key.path, entry.cropFile);
+        if (!present(name)) continue;
+        // The detailed crop and grass files are checked for their presence until their readers
+        // are part of the model.
+        if (entry.type != 1) continue;
+        crop::SimpleCropState state;
+        crop::CropParameters parameters;
+        step("crop file " + name + label, [&] { crop::RDCRPS(sim_, name, state, parameters); });
     }
 }
 

@@ -91,6 +91,30 @@ int editDistance(std::string_view a, std::string_view b) {
     return d[n][m];
 }
 
+std::size_t commonPrefix(const std::string& a, const std::string& b) {
+    std::size_t n = 0;
+    while (n < a.size() && n < b.size() && a[n] == b[n]) ++n;
+    return n;
+}
+
+// The name of `names` closest to `asked`: the fewest edits, then the longest common beginning.
+std::string bestFor(std::string_view asked, const std::vector<FileKeyword>& names) {
+    const std::string upper = toUpper(asked);
+    std::string best;
+    int bestDistance = 0;
+    std::size_t bestPrefix = 0;
+    for (const FileKeyword& k : names) {
+        const int d = editDistance(upper, k.name);
+        const std::size_t p = commonPrefix(upper, k.name);
+        if (best.empty() || d < bestDistance || (d == bestDistance && p > bestPrefix)) {
+            best = k.name;
+            bestDistance = d;
+            bestPrefix = p;
+        }
+    }
+    return best;
+}
+
 }  // namespace
 
 void noteFileNames(ReaderState& reader, const std::string& fileName, const std::string& upperName) {
@@ -175,9 +199,11 @@ std::vector<UnusedKeyword> unusedKeywords(const IoState& io, const ReaderState& 
                     break;
                 }
             }
-            if (scope == UnusedScope::CloseToAbsent &&
-                std::find(absent.begin(), absent.end(), u.suggestion) == absent.end())
-                continue;
+            if (scope == UnusedScope::CloseToAbsent) {
+                // Only the unused name that comes closest to an absent one stands for it.
+                const auto it = std::find(absent.begin(), absent.end(), u.suggestion);
+                if (it == absent.end() || bestFor(*it, unused) != unused[i].name) continue;
+            }
             out.push_back(std::move(u));
         }
     }

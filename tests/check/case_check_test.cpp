@@ -126,6 +126,25 @@ TEST(CaseCheck, FindsEachFaultOfACase) {
     }
 }
 
+TEST(CaseCheck, CropFilesOfTheCalendarAreRead) {
+    TempDir dir;
+    fs::copy(fs::path(ORVAN_SOURCE_DIR) / "examples" / "simple_crop", dir.path(),
+             fs::copy_options::recursive);
+    const CheckReport good = checkCase(dir.path(), "orvan");
+    EXPECT_EQ(good.status, kCaseStarts) << reportText(good);
+    // Key file, profile, bottom boundary, two soil files, the calendar, its two crops, one weather year.
+    EXPECT_EQ(good.filesRead, 9) << reportText(good);
+
+    edit(dir, "potato.crp", "kdif", "kdiff");
+    const CheckReport bad = checkCase(dir.path(), "orvan");
+    const std::string text = reportText(bad);
+    EXPECT_EQ(bad.status, kCaseFails) << text;
+    EXPECT_NE(text.find("error in crop file potato.crp:"), std::string::npos) << text;
+    EXPECT_NE(text.find("unused: kdiff "), std::string::npos) << text;
+    EXPECT_NE(text.find("did you mean kdif?"), std::string::npos) << text;
+    EXPECT_EQ(text.find("unused: kdir"), std::string::npos) << text;
+}
+
 TEST(CaseCheck, UnusedKeywordLineNumbersCountCommentLines) {
     TempDir dir;
     copyExample(dir);

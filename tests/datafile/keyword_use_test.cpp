@@ -109,5 +109,17 @@ TEST_F(KeywordUseTest, AfterAStopOnlyNamesCloseToTheMissingOneAreReported) {
     EXPECT_EQ(unusedKeywords(sim.io, sim.reader).size(), 2u);
 }
 
+TEST_F(KeywordUseTest, AfterAStopTheClosestOfTwoNearNamesStandsForTheMissingOne) {
+    // kdiff and kdir are both one edit from kdif; kdiff shares the longer beginning.
+    dir.write("crop.crp", "kdir = 0.75\nkdiff = 1.0\n");
+    double v = 0.0;
+    RDINIT(sim, 12, kLogUnit, "crop.crp");
+    EXPECT_THROW(RDSDOR(sim, "kdif", 0.0, 2.0, v), Stop);
+    const std::vector<UnusedKeyword> close = unusedKeywords(sim.io, sim.reader, UnusedScope::CloseToAbsent);
+    ASSERT_EQ(close.size(), 1u);
+    EXPECT_EQ(close[0].name, "KDIFF");
+    EXPECT_EQ(close[0].suggestion, "kdif");
+}
+
 }  // namespace
 }  // namespace orvan::datafile
