@@ -347,6 +347,7 @@ Table readTable(const FileLayout& layout, const std::filesystem::path& file, int
         }
         if (year > 0 && daynr > 0) row.date = fromDayNumber(year, daynr);
         if (!dated) continue;  // not a line of the layout
+        formsSeen.push_back(form);
         if (layout.mergeSameDate && !t.rows.empty() && t.rows.back().date == row.date &&
             form != previousForm) {
             // The other line of the same day completes its row.
@@ -357,7 +358,6 @@ Table readTable(const FileLayout& layout, const std::filesystem::path& file, int
             continue;
         }
         previousForm = form;
-        formsSeen.push_back(form);
         row.subRun = subRuns.subRunOf(row.date);
         if (!repeated || fields != &layout.fields) {
             t.rows.push_back(std::move(row));
