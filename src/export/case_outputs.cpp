@@ -50,9 +50,13 @@ std::string trimmed(const std::string& s) {
 CaseOutputs findCaseOutputs(const fs::path& dir, const std::string& baseName) {
     CaseOutputs out;
     out.baseName = baseName;
+
     std::istringstream console;
     std::ostringstream screen;
     Simulation sim(dir, console, screen);
+    const std::string keyFile = trimmed(baseName) + ".kfl";
+    if (!fs::is_regular_file(datafile::resolveName(sim.io, keyFile)))
+        throw Stop("no key file " + keyFile + " in " + dir.string());
     RunState& r = sim.run;
     r.logUnit = datafile::GETUN(sim.io, datafile::kOutputUnitFirst, datafile::kOutputUnitEnd);
     datafile::FOPNTX(sim.io, r.logUnit, kExportLog, "new", "del");

@@ -37,6 +37,7 @@ TEST(ExportCommand, FormsDirectoriesAndExitStatus) {
     EXPECT_TRUE(dir.exists("other.nc"));
 
     EXPECT_EQ(runProgram(dir.path(), "export nosuch"), 2);
+    EXPECT_NE(dir.read("screen.txt").find("orvan export: no key file nosuch.kfl"), std::string::npos);
     EXPECT_EQ(runProgram(dir.path(), "export --bogus"), 2);
     EXPECT_NE(dir.read("screen.txt").find("Usage: orvan export"), std::string::npos);
 }
