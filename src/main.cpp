@@ -1,10 +1,12 @@
 // Program entry: `orvan [name]` runs the key file name.kfl (default orvan.kfl) in the
-// working directory.
+// working directory; `orvan batch ...` runs many cases (src/batch/); `orvan check` and
+// `orvan export` are the users' tools before and after a run (src/check/, src/export/).
 #include <exception>
 #include <iostream>
 #include <string>
 #include <vector>
 
+#include "batch/batch_main.hpp"
 #include "check/case_check.hpp"
 #include "export/export_command.hpp"
 #include "run/model_routines.hpp"
@@ -16,6 +18,7 @@ namespace {
 
 void usage(std::ostream& out) {
     out << "Usage: orvan [name]\n"
+           "       orvan batch [options] LIST   (many runs; orvan batch --help)\n"
            "       orvan check [name]\n"
            "       orvan export [--csv] [--netcdf] [--out dir] [name]\n"
            "  Runs the key file name.kfl (default: orvan.kfl) in the working directory.\n"
@@ -30,7 +33,8 @@ void usage(std::ostream& out) {
            "             unused names, 2 an error)\n"
            "  export     converts the output files of a run into CSV files (--csv) and one NetCDF\n"
            "             file (--netcdf), both without either option, in the case directory or in\n"
-           "             --out dir\n";
+           "             --out dir\n"
+           "A key file named batch.kfl, check.kfl or export.kfl is run with `orvan ./batch` and so on.\n";
 }
 
 }  // namespace
@@ -55,6 +59,7 @@ int main(int argc, char** argv) {
             usage(std::cout);
             return 0;
         }
+        if (arg == "batch") return orvan::batch::batchMain(std::vector<std::string>(argv + 2, argv + argc));
         if (arg == "--version") {
             orvan::RunState defaults;
             std::cout << defaults.versionText << " (" << defaults.versionDate << "), build "

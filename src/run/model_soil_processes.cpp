@@ -8,6 +8,7 @@
 #include "drainage/rddrb.hpp"
 #include "run/crop_binding.hpp"
 #include "run/simulation.hpp"
+#include "soil/cracks.hpp"
 #include "soil/rdpfd.hpp"
 #include "solute_heat/rdhea.hpp"
 #include "solute_heat/rdslt.hpp"
@@ -18,6 +19,12 @@ namespace orvan {
 
 void ModelSoilProcesses::bind(Simulation& sim) {
     extras.temperature = sim.run.key.swhea == 1 ? std::span<double>(sim.heat.TSOIL) : std::span<double>();
+}
+
+void ModelSoilProcesses::CRACK(Simulation& sim) {
+    const soil::DayForcing& day = sim.soil.task.forcing;
+    soil::CRACK(sim.soil.profile, sim.soil.water, sim.soil.task.cracks, sim.errors, sim.io,
+                soil::CrackStepInput{sim.run.DT, day.NETRAIN, day.IRRFLUX});
 }
 
 void ModelSoilProcesses::readHeatFile(Simulation& sim) {
@@ -91,6 +98,13 @@ void ModelSoilProcesses::SOLUTE(Simulation& sim) {
     in.IRRFLUX = day.IRRFLUX;
     in.heat = sim.heat.active;
     in.TSOIL = sim.heat.TSOIL;
+    in.cracks = sim.soil.profile.swcrack == 1;
+    if (in.cracks) {
+        const soil::CrackTerms& c = sim.soil.task.cracks;
+        const soil::SoilWaterState& w = sim.soil.water;
+        in.crack = solute_heat::CrackStep{c.areaFraction, c.surfaceToCracks,      c.totalInflow, c.bypassFlow,
+                                          w.crackStorage, w.crackStoragePrevious, c.crackBottom};
+    }
     solute_heat::SOLUTE(sim.soil.profile, sim.soil.water, in, sim.solute);
     solute_heat::SLTBAL(in, sim.solute);
     sim.run.clockIn.DTSOLU = sim.solute.DTSOLU;

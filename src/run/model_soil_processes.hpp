@@ -1,8 +1,8 @@
 #pragma once
 // The processes of the soil time step that are part of the model, bound to the seams of the
-// soil task routine: soil heat, field drainage, solute transport, root water extraction and the output files
-// (with the temperatures and the solute values). Every override only forwards to the routine of its process;
-// the processes not bound here stay switched off.
+// soil task routine: shrinkage cracks, soil heat, field drainage, solute transport, root water
+// extraction and the output files (with the temperatures and the solute values). Every override only
+// forwards to the routine of its process; the processes not bound here stay switched off.
 #include "output/balance_output.hpp"
 #include "output/soil_output.hpp"
 
@@ -12,6 +12,9 @@ class ModelSoilProcesses : public output::SoilOutputProcesses {
   public:
     // Points the output files at the values of the processes of this simulation.
     void bind(Simulation& sim);
+
+    // --- shrinkage cracks ---
+    void CRACK(Simulation& sim) override;
 
     // --- soil heat ---
     void readHeatFile(Simulation& sim) override;

@@ -1,6 +1,7 @@
 #include "soil/initsol.hpp"
 
 #include "run/dates.hpp"
+#include "soil/cracks.hpp"
 #include "soil/hydraulics.hpp"
 
 namespace orvan::soil {
@@ -116,9 +117,13 @@ bool INITSOL(SoilProfile& p, SoilWaterState& s, ErrorRegistry& errors, int swbot
     for (int i = 1; i <= n; ++i) s.CAP[i] = DMCNODE(p, s, i, s.H[i]);
     if (!updateConductivities(p, s, errors)) return false;
 
-    for (int i = 1; i <= n; ++i) s.QCRIN[i] = 0.0;
-    s.crackStorage = 0.0;
-    s.crackStoragePrevious = 0.0;
+    if (p.swcrack == 1) {
+        initialCrackState(p, s);
+    } else {
+        for (int i = 1; i <= n; ++i) s.QCRIN[i] = 0.0;
+        s.crackStorage = 0.0;
+        s.crackStoragePrevious = 0.0;
+    }
 
     WATCON(p, s);
     s.storageBalanceStart = s.storage + s.POND;

@@ -30,9 +30,10 @@ SolidComposition solidComposition(const SoilLayer& layer, double thsat);
 // gwlTable is its groundwater-level table (pairs of simulation day and level in cm) and the
 // initial level of the hydrostatic start (swinco = 2) is its value at day t + 1; otherwise
 // gwli is used. A level above the surface becomes the ponding depth; otherwise the new state
-// has no ponding water. The solute and crack
-// states are not set here. Returns false when HCONODE registered an error (the state is then
-// incomplete and the run stops).
+// has no ponding water. With swcrack = 1 the crack shape parameters and the reference
+// compartment are derived and the cracks start empty (initialCrackState, which stops on
+// unsound crack parameters); the solute state is not set here. Returns false when HCONODE registered an error
+// (the state is then incomplete and the run stops).
 bool INITSOL(SoilProfile& profile, SoilWaterState& state, ErrorRegistry& errors, int swbotb,
              std::span<const double> gwlTable, double t);
 

@@ -2,10 +2,13 @@
 
 #include <array>
 #include <span>
+#include <string>
+#include <vector>
 
 #include "datafile/rddata.hpp"
 #include "datafile/units.hpp"
 #include "run/simulation.hpp"
+#include "soil/cracks.hpp"
 #include "soil/reader_stop.hpp"
 #include "textfmt/fixed_format.hpp"
 
@@ -142,6 +145,10 @@ void RDPFD(Simulation& sim, const std::string& fileName, SoilProfile& p) {
         datafile::RDSDOR(sim, "rapcoef", 0.0, 10000.0, p.rapcoef);
         datafile::RDSDOR(sim, "difdes", 0.0, 10000.0, p.difdes);
         readPerLayer(sim, p, "thetcr", 0.0, 1.0, &SoilLayer::thetcr);
+        std::vector<std::string> lines;
+        for (const std::string& problem : crackParameterProblems(p))
+            lines.push_back(fatalInFile(fileName, problem));
+        if (!lines.empty()) stopReading(sim, unit, lines);
     } else {
         p.shrina = p.moisr1 = p.moisrd = p.zncrack = p.geomf = p.diampol = p.rapcoef = p.difdes = 0.0;
     }

@@ -10,6 +10,7 @@
 #include "run/simulation.hpp"
 #include "run/task.hpp"
 #include "soil/bottom_boundary.hpp"
+#include "soil/cracks.hpp"
 #include "soil/headcalc.hpp"
 #include "soil/hydraulics.hpp"
 #include "soil/initsol.hpp"
@@ -85,6 +86,8 @@ void initialise(Simulation& sim, SoilProcesses& processes) {
     // The balance period starts here, also when the state of the previous sub-run continues.
     s.storageBalanceStart = s.storage + s.POND;
     task.balance.storageInitial = s.storageBalanceStart;
+    // A sub-run that continues the soil state starts with the water its cracks hold.
+    task.balance.crackStorageInitial = s.crackStorage;
     task.balance.storageStartOfPeriod = s.storageBalanceStart;
     task.newStateFirstDay = newState ? 1 : 0;
     if (key.swsolu == 1) processes.startSolutes(sim, newState);
@@ -210,10 +213,11 @@ void timeStep(Simulation& sim, SoilProcesses& processes) {
         processes.SOILTMP(sim);
         if (errors.GETERRORSTATUS() != 0) return;
     }
+    if (p.swcrack == 1) updateCrackStorage(s, task.cracks, CrackStepInput{dt, day.NETRAIN, day.IRRFLUX});
     WATCON(p, s);
     if (p.swhyst != 0) UPDATE(p, s);
     FLUXES(p, s, task, dt, day.NETRAIN, day.IRRFLUX);
-    const BalanceSettings settings{key.swdra, p.swcrack, run.clockIn.WLS, run.clockIn.rsro};
+    const BalanceSettings settings{key.swdra, run.clockIn.WLS, run.clockIn.rsro};
     INTEGRAL(p, s, task, settings, t, dt, day.NETRAIN);
     if (key.swdra == 2) {
         processes.surfaceWaterBalance(sim);
@@ -319,7 +323,9 @@ void INTEGRAL(const SoilProfile& p, SoilWaterState& s, SoilTaskState& task, cons
             const double excess = s.POND - std::max(p.pondmx, set.WLS);
             if (excess > 0.0) runoff = set.rsro > 0.0 ? std::min(excess, excess * dt / set.rsro) : excess;
         }
-    } else if (set.swcrack == 0 && s.POND > p.pondmx) {
+    } else if (cracks.areaFraction <= 0.0 && s.POND > p.pondmx) {
+        // Runoff whenever no crack is open at the surface in the step: open cracks take the
+        // whole pond, closed ones leave it to run off as on a soil without cracks.
         runoff = s.POND - p.pondmx;
     }
     s.POND -= runoff;
@@ -392,8 +398,8 @@ void INTEGRAL(const SoilProfile& p, SoilWaterState& s, SoilTaskState& task, cons
 
     // 5. Water balance error.
     b.balanceError = c.rainNet + c.irrigationNet + c.bottomFlux - c.runoff - c.transpirationActual -
-                     c.evaporationActual - c.drainageTotal - c.rapidDrainage + b.storageInitial - s.storage -
-                     s.POND - s.crackStorage;
+                     c.evaporationActual - c.drainageTotal - c.rapidDrainage + b.storageInitial +
+                     b.crackStorageInitial - s.storage - s.POND - s.crackStorage;
 
     // 6-7. Balance correction.
     if (p.swbalance == 1) {

@@ -89,14 +89,16 @@ void FLUXES(const SoilProfile& profile, SoilWaterState& water, SoilTaskState& ta
 // Settings of the balance that INTEGRAL needs besides the profile.
 struct BalanceSettings {
     int swdra = 0;
-    int swcrack = 0;
     double WLS = 0.0;   // surface-water level (cm), swdra = 2
     double rsro = 0.0;  // runoff resistance (d), swdra = 2
 };
 
-// INTEGRAL: ponding, runoff, the daily, period and cumulative sums and the water balance error
-// (with swbalance = 1 moved into the ponding and turned into a correction rate of the top flux
-// for the rest of the day, -error/(trunc(t + 1) - t) cm/d) after an accepted step from t to t + dt.
+// INTEGRAL: ponding, runoff (without the surface-water system: the pond above pondmx whenever
+// no crack is open at the surface in the step), the daily, period and cumulative sums and the water balance
+// error (with swbalance = 1 moved into the ponding and turned into a correction rate of the top flux for the
+// rest of the day, -error/(trunc(t + 1) - t) cm/d) after an accepted step from t to t + dt. The error counts
+// the water in the cracks: inflows - outflows + storage, pond and crack storage at the start of the sub-run -
+// storage - POND - crack storage.
 void INTEGRAL(const SoilProfile& profile, SoilWaterState& water, SoilTaskState& task,
               const BalanceSettings& settings, double t, double dt, double NETRAIN);
 

@@ -115,6 +115,10 @@ struct SoilProfile {
     // crack-matrix solute diffusion coefficient.
     double shrina = 0.0, moisr1 = 0.0, moisrd = 0.0, zncrack = 0.0, geomf = 0.0, diampol = 0.0, rapcoef = 0.0,
            difdes = 0.0;
+    // Derived at initialisation (swcrack = 1): exponent and linear coefficient of the shrinkage
+    // characteristic, and the crack reference compartment (first centre at or below zncrack).
+    double SHRB = 0.0, SHRA = 0.0;
+    int KCRACK = 0;
     int swdivd = 0;  // 1: lateral drainage divided over the compartments
     int swinco = 0;  // initial state: 1 heads given, 2 hydrostatic with groundwater level gwli
     std::vector<double> hi = std::vector<double>(kNodeArraySize, 0.0);  // initial heads (cm)

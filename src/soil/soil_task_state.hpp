@@ -2,7 +2,7 @@
 // Persistent state of the soil task routine SOIL and of the routines it calls in a time step:
 // the day's forcing, the bottom boundary and its data, the top boundary and the evaporation
 // reduction, the results of the groundwater-level search, the solver's working arrays, the
-// terms of the processes that are added later (cracks), and the water balance sums.
+// crack terms of the step, and the water balance sums.
 //
 // Everything is sized once (500 compartments) so that a time step allocates nothing.
 #include <array>
@@ -80,6 +80,10 @@ struct CrackTerms {
     double surfaceToCracks = 0.0;  // water moved from the surface into the cracks in the step (cm)
     double totalInflow = 0.0;      // total inflow from the cracks into the matrix (cm/d)
     double bypassFlow = 0.0;       // rapid drainage out of the cracks to the drains (cm/d)
+    double crackLevel = 0.0;       // level of the crack water where it ends in the cracked zone (cm)
+    double crackBottom = 0.0;      // bottom of the cracked zone ZCB (cm); 0 without lateral infiltration
+    // Layers whose shrinkage characteristic has left 0..1 (warned once in the log).
+    std::array<bool, kLayerArraySize> clampWarned{};
 };
 
 // Working arrays and per-step scalars of HEADCALC, sized once.

@@ -110,11 +110,12 @@ struct WaterBalanceSums {
     PeriodWaterSums period;
     DailyWaterSums daily;
     double storageInitial = 0.0;        // storage + POND at the start of the sub-run (cm)
+    double crackStorageInitial = 0.0;   // water in the cracks at the start of the sub-run (cm)
     double storageStartOfPeriod = 0.0;  // storage + POND at the last output day (cm)
     double storageFinal = 0.0;          // storage + POND at the end of the sub-run (cm)
     double runoffStep = 0.0;            // runoff of the last accepted step (cm)
     // Water balance error of the soil part since the start of the sub-run (cm):
-    // inflows - outflows + storageInitial - storage - POND - crack storage.
+    // inflows - outflows + storageInitial + crackStorageInitial - storage - POND - crack storage.
     double balanceError = 0.0;
 };
 

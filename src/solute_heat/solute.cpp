@@ -16,7 +16,8 @@ constexpr double kAmountFloor = 1.0e-6;                     // mg/cm3 of soil
 constexpr double kInfiltrating = -1.0e-6;                   // QTOP below which water infiltrates (cm/d)
 constexpr double kIsothermTolerance = 0.001;                // relative change that ends the iteration
 constexpr int kMaxSubstitutions = 100;
-constexpr double kMinDtsolu = 0.001;  // d
+constexpr double kMinDtsolu = 0.001;      // d
+constexpr double kNoCrackWater = 1.0e-7;  // cm of water below which no water passes the cracks
 
 // (c/cref)^frexp, exact for the linear isotherm.
 double relativePower(double c, double cref, double frexp) {
@@ -34,18 +35,36 @@ double diffusion(const SoluteParameters& par, double ti, double thsat) {
     return par.ddif * std::pow(ti, kTortuosityExponent) / (thsat * thsat);
 }
 
+// SAMPRO and SAMAQ; SAMCRA is kept by the crack part of the step.
 void computeStorages(const SoilProfile& p, SoluteState& s) {
     double sum = 0.0;
     for (int i = 1; i <= p.numnod; ++i) sum += (s.SOLAMT[i] + s.SOLAMTIM[i]) * p.dz[i];
     s.SAMPRO = sum + s.PONDSOL;
-    s.SAMCRA = 0.0;  // crack storage times CRACKCONC; the cracks hold no solute without the crack process
     s.SAMAQ = s.CGROUND * s.par.poros * s.par.haquif;
+}
+
+// The crack water of the step: mixes what the cracks held, the exchange of the last step and
+// what entered in this one; IN is the solute that entered (mg/cm2).
+void mixCrackWater(const SoluteStepInputs& in, double solIn, SoluteState& s) {
+    const CrackStep& c = in.crack;
+    const double mass = s.CRACKCONC * c.storagePrevious + s.CRACKEXCH + solIn;
+    const double water = (c.bypass + c.inflowTotal) * in.dt + c.storage;
+    if (water > kNoCrackWater) {
+        s.CRACKCONC = mass / water;
+        s.CRACKEXCH = 0.0;
+    } else {
+        // No water passed through the cracks: the solute waits there for the next water.
+        s.CRACKCONC = 0.0;
+        s.CRACKEXCH = mass;
+    }
+    s.CRACKINWATER = (in.NETRAIN + in.IRRFLUX) * c.area * in.dt + c.pondToCracks;
+    s.CRACKINCONC = s.CRACKINWATER > kNoCrackWater ? solIn / s.CRACKINWATER : 0.0;
 }
 
 // One sub-step of length h of the compartment loop; ftop is the solute flux through the soil
 // surface (mg/cm2/d, negative into the soil).
 void transport(const SoilProfile& p, const SoilWaterState& w, const SoluteStepInputs& in, double h,
-               double ftop, SoluteState& s) {
+               double ftop, double crackBudget, SoluteState& s) {
     const SoluteParameters& par = s.par;
     const SoluteWork& work = s.work;
     const int n = p.numnod;
@@ -105,7 +124,20 @@ void transport(const SoilProfile& p, const SoilWaterState& w, const SoluteStepIn
         sdrain += dr;
         s.SQDRA += dr * h;
 
-        const double amount = s.SOLAMT[i] + (flow - fup) / dz - (decm + (u + dr) / dz + ex) * h;
+        // Solute the lateral infiltration brings from the cracks (mg/cm3), and the exchange with
+        // the water entering the cracks above their bottom (mg/cm2): at most what the compartment
+        // holds after the step's other terms, at most what the cracks hold the other way.
+        const double fromCracks = in.cracks ? w.QCRIN[i] * s.CRACKCONC * h / dz : 0.0;
+        double amount = s.SOLAMT[i] + (flow - fup) / dz - (decm + (u + dr) / dz + ex) * h + fromCracks;
+        if (in.cracks && p.Z[i] > in.crack.bottom && s.CRACKINWATER > 0.0 && p.difdes > 0.0) {
+            double toCracks = (c - s.CRACKINCONC) * s.CRACKINWATER * p.difdes * dz * (h / in.dt);
+            if (toCracks > 0.0)
+                toCracks = std::min(toCracks, std::max(amount * dz, 0.0));
+            else
+                toCracks = std::max(toCracks, -std::max(crackBudget + s.CRACKEXCH, 0.0));
+            s.CRACKEXCH += toCracks;
+            amount -= toCracks / dz;
+        }
         if (amount < kAmountFloor) {
             s.SOLAMT[i] = 0.0;
             s.CML[i] = 0.0;
@@ -208,6 +240,9 @@ void initialSolutes(const SoilProfile& p, const SoilWaterState& w, SoluteState& 
     s.PONDCONC = 0.0;
     s.CRACKCONC = 0.0;
     s.CRACKEXCH = 0.0;
+    s.CRACKINWATER = 0.0;
+    s.CRACKINCONC = 0.0;
+    s.SAMCRA = 0.0;
 }
 
 void startSoluteBalance(const SoilProfile& p, SoluteState& s) {
@@ -257,23 +292,38 @@ void SOLUTE(const SoilProfile& p, const SoilWaterState& w, const SoluteStepInput
     s.substeps = substeps;
     const double h = dt / substeps;
 
-    // Ponding layer: what arrives with rain and irrigation, and the concentration of the water
-    // that was on the surface during the step (what is left plus what infiltrated).
-    s.PONDSOL += (in.IRRFLUX * s.IRRCONC + in.NETRAIN * par.cpre) * dt;
+    // Ponding layer: the rain and irrigation solute falling on the soil matrix (the crack area's
+    // share goes into the cracks), and the concentration of the water that was on the surface
+    // during the step: what is left, what infiltrated and what went into the cracks.
+    const double area = in.cracks ? in.crack.area : 0.0;
+    const double pondToCracks = in.cracks ? in.crack.pondToCracks : 0.0;
+    const double arriving = (in.IRRFLUX * s.IRRCONC + in.NETRAIN * par.cpre) * dt;
+    s.PONDSOL += arriving * (1.0 - area);
     double ftop = 0.0;
-    if (w.QTOP < kInfiltrating) {
-        s.PONDCONC = s.PONDSOL / (w.POND - w.QTOP * dt);
-        ftop = w.QTOP * s.PONDCONC;
+    const bool infiltrates = w.QTOP < kInfiltrating;
+    if (infiltrates || pondToCracks > 0.0) {
+        const double water = w.POND + (infiltrates ? -w.QTOP * dt : 0.0) + pondToCracks;
+        s.PONDCONC = water > 0.0 ? s.PONDSOL / water : 0.0;
+        if (infiltrates) ftop = w.QTOP * s.PONDCONC;
     } else {
         s.PONDCONC = 0.0;
     }
 
+    double crackBudget = 0.0;
+    if (in.cracks) {
+        const double fromPond = std::min(pondToCracks * s.PONDCONC, s.PONDSOL);
+        s.PONDSOL -= fromPond;
+        mixCrackWater(in, fromPond + arriving * area, s);
+        crackBudget = in.crack.storage * s.CRACKCONC;
+    }
+
     s.stepBottom = 0.0;
     s.stepSurfaceWater = 0.0;
-    for (int k = 0; k < substeps; ++k) transport(p, w, in, h, ftop, s);
+    for (int k = 0; k < substeps; ++k) transport(p, w, in, h, ftop, crackBudget, s);
     if (s.PONDSOL < 0.0) s.PONDSOL = 0.0;  // rounding of the sub-steps' sum when all of it infiltrated
 
     computeStorages(p, s);
+    s.SAMCRA = in.cracks ? in.crack.storage * s.CRACKCONC + s.CRACKEXCH : 0.0;
 }
 
 void SLTBAL(const SoluteStepInputs& in, SoluteState& s) {
@@ -281,7 +331,7 @@ void SLTBAL(const SoluteStepInputs& in, SoluteState& s) {
     s.SQIRR += in.IRRFLUX * s.IRRCONC * in.dt;
     s.SQBOT += s.stepBottom;
     s.SQSUR += s.stepSurfaceWater;
-    // Rapid drainage out of the cracks (bypass flow times CRACKCONC) joins with the crack process.
+    if (in.cracks) s.SQRAP += in.crack.bypass * s.CRACKCONC * in.dt;
 }
 
 double soluteBalance(const SoluteState& s) {

@@ -10,7 +10,13 @@
 // compartment (dissolved plus adsorbed, mg/cm3 of soil) is advanced; the concentration then
 // follows from the Freundlich isotherm
 //   amount = THETA c + FMOB BULKDENS kf cref (c/cref)^frexp.
-// Exchange with shrinkage cracks joins with the crack process: its terms are 0 here.
+//
+// With shrinkage cracks the rain and irrigation solute falling on the crack area and the solute
+// of the pond water moved into the cracks enter the crack water, which is mixed with what it
+// held; the crack water carries its concentration CRACKCONC into the matrix with the lateral
+// infiltration QCRIN and out with the bypass flow; the water entering the cracks exchanges
+// solute with the matrix of the compartments above the crack bottom ZCB by diffusion (difdes),
+// booked to the cracks in the next step (CRACKEXCH).
 #include <span>
 
 #include "soil/soil_profile.hpp"
@@ -18,6 +24,18 @@
 #include "solute_heat/solute_state.hpp"
 
 namespace orvan::solute_heat {
+
+// The shrinkage cracks of the step just taken (swcrack = 1), from the soil part's crack terms;
+// QCRIN per compartment is read from the water state.
+struct CrackStep {
+    double area = 0.0;             // CRACKAREA, crack fraction of the surface (-)
+    double pondToCracks = 0.0;     // PONDTOCRACK, water moved from the pond into the cracks (cm)
+    double inflowTotal = 0.0;      // QCRINTOT, lateral infiltration into the matrix (cm/d)
+    double bypass = 0.0;           // QBYPASS, rapid drainage out of the cracks (cm/d)
+    double storage = 0.0;          // CRACKSTOR after the step (cm)
+    double storagePrevious = 0.0;  // CRACKSTORPREV, before the step (cm)
+    double bottom = 0.0;           // ZCB, bottom of the cracks (cm; 0: no matrix-crack exchange)
+};
 
 // What a step reads besides the profile and the water state of the step just taken.
 struct SoluteStepInputs {
@@ -27,6 +45,8 @@ struct SoluteStepInputs {
     double IRRFLUX = 0.0;           // net irrigation rate of the day (cm/d)
     bool heat = false;              // soil temperatures are simulated
     std::span<const double> TSOIL;  // soil temperature per compartment (degrees C), with heat
+    bool cracks = false;            // shrinkage cracks are simulated (swcrack = 1)
+    CrackStep crack;                // their terms of the step
 };
 
 // Initial state of a new soil state from the initial concentrations cmli: for each compartment
@@ -54,6 +74,19 @@ void startSoluteBalance(const soil::SoilProfile& profile, SoluteState& state);
 double stableSoluteStep(const soil::SoilProfile& profile, const soil::SoilWaterState& water,
                         SoluteState& state);
 
+// Crack water of a step (in.cracks), before the compartment loop, with IN the solute that entered
+// the cracks in the step (from the pond and the rain and irrigation on the crack area):
+//   M = CRACKCONC CRACKSTORPREV + CRACKEXCH + IN; W = (QBYPASS + QCRINTOT) dt + CRACKSTOR;
+//   CRACKCONC = M / W (the concentration of the water that drained in the step and of what is
+//   left), CRACKEXCH = 0; with no water through the cracks (W <= 1e-7 cm) CRACKCONC = 0 and M
+//   stays in CRACKEXCH for the next water, so no solute is discarded;
+//   CRACKINWATER = (NETRAIN + IRRFLUX) CRACKAREA dt + PONDTOCRACK, CRACKINCONC = IN / CRACKINWATER.
+// In the compartment loop, compartment i above ZCB gives the cracks
+//   MATRIXTOCRACK(i) = (SOLCONC(i) - CRACKINCONC) CRACKINWATER difdes dz(i),
+// at most its own amount, and takes back at most what the cracks hold (CRACKSTOR CRACKCONC plus
+// the exchange so far), so that neither turns negative; and it receives
+// QCRIN(i) CRACKCONC dt. SAMCRA = CRACKSTOR CRACKCONC + CRACKEXCH.
+
 // SOLUTE: advances the solute state over the accepted water step in.dt. With the step longer than
 // the stable step (time control's floors and its stretch to midnight allow that) the transport is
 // taken in equal sub-steps with the step's fluxes. Sets DTSOLU = max(0.001, min(dtmax, stable
@@ -64,7 +97,8 @@ void SOLUTE(const soil::SoilProfile& profile, const soil::SoilWaterState& water,
 
 // SLTBAL: adds the step's boundary terms to the cumulative balance: rain NETRAIN cpre dt,
 // irrigation IRRFLUX IRRCONC dt, the bottom flux as SOLUTE applied it to the bottom compartment,
-// and the flux to surface water QDRAINTOT CGROUND.
+// the rapid drainage out of the cracks QBYPASS CRACKCONC dt and the flux to surface water
+// QDRAINTOT CGROUND.
 void SLTBAL(const SoluteStepInputs& in, SoluteState& state);
 
 // SOLBAL = SAMPRO + SAMCRA - (SQRAIN + SQIRR) - SQBOT + SQDRA + SQRAP + DECTOT + ROTTOT - SOLSTART

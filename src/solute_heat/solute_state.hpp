@@ -69,10 +69,15 @@ struct SoluteState {
     // --- surface, cracks, below the profile ---
     double PONDSOL = 0.0;   // solute in the ponding layer (mg/cm2), kept while the soil state continues
     double PONDCONC = 0.0;  // concentration of the water that infiltrated in the last step (mg/cm3)
-    // Concentration of the water stored in shrinkage cracks and the solute moved from the matrix
-    // into them (mg/cm3, mg/cm2); 0 until the crack process exchanges solute.
+    // Concentration of the water stored in shrinkage cracks (mg/cm3) and the solute moved from the
+    // matrix into them in the last step (mg/cm2, negative from the cracks into the matrix), added
+    // to the crack water in the next step.
     double CRACKCONC = 0.0;
     double CRACKEXCH = 0.0;
+    // Water that entered the cracks in the last step from the pond, rain and irrigation (cm) and
+    // its concentration (mg/cm3).
+    double CRACKINWATER = 0.0;
+    double CRACKINCONC = 0.0;
     // Concentration of the water below the profile and in the drains (mg/cm3): cdrain, or the
     // aquifer reservoir's concentration starting at cdraini.
     double CGROUND = 0.0;
@@ -99,7 +104,7 @@ struct SoluteState {
 
     // --- storages (mg/cm2) ---
     double SAMPRO = 0.0;    // profile including the ponding layer
-    double SAMCRA = 0.0;    // cracks
+    double SAMCRA = 0.0;    // cracks: their water times CRACKCONC plus CRACKEXCH
     double SAMAQ = 0.0;     // aquifer
     double SOLSTART = 0.0;  // profile and cracks at the start of the sub-run
 
