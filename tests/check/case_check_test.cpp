@@ -67,6 +67,19 @@ TEST(CaseCheck, BundledExamplePassesAndWritesNoOutput) {
     EXPECT_TRUE(dir.exists(kCheckLog));
 }
 
+TEST(CaseCheck, EveryBundledExamplePasses) {
+    int examples = 0;
+    for (const auto& entry : fs::directory_iterator(fs::path(ORVAN_SOURCE_DIR) / "examples")) {
+        if (!fs::exists(entry.path() / "orvan.kfl")) continue;
+        TempDir dir;
+        fs::copy(entry.path(), dir.path(), fs::copy_options::recursive);
+        const CheckReport report = checkCase(dir.path(), "orvan");
+        EXPECT_EQ(report.status, kCaseStarts) << entry.path().filename() << "\n" << reportText(report);
+        ++examples;
+    }
+    EXPECT_GE(examples, 5);
+}
+
 TEST(CaseCheck, FindsEachFaultOfACase) {
     struct Case {
         const char* what;
