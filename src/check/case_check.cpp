@@ -142,6 +142,9 @@ void Checker::checkSubRuns() {
     for (int irun = 1; irun <= r.NRUNS && irun <= kMaxSubRuns; ++irun) {
         boundary[static_cast<std::size_t>(irun)] =
             present(soil::bottomBoundaryFileName(key.path, key.bbcfil[irun]));
+        // Irrigation files are checked for their presence until their readers are part of the model.
+        const std::string irg(textfmt::trimRight(key.irgfil[irun]));
+        if (!irg.empty()) present(runFileName(key, irg, ".irg"));
         const std::string cal(textfmt::trimRight(key.calfil[irun]));
         if (!cal.empty() && !cal.starts_with(".CAL"))
             calendars = present(runFileName(key, cal, ".cal")) && calendars;
@@ -184,6 +187,8 @@ void Checker::checkCrops(const std::string& label) {
     const CropCalendar& cal = r.calendar;
     for (int c = 1; c <= cal.NCROP[r.IRUN]; ++c) {
         const CalendarCrop& entry = cal.crops[r.IRUN][c];
+        const std::string schedule(textfmt::trimRight(entry.scheduleFile));
+        if (!schedule.empty()) present(runFileName(r.key, schedule, ".cap"));
         const std::string name = crop::simpleCropFileName(r.key.path, entry.cropFile);
         if (!present(name)) continue;
         // The detailed crop and grass files are checked for their presence until their readers
@@ -243,7 +248,9 @@ CheckReport Checker::run() {
     }
     collectUnused();
     report_.filesRead = static_cast<int>(sim_.reader.keywordUse.size());
-    writeUnusedKeywords(sim_.io, r.logUnit, unusedKeywords(sim_.io, sim_.reader));
+    // The log gets the unused names of the report, in the warning form of a run's log.
+    for (const std::string& u : report_.unused)
+        tryWriteLine(sim_.io, r.logUnit, " WARNING from RDDATA: " + u);
     try {
         RDDTMP(sim_, GETUN(sim_.io, 10, 19));
     } catch (const Stop&) {
