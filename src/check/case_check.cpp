@@ -290,7 +290,15 @@ void printReport(std::ostream& out, const std::string& baseName, const CheckRepo
 
 int runCheckCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
     std::string baseName = "orvan";
-    if (args.size() > 1) {
+    if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
+        out << "Usage: orvan check [name]\n"
+               "  Reads the key file name.kfl (default: orvan.kfl) and every input file it names, without\n"
+               "  running the case; reports missing files, the readers' errors and the names no reader "
+               "uses.\n"
+               "  Exit status: 0 the case would start, 1 only unused names, 2 a missing file or an error.\n";
+        return kCaseStarts;
+    }
+    if (args.size() > 1 || (!args.empty() && args[0].rfind('-', 0) == 0)) {
         err << "Usage: orvan check [name]\n";
         return kCaseFails;
     }

@@ -190,6 +190,8 @@ TEST(CaseCheck, CommandExitStatus) {
     EXPECT_NE(dir.read("check.txt").find("check of other.kfl:"), std::string::npos);
     EXPECT_EQ(run("nosuch"), 2);
     EXPECT_EQ(run("one two"), 2);
+    EXPECT_EQ(run("--help"), 0);
+    EXPECT_NE(dir.read("check.txt").find("Usage: orvan check [name]"), std::string::npos);
 }
 
 }  // namespace
