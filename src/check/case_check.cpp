@@ -40,6 +40,7 @@ class CheckSoilProcesses : public ModelSoilProcesses {
   public:
     void resetOutputFiles(Simulation&) override {}
     void writeInitialRecords(Simulation&) override {}
+    void startSurfaceWater(Simulation&) override {}  // opens the surface-water files
 };
 
 // Lines of the log that only tell what was parsed; the report keeps the messages.

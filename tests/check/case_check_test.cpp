@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <set>
 #include <sstream>
 #include <string>
 
@@ -73,8 +74,17 @@ TEST(CaseCheck, EveryBundledExamplePasses) {
         if (!fs::exists(entry.path() / "orvan.kfl")) continue;
         TempDir dir;
         fs::copy(entry.path(), dir.path(), fs::copy_options::recursive);
+        const auto files = [&] {
+            std::set<std::string> names;
+            for (const auto& f : fs::directory_iterator(dir.path())) names.insert(f.path().filename().string());
+            return names;
+        };
+        std::set<std::string> expected = files();
         const CheckReport report = checkCase(dir.path(), "orvan");
         EXPECT_EQ(report.status, kCaseStarts) << entry.path().filename() << "\n" << reportText(report);
+        // The check writes its log and nothing else.
+        expected.insert(kCheckLog);
+        EXPECT_EQ(files(), expected) << entry.path().filename();
         ++examples;
     }
     EXPECT_GE(examples, 5);

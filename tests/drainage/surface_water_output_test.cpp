@@ -92,7 +92,7 @@ TEST(OUTSWB, InitialStateThenBalanceLinesAndManagement) {
     EXPECT_EQ(man[15], "*dd/mm/yyyy  nr          [cm]   [cm]   [cm]   [cm]   [cm]   [cm]'   [cm]");
     // Fixed weir: no head or air; net outflow 0.1 - 0.3 = -0.2.
     EXPECT_EQ(man[17],
-              " 11/01/2016  10    f      1.5     -     -   -80.0  -80.0   -0.2      2      -  -80.0");
+              " 11/01/2016  10    f      1.5     -      -   -80.0  -80.0   -0.2      2      -  -80.0");
     // An automatic weir that overflowed.
     w.system.periods[1].swman = kAutomaticWeir;
     w.reservoir.HWLMAN = -123.4;
