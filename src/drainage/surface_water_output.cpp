@@ -156,7 +156,9 @@ bool OUTSWB(datafile::IoState& io, const output::OutputContext& ctx, const Surfa
         if (mp.swman == kAutomaticWeir)
             man += F(res.HWLMAN, 7, 1) + F(res.VTAIR, 7, 1);
         else
-            man += "     - " + std::string("     - ");  // two fields of 7 columns, as HWLMAN and VTAIR
+            man +=
+                "     - "
+                "     - ";  // two empty fields of 7 columns
         man += F(res.WLST, 7, 1) + F(res.WLS, 7, 1) + F(qout, 7, 1) + I(res.NUMADJ, 7) + X(6) +
                (res.OVERFL != 0 ? "o" : "-") + F(mp.hbweir, 7, 1);
         datafile::writeLine(io, files.man.unit, man);

@@ -90,7 +90,8 @@ TEST(OUTSWB, InitialStateThenBalanceLinesAndManagement) {
     const auto man = splitLines(w.file("ditch.man"));
     ASSERT_EQ(man.size(), 18u);
     EXPECT_EQ(man[15], "*dd/mm/yyyy  nr          [cm]   [cm]   [cm]   [cm]   [cm]   [cm]'   [cm]");
-    // Fixed weir: no head or air; net outflow 0.1 - 0.3 = -0.2.
+    // Fixed weir: two fields "     - " in place of the head and the air, so that the columns
+    // stay those of an automatic weir's line; net outflow 0.1 - 0.3 = -0.2.
     EXPECT_EQ(man[17],
               " 11/01/2016  10    f      1.5     -      -   -80.0  -80.0   -0.2      2      -  -80.0");
     // An automatic weir that overflowed.
@@ -99,8 +100,10 @@ TEST(OUTSWB, InitialStateThenBalanceLinesAndManagement) {
     w.reservoir.VTAIR = 5.5;
     w.reservoir.OVERFL = 1;
     ASSERT_TRUE(w.swb(21, 20.0));
-    EXPECT_EQ(splitLines(w.file("ditch.man"))[18],
+    const auto both = splitLines(w.file("ditch.man"));
+    EXPECT_EQ(both[18],
               " 21/01/2016  20    a      1.5 -123.4    5.5  -80.0  -80.0    0.0      2      o  -80.0");
+    EXPECT_EQ(both[17].size(), both[18].size());
 }
 
 TEST(OUTSWB, GivenLevelsWriteNoManagementFile) {
