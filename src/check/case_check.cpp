@@ -9,11 +9,15 @@
 #include <sstream>
 
 #include "crop/crop_state.hpp"
+#include "crop/rdcrpd.hpp"
 #include "crop/rdcrps.hpp"
 #include "datafile/keyword_use.hpp"
 #include "datafile/messages.hpp"
 #include "datafile/rddata.hpp"
 #include "datafile/units.hpp"
+#include "irrigation/irrigation_state.hpp"
+#include "irrigation/rdcap.hpp"
+#include "irrigation/rdirg.hpp"
 #include "run/dates.hpp"
 #include "run/model_routines.hpp"
 #include "run/model_soil_processes.hpp"
@@ -143,9 +147,6 @@ void Checker::checkSubRuns() {
     for (int irun = 1; irun <= r.NRUNS && irun <= kMaxSubRuns; ++irun) {
         boundary[static_cast<std::size_t>(irun)] =
             present(soil::bottomBoundaryFileName(key.path, key.bbcfil[irun]));
-        // Irrigation files are checked for their presence until their readers are part of the model.
-        const std::string irg(textfmt::trimRight(key.irgfil[irun]));
-        if (!irg.empty()) present(runFileName(key, irg, ".irg"));
         const std::string cal(textfmt::trimRight(key.calfil[irun]));
         if (!cal.empty() && !cal.starts_with(".CAL"))
             calendars = present(runFileName(key, cal, ".cal")) && calendars;
@@ -162,6 +163,14 @@ void Checker::checkSubRuns() {
         }
         if (!step("time control and crop calendar" + label, [&] { routines_.TIMER(kInitialise, sim_); }))
             return;
+        // Fixed irrigation of the sub-run, read in its agricultural year.
+        const std::string irgfil(textfmt::trimRight(key.irgfil[static_cast<std::size_t>(r.IRUN)]));
+        if (!irgfil.empty()) {
+            const std::string name = irrigation::irrigationFileName(key.path, irgfil);
+            irrigation::FixedIrrigation fixed;
+            if (present(name))
+                step("irrigation file " + name + label, [&] { irrigation::RDIRG(sim_, name, fixed); });
+        }
         checkCrops(label);
         const bool newState = r.IRUN == 1 || key.FLCONSEC == 0;
         if (!boundary[static_cast<std::size_t>(r.IRUN)] || (newState && !soilFiles)) continue;
@@ -189,15 +198,24 @@ void Checker::checkCrops(const std::string& label) {
     for (int c = 1; c <= cal.NCROP[r.IRUN]; ++c) {
         const CalendarCrop& entry = cal.crops[r.IRUN][c];
         const std::string schedule(textfmt::trimRight(entry.scheduleFile));
-        if (!schedule.empty()) present(runFileName(r.key, schedule, ".cap"));
+        if (!schedule.empty()) {
+            const std::string name = irrigation::scheduleFileName(r.key.path, schedule);
+            irrigation::IrrigationSchedule parameters;
+            if (present(name))
+                step("irrigation scheduling file " + name + label,
+                     [&] { irrigation::RDCAP(sim_, name, parameters); });
+        }
         const std::string name = crop::simpleCropFileName(r.key.path, entry.cropFile);
         if (!present(name)) continue;
-        // The detailed crop and grass files are checked for their presence until their readers
-        // are part of the model.
-        if (entry.type != 1) continue;
-        crop::SimpleCropState state;
         crop::CropParameters parameters;
-        step("crop file " + name + label, [&] { crop::RDCRPS(sim_, name, state, parameters); });
+        if (entry.type == 1) {
+            crop::SimpleCropState state;
+            step("crop file " + name + label, [&] { crop::RDCRPS(sim_, name, state, parameters); });
+        } else if (entry.type == 2) {
+            crop::DetailedCropData data;
+            step("crop file " + name + label, [&] { crop::RDCRPD(sim_, name, data, parameters); });
+        }
+        // A grass file is checked for its presence until its reader is part of the model.
     }
 }
 

@@ -76,7 +76,8 @@ TEST(CaseCheck, EveryBundledExamplePasses) {
         fs::copy(entry.path(), dir.path(), fs::copy_options::recursive);
         const auto files = [&] {
             std::set<std::string> names;
-            for (const auto& f : fs::directory_iterator(dir.path())) names.insert(f.path().filename().string());
+            for (const auto& f : fs::directory_iterator(dir.path()))
+                names.insert(f.path().filename().string());
             return names;
         };
         std::set<std::string> expected = files();
@@ -170,6 +171,32 @@ TEST(CaseCheck, CropFilesOfTheCalendarAreRead) {
     EXPECT_NE(text.find("unused: kdiff "), std::string::npos) << text;
     EXPECT_NE(text.find("did you mean kdif?"), std::string::npos) << text;
     EXPECT_EQ(text.find("unused: kdir"), std::string::npos) << text;
+}
+
+TEST(CaseCheck, IrrigationFilesAreRead) {
+    struct Case {
+        const char* example;
+        const char* file;
+        const char* from;
+        const char* to;
+        const char* expected;
+    } cases[] = {
+        {"fixed_irrigation", "summer.irg",
+         "depth  =", "depht  =", "error in irrigation file summer.irg of sub-run 1:"},
+        {"scheduled_irrigation", "potato.cap",
+         "cirrs  =", "cirs   =", "error in irrigation scheduling file potato.cap"},
+    };
+    for (const Case& c : cases) {
+        TempDir dir;
+        fs::copy(fs::path(ORVAN_SOURCE_DIR) / "examples" / c.example, dir.path(),
+                 fs::copy_options::recursive);
+        edit(dir, c.file, c.from, c.to);
+        const CheckReport report = checkCase(dir.path(), "orvan");
+        const std::string text = reportText(report);
+        EXPECT_EQ(report.status, kCaseFails) << c.example << "\n" << text;
+        EXPECT_NE(text.find(c.expected), std::string::npos) << text;
+        EXPECT_NE(text.find(std::string(" in ") + c.file + " line "), std::string::npos) << text;
+    }
 }
 
 TEST(CaseCheck, UnusedKeywordLineNumbersCountCommentLines) {

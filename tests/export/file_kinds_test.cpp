@@ -74,6 +74,25 @@ TEST(ExportFileKinds, SimpleCropFilesOfTheExample) {
     }
 }
 
+TEST(ExportFileKinds, DetailedCropAndScheduledIrrigationsOfTheExamples) {
+    TempDir detailed, scheduled;
+    runExample(detailed, "detailed_crop");
+    runExample(scheduled, "scheduled_irrigation");
+    std::ostringstream told;
+    exporting::exportCase(detailed.path(), "orvan", detailed / "out", true, false, told);
+    exporting::exportCase(scheduled.path(), "orvan", scheduled / "out", true, false, told);
+    expectWords(detailed.read("field.cr1"), readCsv(detailed.read("out/field_cr1.csv")),
+                {"date", "day [d]", "day_of_crop [d]", "development_stage [1]", "leaf_area_index [1]",
+                 "crop_factor_or_height", "rooting_depth [cm]", "relative_transpiration [1]",
+                 "relative_transpiration_crt1 [1]", "potential_total_dry_matter [kg/ha]",
+                 "total_dry_matter [kg/ha]", "potential_storage_organs [kg/ha]", "storage_organs [kg/ha]"},
+                "detailed crop");
+    const Csv sc = readCsv(scheduled.read("out/field_sc1.csv"));
+    expectWords(scheduled.read("field.sc1"), sc, {"", "date", "day_of_crop [d]", "irrigation_depth [mm]"},
+                "sc1");
+    EXPECT_FALSE(sc.rows.empty());
+}
+
 TEST(ExportFileKinds, SoluteBalanceAndSoluteReportOfTheExample) {
     TempDir dir;
     runExample(dir, "solute_tracer");
