@@ -27,9 +27,18 @@ Date dateOf(int year, int daynr) {
     return Date{year, month, day};
 }
 
-// The name part of a file for external models.
-std::string fixedName(const KeySettings& key, const std::string& keyword, bool& on) {
+// The name part of a file for external models, and whether the run writes the file.
+std::string fixedName(const KeySettings& key, const FileLayout& layout, bool& on) {
+    const std::string& keyword = layout.nameKeyword;
     on = false;
+    if (keyword == "afonam") {
+        on = key.swafo == layout.variant;
+        return key.afonam;
+    }
+    if (keyword == "aunnam") {
+        on = key.swaun == layout.variant;
+        return key.aunnam;
+    }
     if (keyword == "airnam") {
         on = key.swair == 1;
         return key.airnam;
@@ -113,7 +122,7 @@ CaseOutputs findCaseOutputs(const fs::path& dir, const std::string& baseName) {
     for (const FileLayout& layout : fileLayouts()) {
         if (layout.naming == FileNaming::Fixed) {
             bool on = false;
-            const std::string part = fixedName(key, layout.nameKeyword, on);
+            const std::string part = fixedName(key, layout, on);
             const fs::path p =
                 on ? present(trimmed(key.path) + trimmed(part) + layout.extension) : fs::path();
             if (!p.empty()) out.files.push_back({&layout, p, 0});

@@ -19,14 +19,15 @@ void writeCsv(std::ostream& out, const Table& table) {
     }
     out << "date,sub_run";
     if (layout.initialProfiles) out << ",initial";
-    if (layout.form == FileForm::WideProfile) out << ",compartment";
+    const bool compartments = layout.form == FileForm::WideProfile || layout.form == FileForm::StateBlocks;
+    if (compartments) out << ",compartment";
     if (layout.form != FileForm::TimeSeries) out << ",depth [cm]";
     for (const Field* f : table.valueFields) out << ',' << columnHeading(*f);
     out << '\n';
     for (const Row& row : table.rows) {
         out << isoDate(row.date) << ',' << row.subRun;
         if (layout.initialProfiles) out << ',' << (row.initial ? 1 : 0);
-        if (layout.form == FileForm::WideProfile) out << ',' << row.compartment;
+        if (compartments) out << ',' << row.compartment;
         if (layout.form != FileForm::TimeSeries) out << ',' << row.depth;
         for (const std::string& v : row.values) out << ',' << v;
         out << '\n';

@@ -1,5 +1,7 @@
 #include "export/file_layouts.hpp"
 
+#include <tuple>
+
 namespace orvan::exporting {
 
 namespace {
@@ -308,6 +310,80 @@ std::vector<FileLayout> makeLayouts() {
           skip(6),
           {FieldRole::Text, 1, "overflow", "", "o when the automatic weir overflowed", ""},
           value(7, "crest_level", "cm", "crest level of the weir")}});
+    // State and flux files for external models, text and binary, short (1) and long (2) variant:
+    // the values of the records, one row per compartment of each block. Rates in m/d, lengths in m.
+    {
+        const auto day = [](const char* name, const char* unit, const char* longName, int variant = 0) {
+            Field f{FieldRole::Value, 0, name, unit, longName, ""};
+            f.daily = true;
+            f.variant = variant;
+            return f;
+        };
+        const auto node = [](const char* name, const char* unit, const char* longName, int variant = 0) {
+            Field f{FieldRole::Value, 0, name, unit, longName, ""};
+            f.variant = variant;
+            return f;
+        };
+        std::vector<Field> fields = {
+            day("day_count", "d", "day count since 1 January of the first year"),
+            day("rain_and_irrigation", "m/d", "gross rain and irrigation", 1),
+            day("interception", "m/d", "interception of rain and irrigation", 1),
+            day("rain", "m/d", "gross rain", 2),
+            day("irrigation", "m/d", "gross irrigation", 2),
+            day("rain_interception", "m/d", "interception of rain", 2),
+            day("irrigation_interception", "m/d", "interception of irrigation", 2),
+            day("evaporation", "m/d", "actual soil evaporation"),
+            day("potential_evaporation", "m/d", "potential soil evaporation"),
+            day("potential_transpiration", "m/d", "potential transpiration"),
+            day("runoff", "m/d", "surface runoff"),
+            day("groundwater_depth", "m", "groundwater depth below the surface"),
+            day("ponding", "m", "ponding depth"),
+            day("balance_error", "m", "water balance error", 2),
+            day("soil_cover", "1", "soil cover", 2),
+            day("leaf_area_index", "1", "leaf area index", 2),
+            day("rooting_depth", "m", "rooting depth", 2),
+            day("crop_factor_or_height", "", "crop factor (-) or crop height (cm)", 2),
+            day("air_temperature", "degC", "mean air temperature of the day", 2),
+            node("layer", "1", "soil layer of the compartment (initial block)"),
+            node("thickness", "m", "thickness of the compartment (initial block)"),
+            node("saturated_water_content", "cm3/cm3",
+                 "saturated water content of the layer's bottom compartment"),
+            node("water_content_at_100cm", "cm3/cm3",
+                 "water content of the layer's bottom compartment at -100 cm"),
+            node("water_content_at_15849cm", "cm3/cm3",
+                 "water content of the layer's bottom compartment at -15849 cm"),
+            node("pressure_head", "cm", "pressure head"),
+            node("water_content", "cm3/cm3", "water content"),
+            node("root_extraction", "m/d", "root water extraction"),
+            node("flux_top", "m/d", "water flux through the top of the compartment, positive downward"),
+            node("flux_bottom", "m/d", "water flux through the bottom of the compartment, positive downward"),
+        };
+        for (int l = 1; l <= 5; ++l)
+            fields.push_back(node(("drainage_level_" + std::to_string(l)).c_str(), "m/d",
+                                  ("drainage to level " + std::to_string(l)).c_str()));
+        fields.push_back(node("soil_temperature", "degC", "soil temperature", 2));
+        // No groundwater in the profile is a depth of -9.99 m; no soil heat a temperature of -99.9.
+        for (Field& f : fields) {
+            if (f.name == "groundwater_depth") f.missing = "-9.99";
+            if (f.name == "soil_temperature") f.missing = "-99.9";
+        }
+        for (const auto& [kind, extension, variant, binary] :
+             {std::tuple{"afo", ".afo", 1, false}, std::tuple{"pfo", ".pfo", 2, false},
+              std::tuple{"aun", ".aun", 1, true}, std::tuple{"pun", ".pun", 2, true}}) {
+            FileLayout f{kind,
+                         extension,
+                         "soil state and mean daily fluxes for external models",
+                         FileNaming::Fixed,
+                         binary ? "aunnam" : "afonam",
+                         FileForm::StateBlocks,
+                         "",
+                         fields};
+            f.initialProfiles = true;
+            f.variant = variant;
+            f.binary = binary;
+            all.push_back(f);
+        }
+    }
     return all;
 }
 

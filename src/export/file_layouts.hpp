@@ -27,6 +27,8 @@ struct Field {
     std::string unit;      // as in the CSV header ("cm"), "1" for a number without unit
     std::string longName;  // NetCDF long_name
     std::string missing;   // the text the writer prints for "no value" (-99.9 without soil heat)
+    bool daily = false;    // state blocks: a value of the day, not of a compartment
+    int variant = 0;       // state blocks: only in files of this variant (0: both)
 };
 
 // Where the name of a file of the kind comes from.
@@ -41,6 +43,7 @@ enum class FileForm {
     Profile,      // one line per compartment and output day (long form already)
     WideProfile,  // one line per output day, with a Repeated field per compartment
     Report,       // the balance report of each sub-run (label : value lines)
+    StateBlocks,  // state and flux files for external models: initial and daily blocks of records
 };
 
 // The fields of one form of data line, in files that hold lines of several forms.
@@ -72,6 +75,9 @@ struct FileLayout {
     // A line dated as the next data line is the initial profile of a new soil state (its first
     // value is then no air temperature): the rows get initial = true.
     bool initialProfiles = false;
+    // State blocks: the variant of the files (1 short, 2 long) and whether they are binary.
+    int variant = 0;
+    bool binary = false;
 };
 
 // Every file kind the export knows.

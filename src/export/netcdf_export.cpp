@@ -195,9 +195,14 @@ void profileGroup(Group& g, const Date& start, const std::vector<const Table*>& 
         // The day (and, in wide profiles, every value but the profile's) belongs to the output
         // day, the other values to each level.
         if (fields[k]->role == FieldRole::Text) continue;
+        // A variable of the initial blocks alone has no value over time.
+        bool any = false;
+        for (const Day& d : days)
+            for (const Row* r : d.rows) any = any || (k < r->values.size() && !r->values[k].empty());
+        if (!any && tables.front()->layout->form == FileForm::StateBlocks) continue;
         const bool perDay = tables.front()->layout->form == FileForm::WideProfile
                                 ? fields[k]->role != FieldRole::Repeated
-                                : fields[k]->name == "day";
+                                : fields[k]->daily || fields[k]->name == "day";
         std::vector<int> dims = {axis.dim};
         if (!perDay) dims.push_back(levelDim);
         const int v = g.var(fields[k]->name, NC_DOUBLE, dims, fields[k]->unit, fields[k]->longName);

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <fstream>
 
+#include "export/state_blocks.hpp"
 #include "run/dates.hpp"
 
 namespace orvan::exporting {
@@ -252,6 +253,7 @@ Table readTable(const FileLayout& layout, const std::filesystem::path& file, int
         readReport(t, lines, fixedSubRun);
         return t;
     }
+    if (layout.form == FileForm::StateBlocks) return readStateBlocks(layout, file, calendar, depths);
     // The columns: the value and text fields of every line form, each name once, in order.
     const Field* repeated = nullptr;
     const auto addColumns = [&](const std::vector<Field>& fields) {
