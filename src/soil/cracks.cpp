@@ -111,11 +111,12 @@ ShrinkageFit fitShrinkage(double s, double m, double d) {
 }
 
 int crackReferenceCompartment(const SoilProfile& p) {
-    double z = 0.0;
+    // The centres as the profile geometry computes them, Z(i) = Z(i-1) - (dz(i-1) + dz(i))/2, so
+    // that a zncrack at a centre selects the compartment the rest of the model places there.
+    double centre = -0.5 * p.dz[1];
     for (int i = 1; i <= p.numnod; ++i) {
-        const double centre = z - 0.5 * p.dz[i];
+        if (i > 1) centre -= 0.5 * (p.dz[i - 1] + p.dz[i]);
         if (centre <= p.zncrack) return i;
-        z = centre - 0.5 * p.dz[i];
     }
     return 0;
 }

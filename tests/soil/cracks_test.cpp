@@ -124,6 +124,28 @@ TEST(CrackParameters, FitConvergesToTheNegativeRootAndUnsoundParametersStop) {
     }
 }
 
+// The reference compartment is the first whose centre Z, as the profile geometry computes it, lies
+// at or below zncrack. A zncrack written as the decimal depth of a centre of thin compartments
+// differs from that Z only by rounding, which must decide as it does for Z itself.
+TEST(CrackParameters, ReferenceCompartmentFollowsTheCentresOfTheGeometry) {
+    struct Case {
+        double dz, zncrack;
+    };
+    const Case cases[] = {{0.1, -0.65}, {0.1, -2.35}, {0.3, -4.35}, {0.7, -10.85}, {2.2, -29.7}, {1.0, -2.5}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.zncrack);
+        SoilProfile p;
+        testing::setUniformColumn(p, 200, c.dz);
+        p.zncrack = c.zncrack;
+        computeGeometry(p);
+        int expected = 0;
+        for (int i = 1; i <= p.numnod && expected == 0; ++i)
+            if (p.Z[i] <= p.zncrack) expected = i;
+        ASSERT_GT(expected, 0);
+        EXPECT_EQ(crackReferenceCompartment(p), expected);
+    }
+}
+
 // A clay column of ten compartments of 2 cm with the given heads; crack reference at -3 cm
 // (compartment 2), cracked zone at or below thetcr = 0.55.
 class CrackColumn {
