@@ -100,8 +100,15 @@ ShrinkageFit fitShrinkage(double s, double m, double d) {
     }
     const double shra = 1.0 + x * s * std::exp(-x * m);
     const double em = shra * m + s * std::exp(-x * m);
-    if (!(x < 0.0) || !std::isfinite(shra) || !(std::fabs(em - (m + d)) <= kFitResidual * (m + d))) {
+    if (!std::isfinite(shra) || !(std::fabs(em - (m + d)) <= kFitResidual * (m + d))) {
         fit.problem = "the shrinkage characteristic found does not pass through moisr1 + moisrd at moisr1";
+        return fit;
+    }
+    if (!(x < 0.0)) {
+        // f has a second, positive root; the characteristic of a shrinking clay takes the negative one.
+        fit.problem =
+            "the shrinkage characteristic found has a positive exponent SHRB: the iteration ended on the "
+            "other root of its equation";
         return fit;
     }
     fit.ok = true;

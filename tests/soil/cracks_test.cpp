@@ -82,7 +82,7 @@ TEST(CrackParameters, FitConvergesToTheNegativeRootAndUnsoundParametersStop) {
          "shrina, moisr1, moisrd"},
         {"iteration ends on the positive root",
          with([](CrackParameters& c) { c.shrina = 1.0, c.moisr1 = 0.2, c.moisrd = 0.01; }),
-         "shrina, moisr1, moisrd"},
+         "positive exponent"},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.label);
