@@ -14,6 +14,7 @@
 #include "datafile/keyword_use.hpp"
 #include "datafile/messages.hpp"
 #include "datafile/rddata.hpp"
+#include "datafile/run_lock.hpp"
 #include "datafile/units.hpp"
 #include "irrigation/irrigation_state.hpp"
 #include "irrigation/rdcap.hpp"
@@ -253,6 +254,15 @@ void Checker::collectUnused() {
 CheckReport Checker::run() {
     using namespace datafile;
     RunState& r = sim_.run;
+    // A run going on in the directory writes the same scratch files: the check waits for its end.
+    std::string holder;
+    if (sim_.io.runLock.acquire(sim_.runDir(), &holder) == RunDirectoryLock::Result::Busy) {
+        report_.errors.push_back("case directory: a run is going on in it" +
+                                 (holder.empty() ? std::string() : " (process " + holder + ")") +
+                                 "; check the case when it has ended");
+        report_.status = kCaseFails;
+        return report_;
+    }
     sim_.errors.ERRORINIT();
     r.logUnit = GETUN(sim_.io, kOutputUnitFirst, kOutputUnitEnd);
     FOPNTX(sim_.io, r.logUnit, kCheckLog, "new", "del");

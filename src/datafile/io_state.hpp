@@ -12,6 +12,8 @@
 #include <utility>
 #include <vector>
 
+#include "datafile/run_lock.hpp"
+
 namespace orvan::datafile {
 
 // Lowest and highest unit number a file can be opened on.
@@ -47,15 +49,28 @@ struct MessageSettings {
     int logUnit = 0;
 };
 
+// Whether the standard input of the process is a terminal (a user who can press Enter).
+bool standardInputIsTerminal();
+
 struct IoState {
     IoState(std::filesystem::path dir, std::istream& in, std::ostream& out)
-        : runDir(std::move(dir)), consoleIn(&in), consoleOut(&out) {}
+        : runDir(std::move(dir)),
+          consoleIn(&in),
+          consoleOut(&out),
+          consoleIsTerminal(&in == &std::cin ? standardInputIsTerminal() : true) {}
     IoState(const IoState&) = delete;
     IoState& operator=(const IoState&) = delete;
 
     std::filesystem::path runDir;
     std::istream* consoleIn;
     std::ostream* consoleOut;
+    // Whether a question on the console can be answered: standard input is a terminal. A
+    // console given as another stream stands for a user at a terminal. Without one, a stop
+    // that asks for <Enter> ends at once (a run in a pipeline or under a scheduler would wait
+    // for ever).
+    bool consoleIsTerminal;
+    // The lock of the run directory, held while a run uses it.
+    RunDirectoryLock runLock;
 
     // Open files indexed by unit number (entries below kFirstUnit stay empty).
     std::array<std::unique_ptr<OpenFile>, kLastUnit + 1> units{};

@@ -1,5 +1,7 @@
 #include "datafile/messages.hpp"
 
+#include <unistd.h>
+
 #include <algorithm>
 
 #include "datafile/text_helpers.hpp"
@@ -34,6 +36,10 @@ void toLog(IoState& io, int unit, std::string_view line) {
 }
 
 }  // namespace
+
+bool standardInputIsTerminal() {
+    return ::isatty(STDIN_FILENO) != 0;
+}
 
 void AMBUSY(IoState& io, int task, std::string_view key, int& code) {
     if (task != 1 && task != 2) FATALERR(io, "AMBUSY", "illegal ITASK value");
@@ -155,8 +161,10 @@ void fatalStop(IoState& io, std::string_view module, std::string_view message, c
     }
     if (log) toLog(io, unit, logLine);
     if (screen) {
-        std::string answer;
-        std::getline(*io.consoleIn, answer);
+        if (io.consoleIsTerminal) {
+            std::string answer;
+            std::getline(*io.consoleIn, answer);
+        }
     } else {
         toScreen(io, notice);
         if (!notice2.empty()) toScreen(io, notice2);

@@ -3,7 +3,11 @@
 // the scratch files at the end of the run.
 #include "datafile/rddata.hpp"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <optional>
 #include <vector>
@@ -105,12 +109,49 @@ void fullListNotice(Simulation& sim, const std::string& upperName) {
     for (const std::string& l : lines) engineLine(sim, l);
 }
 
-// Parses the data file into a new scratch file on `unit`; stops the run when it has errors.
+constexpr int kLastScratchNumber = 99999;
+
+// Whether a scratch name belongs to a scratch file of this simulation other than that of `self`.
+bool ownScratchName(const ReaderState& r, const std::string& name, const ParsedFile* self) {
+    const auto taken = [&](const ParsedFile& f) { return &f != self && f.own && f.scratchName == name; };
+    return taken(r.shared) || std::any_of(r.files.begin(), r.files.end(), taken);
+}
+
+// Creates the scratch file of `file`: under its name or, when a file of that name exists
+// already, under the next free number. The names are taken by exclusive creation, so that two
+// simulations in one directory never share a scratch file; a file that exists while this run
+// holds the lock of the directory is left from a run that was killed, and is replaced.
+void claimScratchFile(Simulation& sim, ParsedFile& file) {
+    IoState& io = sim.io;
+    const ReaderState& r = sim.reader;
+    for (int number = std::stoi(file.scratchName.substr(3, 5)); number <= kLastScratchNumber; ++number) {
+        const std::string candidate = scratchNameFor(number);
+        if (ownScratchName(r, candidate, &file)) continue;
+        const std::filesystem::path path = resolveName(io, candidate);
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+            if (fd >= 0) {
+                ::close(fd);
+                file.scratchName = candidate;
+                file.own = true;
+                return;
+            }
+            if (errno != EEXIST) FATALERR(io, "RDINIT", "cannot create scratch file " + candidate);
+            std::error_code ec;
+            if (attempt == 0 && io.runLock.held()) std::filesystem::remove(path, ec);
+        }
+    }
+    FATALERR(io, "RDINIT", "no free scratch file name");
+}
+
+// Parses the data file into a new scratch file of `file` on `unit`; stops the run when it has
+// errors.
 std::vector<IndexEntry> parseIntoScratch(Simulation& sim, int unit, const std::string& fileName,
-                                         const std::string& upperName, const std::string& scratchName) {
+                                         const std::string& upperName, ParsedFile& file) {
     IoState& io = sim.io;
     FOPENG(io, unit + 1, fileName, "RDO", "BS", 0, "");
-    FOPENG(io, unit, scratchName, "NEW", "UD", kScratchRecordBytes, "DEL");
+    claimScratchFile(sim, file);
+    FOPENG(io, unit, file.scratchName, "OLD", "UD", kScratchRecordBytes, "");
     RecordReader data([&io, unit](char* buffer, std::size_t size) -> std::size_t {
         const int got =
             readBytes(io, unit + 1, std::span<std::uint8_t>(reinterpret_cast<std::uint8_t*>(buffer), size));
@@ -122,6 +163,7 @@ std::vector<IndexEntry> parseIntoScratch(Simulation& sim, int unit, const std::s
     closeUnit(io, unit + 1);
     if (result.errors > 0) {
         closeAndDelete(io, unit);
+        file.own = false;
         engineLine(sim, "");
         engineLine(sim, "");
         engineLine(sim, " Number of errors in data file " + upperName + ":" + I(result.errors, 4));
@@ -426,18 +468,21 @@ void RDINIT(Simulation& sim, int unit, int logUnit, const std::string& fileName)
 
     std::string upper = toUpper(textfmt::trimRight(fileName));
     if (upper.size() > static_cast<std::size_t>(kFileNameLength)) upper.resize(kFileNameLength);
-    std::string scratch;
-    bool mustParse = true;
+    // The scratch file of the data file: that of its entry in the list, of a new entry, or the
+    // one shared by the files beyond a full list (parsed again at every initialisation).
     const auto found = std::find_if(r.files.begin(), r.files.end(),
                                     [&](const ParsedFile& f) { return f.upperName == upper; });
+    ParsedFile* file = nullptr;
+    bool mustParse = true;
     if (found != r.files.end()) {
-        scratch = found->scratchName;
-        mustParse = !std::filesystem::exists(resolveName(io, scratch));
+        file = &*found;
+        mustParse = !(file->own && std::filesystem::exists(resolveName(io, file->scratchName)));
     } else if (static_cast<int>(r.files.size()) < INFDEC) {
-        scratch = scratchNameFor(static_cast<int>(r.files.size()) + 1);
-        r.files.push_back({upper, scratch});
+        r.files.push_back({upper, scratchNameFor(static_cast<int>(r.files.size()) + 1), false});
+        file = &r.files.back();
     } else {
-        scratch = scratchNameFor(0);
+        file = &r.shared;
+        if (file->scratchName.empty()) file->scratchName = scratchNameFor(0);
         if (!r.fullListNoticeGiven) {
             r.fullListNoticeGiven = true;
             fullListNotice(sim, upper);
@@ -446,7 +491,7 @@ void RDINIT(Simulation& sim, int unit, int logUnit, const std::string& fileName)
 
     std::vector<IndexEntry> index;
     if (!mustParse) {
-        FOPENG(io, unit, scratch, "OLD", "UD", kScratchRecordBytes, "");
+        FOPENG(io, unit, file->scratchName, "OLD", "UD", kScratchRecordBytes, "");
         UnitScratchRecords records(io, unit);
         ScratchReader reader(records);
         std::optional<std::vector<IndexEntry>> recovered = reader.readIndex(upper);
@@ -459,7 +504,15 @@ void RDINIT(Simulation& sim, int unit, int logUnit, const std::string& fileName)
             mustParse = true;
         }
     }
-    if (mustParse) index = parseIntoScratch(sim, unit, fileName, upper, scratch);
+    if (mustParse) {
+        // This simulation's own scratch file of the data file is written anew.
+        if (file->own) {
+            std::error_code ec;
+            std::filesystem::remove(resolveName(io, file->scratchName), ec);
+            file->own = false;
+        }
+        index = parseIntoScratch(sim, unit, fileName, upper, *file);
+    }
 
     r.active = true;
     r.unit = unit;
@@ -537,14 +590,37 @@ bool keywordPresent(Simulation& sim, std::string_view name) {
     return std::any_of(r.index.begin(), r.index.end(), [&](const IndexEntry& e) { return e.name == upper; });
 }
 
+void removeScratchFiles(Simulation& sim) noexcept {
+    ReaderState& r = sim.reader;
+    IoState& io = sim.io;
+    try {
+        if (r.active) closeUnit(io, r.unit);
+        for (ParsedFile& f : r.files) {
+            if (!f.own) continue;
+            // A stop while a file was parsed leaves its scratch file open on a unit.
+            const std::filesystem::path path = resolveName(io, f.scratchName);
+            for (int u = kFirstUnit; u <= kLastUnit; ++u)
+                if (unitOpen(io, u) && unitFilePath(io, u) == path) closeUnit(io, u);
+            std::error_code ec;
+            std::filesystem::remove(path, ec);
+            f.own = false;
+        }
+    } catch (...) {
+        // Clean-up after a stop must not hide the stop itself.
+    }
+    r.active = false;
+    r.index.clear();
+}
+
 void RDDTMP(Simulation& sim, int unit) {
     ReaderState& r = sim.reader;
     IoState& io = sim.io;
     if (r.active && unitOpen(io, r.unit)) closeUnit(io, r.unit);
-    for (const ParsedFile& f : r.files) {
-        if (!std::filesystem::exists(resolveName(io, f.scratchName))) continue;
+    for (ParsedFile& f : r.files) {
+        if (!f.own || !std::filesystem::exists(resolveName(io, f.scratchName))) continue;
         FOPENG(io, unit, f.scratchName, "OLD", "UD", kScratchRecordBytes, "");
         closeAndDelete(io, unit);
+        f.own = false;
         logLine(sim, " Temporary file " + f.scratchName + " deleted by RDDTMP");
     }
     r.active = false;

@@ -39,5 +39,8 @@ void RDATIM(Simulation& sim, std::string_view name, std::span<double> values, in
 bool keywordPresent(Simulation& sim, std::string_view name);
 // Deletes the scratch files of the parsed files and ends the active file.
 void RDDTMP(Simulation& sim, int unit);
+// The same after a stop: the scratch files of the parsed files are removed without messages
+// and without stopping again, whatever state the stop left the files in.
+void removeScratchFiles(Simulation& sim) noexcept;
 
 }  // namespace orvan::datafile

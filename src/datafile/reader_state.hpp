@@ -19,6 +19,9 @@ inline constexpr const char* kMissingCharacter = "- MISSING -";
 struct ParsedFile {
     std::string upperName;    // upper-case file name, at most 80 characters
     std::string scratchName;  // "RD$nnnnn.TMP"
+    // The scratch file of that name was made by this simulation and not deleted since: only
+    // then is it this simulation's to read, replace and delete.
+    bool own = false;
 };
 
 // A name of a data file and whether a reader asked for it.
@@ -39,6 +42,9 @@ struct KeywordUse {
 struct ReaderState {
     std::vector<ParsedFile> files;  // at most INFDEC
     bool fullListNoticeGiven = false;
+    // The scratch file shared by the files beyond a full list ("RD$00000.TMP" unless that name
+    // is taken); no name until the list is full.
+    ParsedFile shared;
 
     // The active data file: its scratch file is open on `unit`.
     bool active = false;

@@ -5,6 +5,7 @@
 
 #include "datafile/messages.hpp"
 #include "datafile/rddata.hpp"
+#include "datafile/run_lock.hpp"
 #include "datafile/units.hpp"
 #include "run/dates.hpp"
 #include "run/model_routines.hpp"
@@ -66,6 +67,13 @@ CaseOutputs findCaseOutputs(const fs::path& dir, const std::string& baseName) {
     const std::string keyFile = trimmed(baseName) + ".kfl";
     if (!fs::is_regular_file(datafile::resolveName(sim.io, keyFile)))
         throw Stop("no key file " + keyFile + " in " + dir.string());
+    // A run going on in the directory has not written all its output yet (and writes the same
+    // scratch files as the reading of its key file).
+    std::string holder;
+    if (sim.io.runLock.acquire(sim.runDir(), &holder) == datafile::RunDirectoryLock::Result::Busy)
+        throw Stop("a run is going on in " + dir.string() +
+                   (holder.empty() ? std::string() : " (process " + holder + ")") +
+                   "; export its output when it has ended");
     RunState& r = sim.run;
     r.logUnit = datafile::GETUN(sim.io, datafile::kOutputUnitFirst, datafile::kOutputUnitEnd);
     datafile::FOPNTX(sim.io, r.logUnit, kExportLog, "new", "del");

@@ -1,5 +1,6 @@
 #include "output/output_files.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <ostream>
 
@@ -22,8 +23,9 @@ int unitHolding(const datafile::IoState& io, const std::string& name) {
 }  // namespace
 
 std::string outputFileName(const OutputContext& ctx, std::string_view extension) {
-    return std::string(textfmt::trimRight(ctx.path)) + std::string(textfmt::trimRight(ctx.outfil)) +
-           std::string(extension);
+    std::string_view name = textfmt::trimRight(ctx.outfil);
+    name.remove_prefix(std::min(name.size(), name.find_first_not_of(' ')));
+    return std::string(textfmt::trimRight(ctx.path)) + std::string(name) + std::string(extension);
 }
 
 FileOpening openOutputFile(datafile::IoState& io, const OutputContext& ctx, std::string_view extension,

@@ -41,7 +41,8 @@ enum class FileOpening {
     Continued,    // one file for all sub-runs, still open from an earlier sub-run: carry on in it
 };
 
-// File name of a writer: path and outfil without trailing blanks, then the extension.
+// File name of a writer: path without trailing blanks, outfil without leading or trailing
+// blanks, then the extension.
 std::string outputFileName(const OutputContext& ctx, std::string_view extension);
 
 // Makes sure the writer's file is open before it writes. When the flag is set nothing happens.

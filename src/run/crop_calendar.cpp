@@ -40,10 +40,12 @@ void copySubRunOneToRealisations(RunState& run, int nruns) {
     KeySettings& key = run.key;
     CropCalendar& cal = run.calendar;
 
+    // The first 14 characters of the name, without the blanks around it: right-justified it
+    // would put blanks in front of every output file name.
     std::string base = textfmt::padded(key.outfil[1], 16);
     SHIFTL(base);
     base.resize(14);
-    SHIFTR(base);
+    base = std::string(textfmt::trimRight(base));
 
     for (int i = 1; i <= nruns && i <= kMaxSubRuns; ++i) {
         key.irgfil[i] = key.irgfil[1];
@@ -54,9 +56,7 @@ void copySubRunOneToRealisations(RunState& run, int nruns) {
         }
         key.bbcfil[i] = key.bbcfil[1];
         key.drfil[i] = key.drfil[1];
-        std::string number = std::to_string(i);
-        if (number.size() < 2) number += ' ';
-        key.outfil[i] = std::string(textfmt::trimRight(base + number));
+        key.outfil[i] = base + std::to_string(i);
     }
 }
 

@@ -61,8 +61,8 @@ SubRunPeriod subRunPeriod(const KeySettings& key, int agyear, int irun);
 
 // With scaling of the soil hydraulic functions every realisation i = 1..nruns runs with the
 // crop calendar and the irrigation, bottom boundary and drainage names of sub-run 1; its output
-// name is the first 14 characters of `outfil`(1), right-justified, followed by i written
-// left-justified in two characters.
+// name is the first 14 characters of `outfil`(1) without leading or trailing blanks, followed
+// by the number i ("res1" .. "res70").
 void copySubRunOneToRealisations(RunState& run, int nruns);
 
 }  // namespace orvan

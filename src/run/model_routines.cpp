@@ -12,6 +12,7 @@
 #include "run/timer.hpp"
 #include "soil/rdpfd.hpp"
 #include "soil/soil.hpp"
+#include "textfmt/fixed_format.hpp"
 #include "weather/meteo.hpp"
 
 namespace orvan {
@@ -22,9 +23,17 @@ void OrvanRoutines::RDKEY(Simulation& sim, const std::string& baseName) {
 
 void OrvanRoutines::RDPFD(Simulation& sim) {
     const KeySettings& key = sim.run.key;
-    soil::RDPFD(sim, soil::profileFileName(key.path, key.project), sim.soil.profile);
+    const std::string profileFile = soil::profileFileName(key.path, key.project);
+    soil::RDPFD(sim, profileFile, sim.soil.profile);
     // With scaling of the soil hydraulic functions every realisation is a sub-run of its own.
-    if (sim.soil.profile.swscal == 1) sim.run.NRUNS = sim.soil.profile.nscale;
+    if (sim.soil.profile.swscal == 1) {
+        sim.run.NRUNS = sim.soil.profile.nscale;
+        checkSubRunsOfThePeriod(sim, sim.run.NRUNS, "file " + profileFile, "nscale");
+    } else {
+        checkSubRunsOfThePeriod(sim, sim.run.NRUNS,
+                                "key-file " + std::string(textfmt::trimRight(key.basename)) + ".kfl",
+                                "irgfil");
+    }
 }
 
 void OrvanRoutines::TIMER(int task, Simulation& sim) {

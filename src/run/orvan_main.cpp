@@ -122,9 +122,45 @@ bool runPass(Simulation& sim, ModelRoutines& routines) {
     return true;
 }
 
+// Takes the lock of the run directory for the run; a run already active there stops this one
+// at once, before it touches any file of the directory.
+void lockRunDirectory(Simulation& sim) {
+    std::string holder;
+    if (sim.io.runLock.acquire(sim.runDir(), &holder) != datafile::RunDirectoryLock::Result::Busy) return;
+    const std::string line = " ERROR: another ORVAN run is active in directory " + sim.runDir().string() +
+                             " (lock file " + datafile::kRunLockFile +
+                             (holder.empty() ? std::string() : " held by process " + holder) +
+                             "); this run stops without touching its files";
+    sim.screen() << line << "\n";
+    sim.screen().flush();
+    throw Stop(line.substr(1));
+}
+
+// Releases the lock of the run directory at any end of the run.
+struct RunDirectoryRelease {
+    datafile::IoState& io;
+    ~RunDirectoryRelease() { io.runLock.release(); }
+};
+
+RunOutcome runInLockedDirectory(Simulation& sim, ModelRoutines& routines, const std::string& baseName);
+
 }  // namespace
 
 RunOutcome ORVAN(Simulation& sim, ModelRoutines& routines, const std::string& baseName) {
+    lockRunDirectory(sim);
+    const RunDirectoryRelease release{sim.io};
+    try {
+        return runInLockedDirectory(sim, routines, baseName);
+    } catch (...) {
+        // A stop ends the run where it is: the scratch files of the reader go as at a normal end.
+        datafile::removeScratchFiles(sim);
+        throw;
+    }
+}
+
+namespace {
+
+RunOutcome runInLockedDirectory(Simulation& sim, ModelRoutines& routines, const std::string& baseName) {
     using namespace datafile;
     RunState& r = sim.run;
     std::ostream& screen = sim.screen();
@@ -185,5 +221,7 @@ RunOutcome ORVAN(Simulation& sim, ModelRoutines& routines, const std::string& ba
     screen.flush();
     return interrupted ? kRunInterrupted : kRunCompleted;
 }
+
+}  // namespace
 
 }  // namespace orvan

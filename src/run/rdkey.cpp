@@ -156,6 +156,30 @@ int consecutiveSubRuns(int ssday, int ssyear, int esday, int esyear, int fmay) {
     return FROMTO(ssday, ssyear, esday, esyear) >= FROMTO(ssday, ssyear, first, year) ? 1 : 0;
 }
 
+int agriculturalYears(int ssday, int ssyear, int esday, int esyear, int fmay) {
+    int years = 1;
+    for (int year = ssyear; year <= esyear; ++year) {
+        const int first = DATONR(year, fmay, 1);
+        const bool afterStart = year > ssyear || first > ssday;
+        const bool atOrBeforeEnd = year < esyear || first <= esday;
+        if (afterStart && atOrBeforeEnd) ++years;
+    }
+    return years;
+}
+
+void checkSubRunsOfThePeriod(Simulation& sim, int nruns, const std::string& fileLabel,
+                             const std::string& keyword) {
+    const KeySettings& key = sim.run.key;
+    if (key.FLCONSEC != 1) return;
+    const int years = agriculturalYears(key.SSDAY, key.SSYEAR, key.ESDAY, key.ESYEAR, key.fmay);
+    if (nruns == years) return;
+    keyFileError(sim, " fatal error in " + fileLabel + ": " + keyword + " gives " + std::to_string(nruns) +
+                          (nruns == 1 ? " sub-run" : " sub-runs") + ", the period from ssrun " +
+                          dateText(key.SSDAY, key.SSYEAR) + " to esrun " + dateText(key.ESDAY, key.ESYEAR) +
+                          " covers " + std::to_string(years) + " agricultural years (fmay = " +
+                          std::to_string(key.fmay) + "); consecutive years need one sub-run each");
+}
+
 void RDKEY(Simulation& sim, const std::string& baseName) {
     RunState& r = sim.run;
     r.key = KeySettings{};

@@ -17,4 +17,16 @@ void RDKEY(Simulation& sim, const std::string& baseName);
 // year (month `fmay`) that follows the start, else 0.
 int consecutiveSubRuns(int ssday, int ssyear, int esday, int esyear, int fmay);
 
+// Number of agricultural years the period (ssday, ssyear)..(esday, esyear) reaches into: 1 plus
+// the first days of month `fmay` after the start, up to and including the end.
+int agriculturalYears(int ssday, int ssyear, int esday, int esyear, int fmay);
+
+// Sub-runs of consecutive agricultural years (FLCONSEC = 1) simulate one year each, so their
+// number `nruns`, given by `keyword` of the file that `fileLabel` names ("key-file orvan.kfl"),
+// must be the number of agricultural years of the period: with fewer, a year would never be
+// simulated; with more, part of a year would be simulated again into the same files. Stops the
+// run with a message on the screen and in the log otherwise.
+void checkSubRunsOfThePeriod(Simulation& sim, int nruns, const std::string& fileLabel,
+                             const std::string& keyword);
+
 }  // namespace orvan

@@ -327,7 +327,11 @@ bool CALCGWL(const SoilProfile& p, SoilWaterState& s, SoilTaskState& task, Error
         }
     }
 
-    if (s.GWL <= 998.0 || (b.swbotb != 3 && b.swbotb != 4)) {
+    // The aquifer exchange of options 3 and 9 and the flux-level relation of option 4 are
+    // driven by the groundwater level; without one in the profile they have no level to use
+    // (999 would be taken as a level far above the surface).
+    const bool needsLevel = b.swbotb == 3 || b.swbotb == 4 || b.swbotb == 9;
+    if (s.GWL <= 998.0 || !needsLevel) {
         s.gwlHistory[0] = s.gwlHistory[1];
         s.gwlHistory[1] = s.gwlHistory[2];
         s.gwlHistory[2] = s.gwlHistory[3];

@@ -66,8 +66,8 @@ bool BOCOBOT(const SoilProfile& profile, SoilWaterState& water, SoilTaskState& t
 
 // CALCGWL: groundwater level GWL (999 when none) and saturated-zone index from the heads,
 // perched water table, the given level for option 1 without groundwater in the profile, and the
-// shift of the remembered levels. Options 3 and 4 without groundwater register the fatal error
-// "Groundwater table below lower boundary" (code 9999, source "CalcGWL") and return false.
+// shift of the remembered levels. Options 3, 4 and 9 without groundwater register the fatal
+// error "Groundwater table below lower boundary" (code 9999, source "CalcGWL") and return false.
 bool CALCGWL(const SoilProfile& profile, SoilWaterState& water, SoilTaskState& task, ErrorRegistry& errors,
              double t);
 

@@ -1,10 +1,12 @@
 #include "soil/rdpfd.hpp"
 
 #include <array>
+#include <cmath>
 #include <span>
 #include <string>
 #include <vector>
 
+#include "datafile/messages.hpp"
 #include "datafile/rddata.hpp"
 #include "datafile/units.hpp"
 #include "run/simulation.hpp"
@@ -35,6 +37,23 @@ std::string fatalInFile(const std::string& fileName, std::string_view what) {
     return " Fatal error in file: " + messageFileName(fileName) + ": " + std::string(what);
 }
 
+// The sand, silt and clay fractions of the mineral parts of a layer add up to 1: a sum off by
+// more than 0.01 is reported, one off by more than 0.1 is an error.
+void checkTexture(Simulation& sim, int unit, const std::string& fileName, const SoilProfile& p) {
+    constexpr double kWarnBeyond = 0.01, kStopBeyond = 0.1;
+    for (int lay = 1; lay <= p.numlay; ++lay) {
+        const SoilLayer& L = p.layers[lay];
+        const double sum = L.psand + L.psilt + L.pclay;
+        if (std::abs(sum - 1.0) <= kWarnBeyond) continue;
+        std::string sumText = textfmt::F(sum, 6, 3);
+        sumText.erase(0, sumText.find_first_not_of(' '));
+        const std::string what =
+            "psand + psilt + pclay of layer " + std::to_string(lay) + " is " + sumText + ", not 1";
+        if (std::abs(sum - 1.0) > kStopBeyond) stopReading(sim, unit, {fatalInFile(fileName, what)});
+        datafile::WARNING(sim.io, "RDPFD", what + " in " + std::string(textfmt::trimRight(fileName)));
+    }
+}
+
 }  // namespace
 
 std::string profileFileName(std::string_view path, std::string_view pfdfil) {
@@ -58,6 +77,8 @@ void RDPFD(Simulation& sim, const std::string& fileName, SoilProfile& p) {
     }
     datafile::RDSDOR(sim, "dtmin", 1.0e-8, 0.1, p.dtmin);
     datafile::RDSDOR(sim, "dtmax", 0.01, 0.5, p.dtmax);
+    if (p.dtmin > p.dtmax)
+        stopReading(sim, unit, {fatalInFile(fileName, "dtmin should not be larger than dtmax")});
     datafile::RDSDOR(sim, "thetol", 1.0e-5, 0.01, p.thetol);
     datafile::RDSDOR(sim, "gwlconv", 1.0e-5, 1000.0, p.gwlconv);
     datafile::RDSINR(sim, "msteps", 2, 100000000, p.msteps);
@@ -85,6 +106,7 @@ void RDPFD(Simulation& sim, const std::string& fileName, SoilProfile& p) {
     readPerLayer(sim, p, "psilt", 0.0, 1.0, &SoilLayer::psilt);
     readPerLayer(sim, p, "pclay", 0.0, 1.0, &SoilLayer::pclay);
     readPerLayer(sim, p, "orgmat", 0.0, 1.0, &SoilLayer::orgmat);
+    checkTexture(sim, unit, fileName, p);
     datafile::RDSDOR(sim, "rds", 1.0, 1000.0, p.rds);
 
     // Hysteresis and scaling.

@@ -88,6 +88,13 @@ void RDSOL(Simulation& sim, SoilProfile& p, std::string_view path, int lay, int 
         auto& c = L.cofgen;
         datafile::RDSDOR(sim, "cofgen1", 0.0, 0.4, c[1]);
         datafile::RDSDOR(sim, "cofgen2", c[1], 0.95, c[2]);
+        // Equal contents leave no room for water between residual and saturation: the effective
+        // saturation, and so every water content, head and conductivity, would be 0/0.
+        if (c[2] <= c[1])
+            stopReading(sim, unit,
+                        {fatalInFile(fileName,
+                                     "cofgen1 (residual water content) should be smaller than "
+                                     "cofgen2 (saturated water content)")});
         datafile::RDSDOR(sim, "cofgen3", 0.01, 10000.0, c[3]);
         datafile::RDSDOR(sim, "cofgen4", 1.0e-5, 1.0, c[4]);
         datafile::RDSDOR(sim, "cofgen5", -25.0, 25.0, c[5]);

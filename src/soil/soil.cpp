@@ -11,6 +11,7 @@
 #include "run/task.hpp"
 #include "soil/bottom_boundary.hpp"
 #include "soil/cracks.hpp"
+#include "soil/finite_output.hpp"
 #include "soil/headcalc.hpp"
 #include "soil/hydraulics.hpp"
 #include "soil/initsol.hpp"
@@ -92,7 +93,7 @@ void initialise(Simulation& sim, SoilProcesses& processes) {
     task.newStateFirstDay = newState ? 1 : 0;
     if (key.swdra == 2) processes.startSurfaceWater(sim);
     if (key.swsolu == 1) processes.startSolutes(sim, newState);
-    if (newState) processes.writeInitialRecords(sim);
+    if (newState && requireFiniteOutput(sim)) processes.writeInitialRecords(sim);
 }
 
 // Undo what the boundaries changed before a step that is to be repeated. The given level
@@ -236,6 +237,7 @@ void endOfDay(Simulation& sim, SoilProcesses& processes) {
     SoilTaskState& task = sim.soil.task;
     task.balance.daily = DailyWaterSums{};
     task.balance.period.days += 1;
+    if (!requireFiniteOutput(sim)) return;
     processes.endOfDayOutput(sim);
     if (sim.run.FLOUTPUT == 1) {
         processes.outputDay(sim);
@@ -245,6 +247,7 @@ void endOfDay(Simulation& sim, SoilProcesses& processes) {
 }
 
 void finish(Simulation& sim, SoilProcesses& processes) {
+    if (!requireFiniteOutput(sim)) return;
     processes.writeFinalBalance(sim);
     writeFinalHeads(sim, std::string(textfmt::trimRight(sim.run.key.path)) + "hfinal.dat");
     sim.soil.task.balance.storageFinal = sim.soil.water.storage + sim.soil.water.POND;

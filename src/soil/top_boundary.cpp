@@ -110,9 +110,18 @@ bool BOCOTOP(const SoilProfile& p, SoilWaterState& s, SoilTaskState& task, Error
         } else {
             space = p.poreVolume - s.storage;
         }
-        if (space <= v) {
+        // A profile that cannot hold the step's water ponds the excess. With a given groundwater
+        // level (option 1) above the surface the pond is that level (a flooded field). A given
+        // level below the surface is no head of the surface: the profile sheds what it cannot
+        // hold through its bottom to that level, so the surface keeps its flux unless a capacity
+        // is exceeded (below). (v holds the bottom flux of the previous step, for a given level
+        // the balance of that step; v - s would put a ponding head on the surface without water
+        // behind it.)
+        const bool givenLevel = task.bottom.swbotb == 1;
+        const bool levelAboveSurface = givenLevel && task.bottom.givenLevel > 0.0;
+        if (space <= v && (!givenLevel || levelAboveSurface)) {
             top.topType = 1;
-            top.HSURF = task.bottom.swbotb == 1 ? task.bottom.givenLevel : v - space;
+            top.HSURF = levelAboveSurface ? task.bottom.givenLevel : v - space;
             s.KMEAN[1] = ksat1;
         } else if (s.QTOP < 0.0) {
             if (s.QTOP < -qinfmax) pondingHead();

@@ -155,6 +155,23 @@ bool toDouble(const std::string& s, double& v) {
     return ec == std::errc() && p == end && std::isfinite(v);
 }
 
+// Digits after the decimal point of a number as written (an exponent shifts them).
+int writtenDecimals(const std::string& text) {
+    const std::size_t point = text.find('.');
+    const std::size_t exponent = text.find_first_of("eEdD");
+    const std::size_t mantissaEnd = exponent == std::string::npos ? text.size() : exponent;
+    int decimals = 0;
+    if (point != std::string::npos && point < mantissaEnd)
+        decimals = static_cast<int>(mantissaEnd - point - 1);
+    if (exponent != std::string::npos) {
+        int shift = 0;
+        std::string e = text.substr(exponent + 1);
+        if (!e.empty() && e[0] == '+') e.erase(0, 1);
+        if (toInt(e, shift)) decimals -= std::clamp(shift, -30, 30);
+    }
+    return std::clamp(decimals, 0, 30);
+}
+
 }  // namespace
 
 bool parseSubDayRecord(const std::string& line, SubDayRecord& record) {
@@ -164,12 +181,30 @@ bool parseSubDayRecord(const std::string& line, SubDayRecord& record) {
     if (!toInt(f[1], r.day) || !toInt(f[2], r.month) || !toInt(f[3], r.year) || !toInt(f[4], r.hour) ||
         !toInt(f[5], r.minute) || !toDouble(f[6], r.amount))
         return false;
+    r.decimals = writtenDecimals(f[6]);
     record = r;
     return true;
 }
 
-void buildRainPeriods(std::span<const SubDayRecord> records, double GROSSRAIN, double DAYNETRAIN,
-                      DailyForcing& forcing) {
+int decimalsOf(std::span<const double> values) {
+    constexpr int kMostDecimals = 6;
+    for (int d = 0; d < kMostDecimals; ++d) {
+        const double scale = std::pow(10.0, d);
+        bool whole = true;
+        for (double v : values) {
+            const double x = v * scale;
+            if (std::abs(x - std::round(x)) > 1e-6 * std::max(1.0, std::abs(x))) {
+                whole = false;
+                break;
+            }
+        }
+        if (whole) return d;
+    }
+    return kMostDecimals;
+}
+
+double buildRainPeriods(std::span<const SubDayRecord> records, double GROSSRAIN, double DAYNETRAIN,
+                        DailyForcing& forcing) {
     forcing.RAINTIME.fill(2.0);
     forcing.RAINFLUX.fill(0.0);
     forcing.SUBDAYRAIN = records.empty() ? 0 : 1;
@@ -191,6 +226,7 @@ void buildRainPeriods(std::span<const SubDayRecord> records, double GROSSRAIN, d
         forcing.RAINTIME[k] = tp;
         forcing.RAINFLUX[k] = 0.0;
     }
+    return Pp;
 }
 
 }  // namespace orvan::weather

@@ -84,6 +84,7 @@ EvaporationSplit partitionEvapotranspiration(const PotentialRates& rates, double
 struct SubDayRecord {
     int day = 0, month = 0, year = 0, hour = 0, minute = 0;
     double amount = 0.0;
+    int decimals = 0;  // digits after the decimal point of the amount as written
 };
 
 // Reads a record from a line "station day month year hour minute amount" (blanks or commas
@@ -96,8 +97,13 @@ bool parseSubDayRecord(const std::string& line, SubDayRecord& record);
 // GROSSRAIN < 1e-6), t = hour/24 + minute/1440; a record less than 1e-6 d after the previous is
 // skipped; when the last record ends before the end of the day a dry period follows.
 // Sets SUBDAYRAIN (1 when there are records), RAINTIME and RAINFLUX (unused periods: start 2.0,
-// rate 0). At most kMaxSubDayRecords records.
-void buildRainPeriods(std::span<const SubDayRecord> records, double GROSSRAIN, double DAYNETRAIN,
-                      DailyForcing& forcing);
+// rate 0). At most kMaxSubDayRecords records. Returns the rainfall of the day (mm) that the
+// periods carry before the scaling to the net rain: the amount of the last record not skipped.
+double buildRainPeriods(std::span<const SubDayRecord> records, double GROSSRAIN, double DAYNETRAIN,
+                        DailyForcing& forcing);
+
+// Decimals (0..6) in which a list of values is written: the fewest for which every value is a
+// whole multiple of 10^-decimals, within the rounding of the double itself.
+int decimalsOf(std::span<const double> values);
 
 }  // namespace orvan::weather

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <span>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,17 @@ void tell(Simulation& sim, const std::string& line) {
 
 std::string dateText(int day, int month, int year) {
     return std::to_string(day) + "/" + std::to_string(month) + "/" + std::to_string(year);
+}
+
+// A value in a message: up to six significant digits, without padding.
+std::string number(double v) {
+    std::ostringstream s;
+    s << v;
+    return s.str();
+}
+
+int daysInMonth(int year, int month) {
+    return month == 12 ? 31 : DATONR(year, month + 1, 1) - DATONR(year, month, 1);
 }
 
 bool isMissing(double v) {
@@ -104,6 +116,10 @@ void readWeatherYear(Simulation& sim, const MeteoSettings& s, int cropType) {
     datafile::RDFDOR(sim, "etref", c.etref.min, c.etref.max, rows(y.etref), n);
     datafile::closeUnit(sim.io, unit);
     y.rows = n;
+    std::vector<double> rain;
+    for (int i = 1; i <= n; ++i)
+        if (!isMissing(y.rain[i])) rain.push_back(y.rain[i]);
+    y.rainDecimals = decimalsOf(rain);
 
     // The file starts on 1 January and has no gaps: row i is day i. A missing day or month
     // (read as -99) is a wrong date as well.
@@ -132,10 +148,10 @@ void requirePresent(Simulation& sim, const WeatherYear& y, int row, const char* 
                       " on " + dateText(y.dd[row], y.mm[row], y.year) + ": " + use);
 }
 
-// Today's records of the sub-day rainfall file, in file order.
-std::vector<SubDayRecord> readSubDayRecords(Simulation& sim, const MeteoSettings& s) {
+// Today's records of the sub-day rainfall file, in file order. Every record read is checked:
+// its date must exist, its time lie within a day and its amount be 0 or more.
+std::vector<SubDayRecord> readSubDayRecords(Simulation& sim, const std::string& name) {
     const RunState& r = sim.run;
-    const std::string name = weatherFileName(s.path, s.metfil, r.IYEAR, "R.");
     const int unit = datafile::GETUN2(sim.io, 10, 19, 2);
     datafile::FOPNTX(sim.io, unit, name, "old", "");
     std::vector<SubDayRecord> today;
@@ -149,25 +165,29 @@ std::vector<SubDayRecord> readSubDayRecords(Simulation& sim, const MeteoSettings
                           dateText(dayOfMonth, month, r.IYEAR) + " (line " + std::to_string(lineNumber) +
                           ")");
     };
+    const auto badRecord = [&](const std::string& why) {
+        datafile::closeUnit(sim.io, unit);
+        stopWith(sim, "METEO - " + why + " in sub-day rainfall file " + name + " at line " +
+                          std::to_string(lineNumber) + ": " + std::string(textfmt::trimRight(line)));
+    };
     while (datafile::readLine(sim.io, unit, line)) {
         ++lineNumber;
         bool blank = false, comment = false;
         ANALIN(line, blank, comment);
         if (blank || comment) continue;
         SubDayRecord rec;
-        if (!parseSubDayRecord(line, rec)) {
-            datafile::closeUnit(sim.io, unit);
-            stopWith(sim, "METEO - unreadable record in sub-day rainfall file " + name + " at line " +
-                              std::to_string(lineNumber) + ": " + std::string(textfmt::trimRight(line)));
-        }
-        const bool isToday = rec.year == r.IYEAR && rec.month >= 1 && rec.month <= 12 &&
-                             DATONR(rec.year, rec.month, rec.day) == r.DAYNR;
+        if (!parseSubDayRecord(line, rec)) badRecord("unreadable record");
+        if (rec.month < 1 || rec.month > 12 || rec.day < 1 || rec.day > daysInMonth(rec.year, rec.month))
+            badRecord("date " + dateText(rec.day, rec.month, rec.year) + " does not exist");
+        if (rec.amount < 0.0) badRecord("negative cumulative rainfall");
+        const bool isToday = rec.year == r.IYEAR && DATONR(rec.year, rec.month, rec.day) == r.DAYNR;
         if (!isToday) {
             if (!today.empty()) break;  // today's records have passed
             continue;
         }
         // A moment after midnight would carry rain past the end of the day, where no step takes it.
-        if (rec.hour < 0 || rec.minute < 0 || rec.minute > 59 || rec.hour * 60 + rec.minute > 1440)
+        if (rec.hour < 0 || rec.hour > 24 || rec.minute < 0 || rec.minute > 59 ||
+            rec.hour * 60 + rec.minute > 1440)
             fail("time outside the day");
         if (!today.empty() && rec.amount < today.back().amount) fail("cumulative rainfall decreases");
         today.push_back(rec);
@@ -176,6 +196,24 @@ std::vector<SubDayRecord> readSubDayRecords(Simulation& sim, const MeteoSettings
     }
     datafile::closeUnit(sim.io, unit);
     return today;
+}
+
+// The rainfall of the day in the sub-day file must be that of the weather file, within the
+// rounding of the two files (half a unit of the last decimal of each): the periods are scaled
+// with the net rain of the weather file, so any larger difference would put more or less net
+// rain on the soil than the gross rain of the day.
+void requireSameDayTotal(Simulation& sim, const std::string& subDayFile,
+                         std::span<const SubDayRecord> records, double subDayTotal, const WeatherYear& y,
+                         int row) {
+    int subDayDecimals = 0;
+    for (const SubDayRecord& rec : records) subDayDecimals = std::max(subDayDecimals, rec.decimals);
+    const double rounding = 0.5 * std::pow(10.0, -y.rainDecimals) + 0.5 * std::pow(10.0, -subDayDecimals);
+    const double dailyTotal = y.rain[row];
+    if (std::abs(subDayTotal - dailyTotal) <= rounding * (1.0 + 1e-9)) return;
+    stopWith(sim, "METEO - the rainfall of " + dateText(y.dd[row], y.mm[row], y.year) +
+                      " in sub-day rainfall file " + subDayFile + " (" + number(subDayTotal) +
+                      " mm) differs from the rainfall in meteo file " + y.fileName + " (" +
+                      number(dailyTotal) + " mm)");
 }
 
 }  // namespace
@@ -244,6 +282,11 @@ void METEO(Simulation& sim, const MeteoSettings& s) {
         requirePresent(sim, y, d, "tmax", y.tmax[d], etUse);
         requirePresent(sim, y, d, "hum", y.hum[d], etUse);
         requirePresent(sim, y, d, "wind", y.wind[d], etUse);
+        // Penman-Monteith takes the day's mean of both temperatures.
+        if (y.tmin[d] > y.tmax[d])
+            stopWith(sim, "METEO - tmin above tmax in meteo file " + y.fileName + " on " +
+                              dateText(y.dd[d], y.mm[d], y.year) + ": tmin " + number(y.tmin[d]) + ", tmax " +
+                              number(y.tmax[d]));
     }
     const WeatherDay day{d, f.RADGLOB, f.TMEAN, y.hum[d], y.wind[d], y.etref[d]};
     const PotentialRates et = potentialRates(s, day, r.CROPFLAG, r.CFH);
@@ -262,8 +305,10 @@ void METEO(Simulation& sim, const MeteoSettings& s) {
     // Rainfall within the day (actual pass only).
     f.SUBDAYRAIN = 0;
     if (s.swrai == 1 && r.IPASS == 2) {
-        const std::vector<SubDayRecord> today = readSubDayRecords(sim, s);
-        buildRainPeriods(today, f.GROSSRAIN, f.DAYNETRAIN, f);
+        const std::string subDayFile = weatherFileName(s.path, s.metfil, r.IYEAR, "R.");
+        const std::vector<SubDayRecord> today = readSubDayRecords(sim, subDayFile);
+        const double subDayTotal = buildRainPeriods(today, f.GROSSRAIN, f.DAYNETRAIN, f);
+        if (f.SUBDAYRAIN == 1) requireSameDayTotal(sim, subDayFile, today, subDayTotal, y, d);
     }
     f.NETRAIN = f.SUBDAYRAIN == 1 ? f.RAINFLUX[1] : f.DAYNETRAIN;
 

@@ -73,6 +73,7 @@ struct WeatherYear {
     int year = 0;
     int rows = 0;                   // number of rows (days) in the file
     int firstDay = 0, lastDay = 0;  // day numbers of the first and last row
+    int rainDecimals = 0;           // decimals in which the rain column is written (its rounding)
     // Row i (1..rows) is day i of the year; entry 0 is unused.
     std::array<int, kMaxWeatherRows + 1> dd{}, mm{};
     std::array<double, kMaxWeatherRows + 1> rad{}, tmin{}, tmax{}, hum{}, wind{}, rain{}, etref{};

@@ -42,8 +42,11 @@ TEST(Program, BundledExampleRunsToTheEnd) {
     EXPECT_TRUE(dir.exists("bare.vap"));
     EXPECT_TRUE(dir.exists("hfinal.dat"));
     // Scratch files of the data-file reader are removed at the end of the run.
-    for (const auto& entry : fs::directory_iterator(dir.path()))
-        EXPECT_NE(entry.path().filename().string().rfind("RD$", 0), 0u) << entry.path();
+    for (const auto& entry : fs::directory_iterator(dir.path())) {
+        const std::string name = entry.path().filename().string();  // opened in lower case
+        EXPECT_NE(name.rfind("rd$", 0), 0u) << entry.path();
+        EXPECT_NE(name.rfind("RD$", 0), 0u) << entry.path();
+    }
 }
 
 TEST(Program, TooManyTimeStepsInADayEndsTheRunThroughTheErrorRegistry) {

@@ -11,6 +11,7 @@
 #include <sstream>
 #include <string>
 
+#include "datafile/run_lock.hpp"
 #include "support/temp_dir.hpp"
 
 namespace fs = std::filesystem;
@@ -208,6 +209,20 @@ TEST(CaseCheck, UnusedKeywordLineNumbersCountCommentLines) {
     EXPECT_EQ(report.unused[0], "swhist = 1 in bare.pfd line " +
                                     std::to_string(lineOf(dir, "bare.pfd", "swhist")) +
                                     " is not used; did you mean swhyst?");
+}
+
+TEST(CaseCheck, WaitsForARunGoingOnInTheDirectory) {
+    TempDir dir;
+    copyExample(dir);
+    datafile::RunDirectoryLock run;
+    ASSERT_EQ(run.acquire(dir.path()), datafile::RunDirectoryLock::Result::Acquired);
+    const CheckReport busy = checkCase(dir.path(), "orvan");
+    EXPECT_EQ(busy.status, kCaseFails);
+    ASSERT_EQ(busy.errors.size(), 1u);
+    EXPECT_NE(busy.errors[0].find("a run is going on in it"), std::string::npos);
+    EXPECT_FALSE(dir.exists(kCheckLog));
+    run.release();
+    EXPECT_EQ(checkCase(dir.path(), "orvan").status, kCaseStarts);
 }
 
 TEST(CaseCheck, CommandExitStatus) {

@@ -122,6 +122,20 @@ TEST_F(Messages, FatalErrorTexts) {
         std::getline(in, rest);
         EXPECT_EQ(rest, "not read");
 
+        // Screen on, but no terminal to answer (a pipeline, a scheduler): the same texts and the
+        // same stop, without waiting for the console.
+        IoState& batch = makeIo("\nnot read\n");
+        batch.consoleIsTerminal = false;
+        try {
+            FATALERR(batch, c.module, c.message);
+            ADD_FAILURE() << "no stop";
+        } catch (const Stop& e) {
+            EXPECT_EQ(e.what(), c.stop);
+        }
+        EXPECT_EQ(consoleLines(), c.screenOn);
+        std::getline(in, rest);
+        EXPECT_EQ(rest, "") << "the console was read";
+
         // Screen off, log on: the log gets the error, the console a notice.
         IoState& io2 = makeIo();
         FOPNTX(io2, 20, "ORVAN.LOG", "new", "del");

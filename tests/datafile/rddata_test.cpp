@@ -509,3 +509,76 @@ TEST_F(ReadingCalls, RealWeatherFileReadsBackEveryColumn) {
 
 }  // namespace
 }  // namespace orvan::datafile
+
+namespace orvan::datafile {
+namespace {
+
+using ScratchFiles = testing::ReaderTest;
+
+// Scratch names are taken by exclusive creation: a file of that name that the run did not make
+// is never written over, unless the run holds the lock of its directory (then the file is left
+// from a run that was killed).
+TEST_F(ScratchFiles, ANameInUseIsSkippedUnlessTheDirectoryIsLocked) {
+    writeFile("rd$00001.tmp", "another simulation's scratch file");
+    init("a.dat", "v = 1");
+    EXPECT_EQ(sim().reader.files.back().scratchName, "RD$00002.TMP");
+    init("b.dat", "v = 2");
+    EXPECT_EQ(sim().reader.files.back().scratchName, "RD$00003.TMP");
+    int v = 0;
+    init("a.dat", "v = 9");  // recovered from its own scratch file
+    RDSINR(sim(), "v", 0, 9, v);
+    EXPECT_EQ(v, 1);
+    RDDTMP(sim(), 11);
+    EXPECT_FALSE(scratchExists("RD$00002.TMP"));
+    EXPECT_FALSE(scratchExists("RD$00003.TMP"));
+    std::ifstream foreign(dir_.path() / "rd$00001.tmp");
+    std::string text;
+    std::getline(foreign, text);
+    EXPECT_EQ(text, "another simulation's scratch file");
+
+    // A second simulation in the same directory keeps to its own files.
+    std::istringstream in;
+    std::ostringstream out;
+    Simulation other(dir_.path(), in, out);
+    init("c.dat", "v = 3");
+    writeFile("d.dat", "v = 4");
+    RDINIT(other, 12, 0, "d.dat");
+    EXPECT_EQ(sim().reader.files.back().scratchName, "RD$00003.TMP");
+    EXPECT_EQ(other.reader.files.back().scratchName, "RD$00002.TMP");
+    RDSINR(other, "v", 0, 9, v);
+    EXPECT_EQ(v, 4);
+    RDINIT(sim(), 10, kLogUnit, "c.dat");
+    RDSINR(sim(), "v", 0, 9, v);
+    EXPECT_EQ(v, 3);
+}
+
+TEST_F(ScratchFiles, ALeftoverIsReplacedWhileTheRunHoldsItsDirectory) {
+    ASSERT_EQ(sim().io.runLock.acquire(dir_.path()), RunDirectoryLock::Result::Acquired);
+    writeFile("rd$00001.tmp", "left by a run that was killed");
+    init("a.dat", "v = 1");
+    EXPECT_EQ(sim().reader.files.back().scratchName, "RD$00001.TMP");
+    int v = 0;
+    RDSINR(sim(), "v", 0, 9, v);
+    EXPECT_EQ(v, 1);
+}
+
+// After a stop the scratch files go as at a normal end, also one that a stop left open while
+// its data file was parsed, and without messages after the message of the stop.
+TEST_F(ScratchFiles, RemovedAfterAStop) {
+    init("a.dat", "v = 1");
+    std::string many;
+    for (int i = 0; i < 401; ++i) many += "v" + std::to_string(i) + " = 1\n";
+    EXPECT_TRUE(stops([&](Simulation& s) {
+        writeFile("b.dat", many);
+        RDINIT(s, 10, kLogUnit, "b.dat");
+    }));
+    newLogLines();
+    removeScratchFiles(sim());
+    EXPECT_TRUE(newLogLines().empty());
+    EXPECT_FALSE(scratchExists("RD$00001.TMP"));
+    EXPECT_FALSE(scratchExists("RD$00002.TMP"));
+    EXPECT_FALSE(unitOpen(sim().io, 10));  // the unit of the scratch file being written
+}
+
+}  // namespace
+}  // namespace orvan::datafile

@@ -1,11 +1,16 @@
 // `orvan export` as a user runs it after a run: the forms chosen, the output directory, a run
 // without some files, and the exit status.
+#include "export/export_command.hpp"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <sstream>
 #include <string>
 
+#include "datafile/run_lock.hpp"
 #include "export_test_support.hpp"
+#include "run/stop.hpp"
 
 namespace fs = std::filesystem;
 
@@ -42,6 +47,18 @@ TEST(ExportCommand, FormsDirectoriesAndExitStatus) {
     EXPECT_NE(dir.read("screen.txt").find("Usage: orvan export"), std::string::npos);
     EXPECT_EQ(runProgram(dir.path(), "export --bogus"), 2);
     EXPECT_NE(dir.read("screen.txt").find("Usage: orvan export"), std::string::npos);
+}
+
+TEST(ExportCommand, WaitsForARunGoingOnInTheDirectory) {
+    TempDir dir;
+    runExample(dir, "bare_soil");
+    datafile::RunDirectoryLock run;
+    ASSERT_EQ(run.acquire(dir.path()), datafile::RunDirectoryLock::Result::Acquired);
+    std::ostringstream told;
+    EXPECT_THROW(exporting::exportCase(dir.path(), "orvan", dir / "out", true, true, told), Stop);
+    EXPECT_FALSE(dir.exists("out"));
+    run.release();
+    EXPECT_EQ(exporting::exportCase(dir.path(), "orvan", dir / "out", true, true, told).filesRead, 4);
 }
 
 TEST(ExportCommand, CaseThatHasNotRunHasNothingToExport) {

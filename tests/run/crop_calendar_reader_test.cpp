@@ -124,8 +124,9 @@ TEST(CropCalendarFile, ScalingReadsSubRunOneForEveryRealisation) {
         EXPECT_EQ(r.calendar.crop(i, 2).start, r.calendar.crop(1, 2).start);
         EXPECT_EQ(r.key.irgfil[i], "irri");
     }
-    EXPECT_EQ(r.key.outfil[1], "           res1");
-    EXPECT_EQ(r.key.outfil[12], "           res12");
+    // The output names carry no leading blanks.
+    EXPECT_EQ(r.key.outfil[1], "res1");
+    EXPECT_EQ(r.key.outfil[12], "res12");
 }
 
 TEST(CropCalendarFile, ReadingErrorsStopTheRun) {

@@ -225,3 +225,23 @@ TEST(KeyFile, ConsecutiveSubRunsWhenThePeriodReachesTheNextAgriculturalYear) {
             << c.d1 << "/" << c.m1 << "/" << c.y1 << " - " << c.d2 << "/" << c.m2 << "/" << c.y2;
     }
 }
+
+TEST(KeyFile, AgriculturalYearsOfThePeriod) {
+    struct Case {
+        int d1, m1, y1, d2, m2, y2, fmay, years;
+    };
+    const Case cases[] = {
+        {1, 1, 2016, 31, 12, 2016, 1, 1},
+        {1, 1, 2016, 31, 12, 2017, 1, 2},
+        {1, 1, 2016, 1, 1, 2018, 1, 3},    // the last sub-run is one day long
+        {15, 6, 2016, 30, 4, 2017, 5, 1},  // within one agricultural year from May
+        {15, 6, 2016, 1, 5, 2017, 5, 2},
+        {1, 3, 2016, 1, 5, 2016, 4, 2},  // start before fmay: the next one begins in the same year
+        {1, 4, 2016, 31, 3, 2019, 4, 3},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(agriculturalYears(DATONR(c.y1, c.m1, c.d1), c.y1, DATONR(c.y2, c.m2, c.d2), c.y2, c.fmay),
+                  c.years)
+            << c.d1 << "/" << c.m1 << "/" << c.y1 << " - " << c.d2 << "/" << c.m2 << "/" << c.y2;
+    }
+}

@@ -338,7 +338,7 @@ TEST(CropCalendar, ScalingCopiesSubRunOneWithNumberedOutputNames) {
         std::string second, tenth;
     };
     const Case cases[] = {
-        {"result", "        result2", "        result10"},
+        {"result", "result2", "result10"},  // no leading blanks in the file names
         {"  abcdefghijklmnop", "abcdefghijklmn2", "abcdefghijklmn10"},
     };
     for (const Case& c : cases) {

@@ -98,7 +98,7 @@ TEST_F(BoundaryColumn, GroundwaterLevelAndPerchedZone) {
     EXPECT_LT(task().groundwater.perchedLevel, p().Z[1]);
     EXPECT_GT(s().GWL, 998.0);
 
-    for (int option : {3, 4}) {
+    for (int option : {3, 4, 9}) {
         task().bottom.swbotb = option;
         ErrorRegistry fresh;
         EXPECT_FALSE(CALCGWL(p(), s(), task(), fresh, 0.0));
@@ -178,6 +178,46 @@ TEST_F(BoundaryColumn, TopBoundaryTurnsIntoHead) {
     EXPECT_EQ(task().top.allSaturated, 1);
     EXPECT_EQ(task().top.topType, 1);
     EXPECT_NEAR(task().top.HSURF, in.dt * (2.0 + 0.5), 1e-12);
+}
+
+// A profile that cannot hold the water of the step: the excess ponds, or with a given
+// groundwater level above the surface that level; a given level below the surface is no head of
+// the surface (it would be a suction there) and the surface keeps its flux.
+TEST_F(BoundaryColumn, FullProfilePondsTheExcessOrAGivenLevelAboveTheSurface) {
+    const TopBoundaryInput in{0.01, 1e-5, 0.5, 0.0};
+    const double space = p().poreVolume - s().storage;
+    ASSERT_GT(space, 0.0);
+    const double qbot = 2.0 * space / in.dt;  // the bottom brings twice the free pore space
+    const double excess = in.dt * (qbot + 0.5) - space;
+    struct Case {
+        const char* label;
+        int swbotb;
+        double level;
+        int topType;
+        double HSURF;
+    };
+    const Case cases[] = {
+        {"free drainage", 7, 0.0, 1, excess},
+        {"given level above the surface", 1, 5.0, 1, 5.0},
+        {"given level below the surface", 1, -140.0, 0, 0.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        task().bottom.swbotb = c.swbotb;
+        task().bottom.givenLevel = c.level;
+        s().QBOT = qbot;
+        s().POND = 0.0;
+        int restart = 0;
+        ASSERT_TRUE(BOCOTOP(p(), s(), task(), errors(), in, restart));
+        EXPECT_EQ(restart, 0);
+        EXPECT_EQ(task().top.topType, c.topType);
+        if (c.topType == 1) {
+            EXPECT_NEAR(task().top.HSURF, c.HSURF, 1e-9);
+            EXPECT_DOUBLE_EQ(s().KMEAN[1], p().layers[1].KSAT);
+        } else {
+            EXPECT_DOUBLE_EQ(s().QTOP, -0.5);  // the rain rate enters as a flux
+        }
+    }
 }
 
 TEST_F(BoundaryColumn, FinalHeadsFileHasRecordsOfTen) {

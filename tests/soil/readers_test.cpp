@@ -289,6 +289,16 @@ TEST(ReadProfile, InconsistentDiscretisationOrScalingStops) {
         {"botcom not ending at numnod", [](Entries& e) { set(e, "botcom", "1 3"); }, botcom},
         {"fewer scaling factors than runs", scaling("2.0 0.5"),
          fatal + ": fscale should give at least nscale values"},
+        {"dtmin above dtmax",
+         [](Entries& e) {
+             set(e, "dtmin", "0.05");
+             set(e, "dtmax", "0.04");
+         },
+         fatal + ": dtmin should not be larger than dtmax"},
+        {"texture of layer 2 off by 0.2", [](Entries& e) { set(e, "pclay", "0.2 0.4"); },
+         fatal + ": psand + psilt + pclay of layer 2 is 1.200, not 1"},
+        {"texture of layer 1 short by 0.15", [](Entries& e) { set(e, "psand", "0.35 0.6"); },
+         fatal + ": psand + psilt + pclay of layer 1 is 0.850, not 1"},
         {"a vertical mobile-fraction line",
          [](Entries& e) {
              set(e, "swmobi", "1");
@@ -315,6 +325,26 @@ TEST(ReadProfile, InconsistentDiscretisationOrScalingStops) {
         run.write("test.pfd", e);
         SoilProfile p;
         expectStop(run, [&] { RDPFD(*run.sim, file, p); }, {c.message});
+    }
+}
+
+TEST(ReadProfile, TextureSlightlyOffOneIsReported) {
+    struct Case {
+        const char* psand;
+        bool reported;
+    };
+    for (const Case& c : {Case{"0.505 0.6", false}, Case{"0.55 0.6", true}, Case{"0.5 0.68", true}}) {
+        SCOPED_TRACE(c.psand);
+        RunDir run;
+        Entries e = basicProfile();
+        set(e, "psand", c.psand);
+        run.write("test.pfd", e);
+        SoilProfile p;
+        RDPFD(*run.sim, profileFileName("", "test"), p);
+        const std::string log = run.log();
+        EXPECT_EQ(log.find(" WARNING from RDPFD: psand + psilt + pclay of layer ") != std::string::npos,
+                  c.reported)
+            << log;
     }
 }
 
@@ -461,6 +491,17 @@ TEST(ReadSoil, FailuresWithTheirMessages) {
          0,
          {fatal + ": the values of hbuf should ascend strictly with thetb"}},
         {"n of 1", flatCurve, 0, {fatal + ": cofgen6 (n) should be greater than 1"}},
+        {"residual equal to saturated water content",
+         {{"SWPHYS", "1"},
+          {"cofgen1", "0.3"},
+          {"cofgen2", "0.3"},
+          {"cofgen3", "10.0"},
+          {"cofgen4", "0.02"},
+          {"cofgen5", "0.5"},
+          {"cofgen6", "2.0"}},
+         0,
+         {fatal +
+          ": cofgen1 (residual water content) should be smaller than cofgen2 (saturated water content)"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);

@@ -383,6 +383,45 @@ TEST_F(MeteoTest, AssimilatingCropNeedsItsRadiationAndTemperatures) {
     }
 }
 
+// Penman-Monteith takes the mean of both temperatures: a day with tmin above tmax stops.
+TEST_F(MeteoTest, MinimumAboveMaximumTemperatureStopsWherePenmanMonteithUsesThem) {
+    struct Case {
+        const char* what;
+        int swetr;
+        const char* tmin;
+        bool stops;
+    };
+    const Case cases[] = {
+        {"Penman-Monteith", 0, "20.5", true},
+        {"equal temperatures", 0, "15.0", false},
+        {"reference evapotranspiration from the file", 1, "20.5", false},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        settings.metfil = "temp" + std::to_string(++n);
+        dir.write(settings.metfil + ".990", weatherFile(1990, 1, 365, [&](int day, Row& r) {
+                      if (day == 32) r.tmin = c.tmin;  // tmax is 15.0
+                  }));
+        settings.swetr = c.swetr;
+        settings.lat = 52;
+        sim.run.NEWYEAR = 1;
+        screen.str("");
+        today(1990, 31);
+        EXPECT_NO_THROW(METEO(sim, settings));
+        today(1990, 32);
+        if (!c.stops) {
+            EXPECT_NO_THROW(METEO(sim, settings));
+            continue;
+        }
+        EXPECT_THROW(METEO(sim, settings), Stop);
+        EXPECT_NE(screen.str().find("METEO - tmin above tmax in meteo file " + settings.metfil +
+                                    ".990 on 1/2/1990: tmin 20.5, tmax 15"),
+                  std::string::npos)
+            << screen.str();
+    }
+}
+
 TEST_F(MeteoTest, InterceptionAndCropFactors) {
     dir.write("weather.990", weatherFile(1990, 1, 365, [](int, Row& r) {
                   r.rain = "10.0";
@@ -495,6 +534,29 @@ TEST_F(SubDayRainTest, DryFirstPeriodStillEndsTheFirstStep) {
     EXPECT_DOUBLE_EQ(sim.run.DT, 0.125);
 }
 
+// The day's sub-day total must be the rainfall of the weather file within the rounding of the
+// two files: half a unit of the last decimal of each.
+TEST_F(SubDayRainTest, DayTotalsAgreeWithinTheRoundingOfTheFiles) {
+    dir.write("weather.016",
+              weatherFile(2016, 1, 366, [](int day, Row& r) { r.rain = day == 5 ? "6.3" : "6.0"; }));
+    struct Case {
+        const char* total;
+        bool stops;
+    };
+    // Weather in 0.1 mm (+-0.05): 6.35 in 0.01 mm (+-0.005) and 6.4 in 0.1 mm (+-0.05) may be the
+    // same rain; 6.41 and 6.19 in 0.01 mm cannot.
+    const Case cases[] = {{"6.35", false}, {"6.4", false}, {"6.25", false}, {"6.41", true}, {"6.19", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.total);
+        dir.write("weatherr.016", std::string("S 5 1 2016 6 0 2.0\nS 5 1 2016 12 0 ") + c.total + "\n");
+        today(2016, 5);
+        if (c.stops)
+            EXPECT_THROW(METEO(sim, settings), Stop);
+        else
+            EXPECT_NO_THROW(METEO(sim, settings));
+    }
+}
+
 // The periods as time control walks through them: every step of the day lies within one period
 // and carries its rate, so the steps deliver the day's net rain.
 TEST_F(SubDayRainTest, TimeControlDeliversThePeriodsOfTheDay) {
@@ -529,10 +591,11 @@ TEST_F(SubDayRainTest, TimeControlDeliversThePeriodsOfTheDay) {
 }
 
 TEST_F(SubDayRainTest, BadSubDayFilesStop) {
+    // Records every 10 minutes; the 99th reaches the day's 6 mm of the weather file.
     std::string many;
     for (int i = 1; i <= 100; ++i)
         many += "S 5 1 2016 " + std::to_string(i / 6) + " " + std::to_string((i % 6) * 10) + " " +
-                std::to_string(0.05 * i) + "\n";
+                std::to_string(6.0 * i / 99) + "\n";
     struct Case {
         const char* what;
         const char* file;  // nullptr: no sub-day file
@@ -549,6 +612,25 @@ TEST_F(SubDayRainTest, BadSubDayFilesStop) {
          "METEO - time outside the day in sub-day rainfall file weatherR.016 on 5/1/2016 (line 2)"},
         {"minutes beyond the hour", "weatherr.016", "S 5 1 2016 6 75 2.0\n",
          "METEO - time outside the day in sub-day rainfall file weatherR.016 on 5/1/2016 (line 1)"},
+        {"an hour that overflows the minutes of the day", "weatherr.016", "S 5 1 2016 2147483647 0 6.0\n",
+         "METEO - time outside the day in sub-day rainfall file weatherR.016 on 5/1/2016 (line 1)"},
+        {"a day beyond every month, on another day", "weatherr.016",
+         "S 4 1 2016 6 0 6.0\nS 2147483647 1 2016 6 0 1.0\nS 5 1 2016 6 0 6.0\n",
+         "METEO - date 2147483647/1/2016 does not exist in sub-day rainfall file weatherR.016 at line 2: "
+         "S 2147483647 1 2016 6 0 1.0"},
+        {"month 13", "weatherr.016", "S 5 13 2016 6 0 6.0\n",
+         "METEO - date 5/13/2016 does not exist in sub-day rainfall file weatherR.016 at line 1"},
+        {"30 February", "weatherr.016", "S 30 2 2016 6 0 6.0\n",
+         "METEO - date 30/2/2016 does not exist in sub-day rainfall file weatherR.016 at line 1"},
+        {"a negative first amount", "weatherr.016", "S 5 1 2016 6 0 -1.0\nS 5 1 2016 12 0 6.0\n",
+         "METEO - negative cumulative rainfall in sub-day rainfall file weatherR.016 at line 1: "
+         "S 5 1 2016 6 0 -1.0"},
+        {"more rain than the weather file", "weatherr.016", "S 5 1 2016 6 0 2.0\nS 5 1 2016 12 0 7.0\n",
+         "METEO - the rainfall of 5/1/2016 in sub-day rainfall file weatherR.016 (7 mm) differs from the "
+         "rainfall in meteo file weather.016 (6 mm)"},
+        {"less rain than the weather file", "weatherr.016", "S 5 1 2016 6 0 2.0\n",
+         "METEO - the rainfall of 5/1/2016 in sub-day rainfall file weatherR.016 (2 mm) differs from the "
+         "rainfall in meteo file weather.016 (6 mm)"},
         {"no sub-day file", nullptr, "", ""},
     };
     for (const Case& c : cases) {

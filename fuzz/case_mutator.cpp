@@ -1,0 +1,982 @@
+// Whole-case mutator of scripts/fuzz-cases.sh.
+//
+//   case_mutator seeds EXAMPLE_DIR OUT_DIR
+//       writes the seed cases into OUT_DIR/<name>/: the bundled example over a short period and
+//       variants of it that switch on the other options of the bare-soil model (weather from
+//       Penman-Monteith, rainfall within the day, every bottom option, a table layer,
+//       hysteresis, scaling, repeated sub-runs, given initial heads, preferential flow).
+//   case_mutator mutate SEED_DIR OUT_DIR NUMBER
+//       writes a mutated copy of the seed case SEED_DIR into OUT_DIR (replaced) and prints one
+//       line "expect|what was done": expect is "stop" when the input is one that a reader must
+//       refuse (the run must not end normally), else "any".
+//
+// The mutations follow from NUMBER alone, so a finding is reproduced by running `mutate` with
+// the same seed case and number.
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iostream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// ---------------------------------------------------------------- deterministic random numbers
+
+class Random {
+  public:
+    explicit Random(std::uint64_t seed) : state_(seed * 0x9E3779B97F4A7C15ull + 0x1234567ull) {}
+    std::uint64_t next() {
+        std::uint64_t z = (state_ += 0x9E3779B97F4A7C15ull);
+        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+        z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+        return z ^ (z >> 31);
+    }
+    // 0 .. n-1
+    std::size_t below(std::size_t n) { return n == 0 ? 0 : static_cast<std::size_t>(next() % n); }
+    bool chance(int percent) { return below(100) < static_cast<std::size_t>(percent); }
+    template <typename T>
+    const T& pick(const std::vector<T>& v) {
+        return v[below(v.size())];
+    }
+
+  private:
+    std::uint64_t state_;
+};
+
+// ---------------------------------------------------------------- files of a case
+
+std::string readText(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+void writeText(const fs::path& p, const std::string& text) {
+    std::ofstream out(p, std::ios::binary);
+    out << text;
+}
+
+std::vector<std::string> splitLines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::string line;
+    std::istringstream in(text);
+    while (std::getline(in, line)) lines.push_back(line);
+    return lines;
+}
+
+std::string joinLines(const std::vector<std::string>& lines) {
+    std::string text;
+    for (const std::string& l : lines) text += l + "\n";
+    return text;
+}
+
+std::string lower(std::string s);
+
+// The files of a case, by name (lower case, as the model opens them).
+class CaseFiles {
+  public:
+    explicit CaseFiles(const fs::path& dir) {
+        // The input files only: what a run writes there (output, log, marker, screen) is no input.
+        static const std::vector<std::string> outputs = {".md",  ".wba", ".inc", ".bal", ".vap", ".tep",
+                                                         ".sba", ".log", ".oke", ".txt", ".lck"};
+        for (const auto& e : fs::directory_iterator(dir)) {
+            const std::string ext = lower(e.path().extension().string());
+            const std::string name = e.path().filename().string();
+            if (!e.is_regular_file() || name == "hfinal.dat" || name.rfind("rd$", 0) == 0 ||
+                std::find(outputs.begin(), outputs.end(), ext) != outputs.end())
+                continue;
+            files_[name] = readText(e.path());
+        }
+    }
+    bool has(const std::string& name) const { return files_.count(name) != 0; }
+    std::string& operator[](const std::string& name) { return files_[name]; }
+    std::vector<std::string> names() const {
+        std::vector<std::string> n;
+        for (const auto& [k, v] : files_) n.push_back(k);
+        return n;
+    }
+    // Names of the keyword files (not the weather files).
+    std::vector<std::string> keywordFiles() const {
+        std::vector<std::string> n;
+        for (const auto& [k, v] : files_) {
+            const std::string ext = fs::path(k).extension().string();
+            if (ext == ".kfl" || ext == ".pfd" || ext == ".sol" || ext == ".bbc") n.push_back(k);
+        }
+        return n;
+    }
+    void write(const fs::path& dir) const {
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        for (const auto& [k, v] : files_) writeText(dir / k, v);
+    }
+
+  private:
+    std::map<std::string, std::string> files_;
+};
+
+// ---------------------------------------------------------------- keyword records
+
+std::string lower(std::string s) {
+    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+}
+
+std::string trim(const std::string& s) {
+    const auto a = s.find_first_not_of(" \t\r");
+    if (a == std::string::npos) return "";
+    const auto b = s.find_last_not_of(" \t\r");
+    return s.substr(a, b - a + 1);
+}
+
+// The keyword of a "keyword = value" record line, lower case; empty for other lines.
+std::string keywordOf(const std::string& line) {
+    const std::string t = trim(line);
+    if (t.empty() || t[0] == '*' || t[0] == '!') return "";
+    const auto eq = t.find('=');
+    if (eq == std::string::npos) return "";
+    return lower(trim(t.substr(0, eq)));
+}
+
+// The value text of a record (without a trailing comment).
+std::string valueOf(const std::string& line) {
+    const auto eq = line.find('=');
+    std::string v = line.substr(eq + 1);
+    const auto bang = v.find('!');
+    if (bang != std::string::npos) v = v.substr(0, bang);
+    return trim(v);
+}
+
+// Line index of a keyword in a text, -1 when absent.
+int findKeyword(const std::vector<std::string>& lines, const std::string& keyword) {
+    for (std::size_t i = 0; i < lines.size(); ++i)
+        if (keywordOf(lines[i]) == keyword) return static_cast<int>(i);
+    return -1;
+}
+
+std::string getValue(const std::string& text, const std::string& keyword) {
+    const auto lines = splitLines(text);
+    const int i = findKeyword(lines, keyword);
+    return i < 0 ? "" : valueOf(lines[static_cast<std::size_t>(i)]);
+}
+
+// Sets (or adds) "keyword = value" in a text.
+std::string setValue(const std::string& text, const std::string& keyword, const std::string& value) {
+    auto lines = splitLines(text);
+    const int i = findKeyword(lines, keyword);
+    if (i < 0)
+        lines.push_back(keyword + " = " + value);
+    else
+        lines[static_cast<std::size_t>(i)] = keyword + " = " + value;
+    return joinLines(lines);
+}
+
+// Inserts records after the record of `after` (at the end when it is absent).
+std::string insertAfter(const std::string& text, const std::string& after, const std::string& records) {
+    auto lines = splitLines(text);
+    const int i = findKeyword(lines, after);
+    const auto at = i < 0 ? lines.end() : lines.begin() + i + 1;
+    const auto add = splitLines(records);
+    lines.insert(at, add.begin(), add.end());
+    return joinLines(lines);
+}
+
+std::string removeKeyword(const std::string& text, const std::string& keyword) {
+    auto lines = splitLines(text);
+    const int i = findKeyword(lines, keyword);
+    if (i >= 0) lines.erase(lines.begin() + i);
+    return joinLines(lines);
+}
+
+// ---------------------------------------------------------------- the weather files
+
+struct WeatherRow {
+    int line = 0;  // index in the file's lines
+    int dd = 0, mm = 0, yyyy = 0;
+    std::string rain;  // as written (mm)
+};
+
+std::vector<WeatherRow> weatherRows(const std::string& text) {
+    std::vector<WeatherRow> rows;
+    const auto lines = splitLines(text);
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        std::istringstream s(lines[i]);
+        std::string station, rad, tmin, tmax, hum, wind, rain;
+        WeatherRow r;
+        if (!(s >> station >> r.dd >> r.mm >> r.yyyy >> rad >> tmin >> tmax >> hum >> wind >> rain)) continue;
+        if (station.empty() || station[0] != '\'') continue;
+        r.line = static_cast<int>(i);
+        r.rain = rain;
+        rows.push_back(r);
+    }
+    return rows;
+}
+
+// Replaces the k-th blank-separated field (0-based) of a line.
+std::string replaceField(const std::string& line, int k, const std::string& value) {
+    std::size_t pos = 0;
+    int field = -1;
+    while (pos < line.size()) {
+        while (pos < line.size() && line[pos] == ' ') ++pos;
+        if (pos >= line.size()) break;
+        const std::size_t start = pos;
+        while (pos < line.size() && line[pos] != ' ') ++pos;
+        if (++field == k) return line.substr(0, start) + value + line.substr(pos);
+    }
+    return line;
+}
+
+// The sub-day file of a weather file: for every day with rain, 40 percent by 06:00, the rest by
+// 12:00 and the day's amount exactly as the weather file writes it.
+std::string subDayFile(const std::string& weather) {
+    std::string out = "* rainfall within the day, made from the daily weather file\n";
+    out += "* station day month year hour minute cumulative-rain(mm)\n";
+    for (const WeatherRow& r : weatherRows(weather)) {
+        const double rain = std::atof(r.rain.c_str());
+        if (rain <= 0.0) continue;
+        char part[32];
+        std::snprintf(part, sizeof part, "%.2f", 0.4 * rain);
+        const std::string date =
+            std::to_string(r.dd) + " " + std::to_string(r.mm) + " " + std::to_string(r.yyyy);
+        out += "DeBilt " + date + " 6 0 " + part + "\n";
+        out += "DeBilt " + date + " 12 0 " + r.rain + "\n";
+    }
+    return out;
+}
+
+// ---------------------------------------------------------------- dates of the key file
+
+int monthNumber(const std::string& mon) {
+    static const char* names[] = {"jan", "feb", "mar", "apr", "may", "jun",
+                                  "jul", "aug", "sep", "oct", "nov", "dec"};
+    for (int m = 0; m < 12; ++m)
+        if (lower(mon) == names[m]) return m + 1;
+    return 0;
+}
+
+struct Date {
+    int d = 0, m = 0, y = 0;
+    long key() const { return y * 10000L + m * 100L + d; }
+};
+
+// A date written d-mon-yyyy.
+Date parseDate(const std::string& text) {
+    Date date;
+    const auto a = text.find('-'), b = text.rfind('-');
+    if (a == std::string::npos || b == a) return date;
+    date.d = std::atoi(text.substr(0, a).c_str());
+    date.m = monthNumber(text.substr(a + 1, b - a - 1));
+    date.y = std::atoi(text.substr(b + 1).c_str());
+    return date;
+}
+
+// ---------------------------------------------------------------- seed cases
+
+// A real value as the data files write it (always with a point or an exponent).
+std::string number(double v, bool integer);
+
+// A soil hydraulic table of a Mualem-Van Genuchten soil (thetb in steps of 0.01).
+std::string tableSoil(double res, double sat, double ksat, double alpha, double l, double n) {
+    const double m = 1.0 - 1.0 / n;
+    std::ostringstream thetb, hbuf, kbuf;
+    const int lo = static_cast<int>(std::round(res * 100)) + 1, hi = static_cast<int>(std::round(sat * 100));
+    for (int k = lo; k <= hi; ++k) {
+        const double theta = k / 100.0;
+        const double se = std::min(1.0, (theta - res) / (sat - res));
+        double h = k == hi ? 0.0 : -std::pow(std::pow(se, -1.0 / m) - 1.0, 1.0 / n) / alpha;
+        if (k == lo) h = std::min(h, -1.0e6);
+        const double term = 1.0 - std::pow(1.0 - std::pow(se, 1.0 / m), m);
+        const double kv = ksat * std::pow(se, l) * term * term;
+        thetb << (k == lo ? "" : " ") << number(theta, false);
+        hbuf << (k == lo ? "" : " ") << number(h, false);
+        kbuf << (k == lo ? "" : " ") << number(std::max(kv, 1.0e-12), false);
+    }
+    return "* table layer made from the Mualem-Van Genuchten parameters\nSWPHYS = 0\nthetb = " + thetb.str() +
+           "\nhbuf = " + hbuf.str() + "\nkbuf = " + kbuf.str() + "\n";
+}
+
+using Variant = std::function<void(CaseFiles&)>;
+
+void setPeriod(CaseFiles& c, const std::string& ssrun, const std::string& esrun, const std::string& outdat) {
+    std::string& k = c["orvan.kfl"];
+    k = setValue(k, "ssrun", ssrun);
+    k = setValue(k, "esrun", esrun);
+    k = setValue(k, "outdat", outdat);
+}
+
+// The sub-run lists with n entries each (outfil names given).
+void setLists(CaseFiles& c, int n, const std::string& bbc, const std::vector<std::string>& outfil) {
+    std::string& k = c["orvan.kfl"];
+    std::string blanks, bbcs, outs;
+    for (int i = 0; i < n; ++i) {
+        blanks += (i ? " " : "") + std::string("' '");
+        bbcs += (i ? " " : "") + ("'" + bbc + "'");
+        outs += (i ? " " : "") + ("'" + outfil[static_cast<std::size_t>(i) % outfil.size()] + "'");
+    }
+    // One entry is written with a repeat count: a single value would be a scalar, not a list.
+    const std::string one = n == 1 ? "1*" : "";
+    k = setValue(k, "irgfil", one + blanks);
+    k = setValue(k, "calfil", one + blanks);
+    k = setValue(k, "drfil", one + blanks);
+    k = setValue(k, "bbcfil", one + bbcs);
+    k = setValue(k, "outfil", one + outs);
+}
+
+void bottom(CaseFiles& c, const std::string& text, const std::string& gwli = "") {
+    c["free.bbc"] = "* bottom boundary of a fuzz seed\n" + text;
+    if (!gwli.empty()) c["bare.pfd"] = setValue(c["bare.pfd"], "gwli", gwli);
+}
+
+const std::map<std::string, Variant>& variants() {
+    static const std::map<std::string, Variant> v = {
+        {"base", [](CaseFiles&) {}},
+        {"penman", [](CaseFiles& c) { c["orvan.kfl"] = setValue(c["orvan.kfl"], "swetr", "0"); }},
+        {"subday",
+         [](CaseFiles& c) {
+             c["orvan.kfl"] = setValue(c["orvan.kfl"], "swrai", "1");
+             c["realr.016"] = subDayFile(c["real.016"]);
+             c["realr.017"] = subDayFile(c["real.017"]);
+         }},
+        {"level1",
+         [](CaseFiles& c) {
+             bottom(c,
+                    "swbotb = 1\ndate_bbc1 = 1-nov-2016 1-jan-2017 28-feb-2017\ngwlevel = -140.0 -100.0 "
+                    "-120.0\n",
+                    "-120.0");
+         }},
+        {"flux2",
+         [](CaseFiles& c) { bottom(c, "swbotb = 2\nswc2 = 1\nc2ave = -0.1\nc2amp = 0.05\nc2max = 30.0\n"); }},
+        {"fluxtable2",
+         [](CaseFiles& c) {
+             bottom(c, "swbotb = 2\nswc2 = 2\ndate_bbc2 = 1-nov-2016 28-feb-2017\nqbot = -0.2 0.05\n");
+         }},
+        {"aquifer3",
+         [](CaseFiles& c) {
+             bottom(c,
+                    "swbotb = 3\nshape = 0.8\nhdrain = -120.0\nrimlay = 500.0\naqave = -140.0\naqamp = 20.0\n"
+                    "aqtamx = 60\naqper = 365.0\n",
+                    "-150.0");
+         }},
+        {"qh4", [](CaseFiles& c) { bottom(c, "swbotb = 4\ncofqha = -0.02\ncofqhb = 0.01\n", "-100.0"); }},
+        {"head5",
+         [](CaseFiles& c) {
+             bottom(c, "swbotb = 5\ndate_bbc5 = 1-nov-2016 28-feb-2017\npresshead = 100.0 80.0\n", "-200.0");
+         }},
+        {"zero6", [](CaseFiles& c) { bottom(c, "swbotb = 6\n"); }},
+        {"seepage8", [](CaseFiles& c) { bottom(c, "swbotb = 8\n", "-50.0"); }},
+        {"aquifer9",
+         [](CaseFiles& c) {
+             bottom(c,
+                    "swbotb = 9\nshape_9 = 0.8\nhdrain_9 = -120.0\ndate_bb9a = 1-nov-2016 28-feb-2017\n"
+                    "HeadAqAve = -140.0 -130.0\nrecires = 0.01\ndate_bb9b = 1-nov-2016 28-feb-2017\n"
+                    "Qbot = 0.0 -0.05\n",
+                    "-150.0");
+         }},
+        {"table", [](CaseFiles& c) { c["subsoil.sol"] = tableSoil(0.03, 0.38, 8.0, 0.018, 0.5, 1.5); }},
+        {"hysteresis",
+         [](CaseFiles& c) {
+             c["bare.pfd"] = insertAfter(setValue(c["bare.pfd"], "swhyst", "1"), "swhyst", "tau = 0.2");
+             c["topsoil.sol"] += "cofgen8 = 0.05\n";
+             c["subsoil.sol"] += "cofgen8 = 0.036\n";
+         }},
+        {"scaling",
+         [](CaseFiles& c) {
+             setPeriod(c, "1-mar-2016", "30-jun-2016", "31-mar-2016 30-jun-2016");
+             setLists(c, 1, "free", {"scaled"});
+             c["orvan.kfl"] = setValue(c["orvan.kfl"], "sw1fil", "0");
+             c["bare.pfd"] = insertAfter(setValue(c["bare.pfd"], "swscal", "1"), "swscal",
+                                         "nscale = 2\nisclay = 2\nfscale = 0.9 1.1");
+         }},
+        {"repeated",
+         [](CaseFiles& c) {
+             setPeriod(c, "1-apr-2016", "31-jul-2016", "30-apr-2016 31-jul-2016");
+             setLists(c, 2, "free", {"runa", "runb"});
+             c["orvan.kfl"] = setValue(c["orvan.kfl"], "sw1fil", "0");
+         }},
+        {"options",
+         [](CaseFiles& c) {
+             std::string& p = c["bare.pfd"];
+             p = setValue(p, "pondmx", "2.0");
+             p = insertAfter(setValue(p, "swcfbs", "1"), "swcfbs", "cfbs = 0.9");
+             p = setValue(p, "swredu", "2");
+             p = setValue(p, "swbalance", "1");
+             p = insertAfter(
+                 setValue(p, "swmobi", "1"), "swmobi",
+                 "pf1 = 1.0 1.0\nfm1 = 0.9 0.8\npf2 = 3.0 4.0\nfm2 = 0.4 0.5\nthetim = 0.05 0.04");
+             p = removeKeyword(p, "gwli");
+             p = insertAfter(setValue(p, "swinco", "1"), "swinco", "hi = 20*-80.0 40*-120.0 40*-60.0");
+             c["orvan.kfl"] = setValue(c["orvan.kfl"], "swscre", "1");
+         }},
+    };
+    return v;
+}
+
+void writeSeeds(const fs::path& example, const fs::path& out) {
+    for (const auto& [name, make] : variants()) {
+        CaseFiles c(example);
+        // A short period of two agricultural years keeps the runs quick.
+        setPeriod(c, "1-nov-2016", "28-feb-2017", "31-dec-2016 28-feb-2017");
+        c["orvan.kfl"] = setValue(c["orvan.kfl"], "period", "5");
+        make(c);
+        c.write(out / name);
+    }
+}
+
+// ---------------------------------------------------------------- mutations
+
+// Ranges of keywords as the readers check them: values outside must be refused.
+struct Range {
+    const char* keyword;
+    double min, max;
+    bool integer;
+};
+
+const std::vector<Range>& ranges() {
+    static const std::vector<Range> r = {
+        // key file
+        {"swscre", 0, 2, true},
+        {"fmay", 1, 12, true},
+        {"period", 0, 366, true},
+        {"swres", 0, 1, true},
+        {"swodat", 0, 1, true},
+        {"lat", -60, 60, false},
+        {"alt", -400, 3000, false},
+        {"swetr", 0, 1, true},
+        {"swrai", 0, 1, true},
+        {"sw1fil", 0, 1, true},
+        {"swdra", 0, 2, true},
+        {"swsolu", 0, 1, true},
+        {"swhea", 0, 1, true},
+        {"swvap", 0, 1, true},
+        {"swafo", 0, 2, true},
+        {"swaun", 0, 2, true},
+        {"swate", 0, 1, true},
+        {"swair", 0, 1, true},
+        // profile
+        {"pondmx", 0, 1000, false},
+        {"swcfbs", 0, 1, true},
+        {"cfbs", 0.5, 1.5, false},
+        {"swredu", 0, 2, true},
+        {"cofred", 0, 1, false},
+        {"rsigni", 0, 1, false},
+        {"dtmin", 1.0e-8, 0.1, false},
+        {"dtmax", 0.01, 0.5, false},
+        {"thetol", 1.0e-5, 0.01, false},
+        {"gwlconv", 1.0e-5, 1000, false},
+        {"msteps", 2, 100000000, true},
+        {"swbalance", 0, 1, true},
+        {"numlay", 1, 40, true},
+        {"numnod", 1, 500, true},
+        {"rds", 1, 1000, false},
+        {"swhyst", 0, 2, true},
+        {"tau", 0, 1, false},
+        {"swscal", 0, 1, true},
+        {"nscale", 1, 70, true},
+        {"swmobi", 0, 1, true},
+        {"swcrack", 0, 1, true},
+        {"swdivd", 0, 1, true},
+        {"swinco", 1, 2, true},
+        {"gwli", -5000, 100, false},
+        // soil
+        {"swphys", 0, 1, true},
+        {"cofgen1", 0, 0.4, false},
+        {"cofgen2", 0, 0.95, false},
+        {"cofgen3", 0.01, 10000, false},
+        {"cofgen4", 1.0e-5, 1, false},
+        {"cofgen5", -25, 25, false},
+        {"cofgen6", 1, 5, false},
+        // bottom boundary
+        {"swbotb", 1, 9, true},
+        {"swc2", 1, 2, true},
+        {"c2ave", -10, 10, false},
+        {"c2amp", -10, 10, false},
+        {"c2max", 1, 366, false},
+        {"shape", 0, 1, false},
+        {"hdrain", -10000, 0, false},
+        {"rimlay", 0, 100000, false},
+        {"aqave", -1000, 1000, false},
+        {"aqamp", 0, 1000, false},
+        {"aqtamx", 1, 366, true},
+        {"aqper", 0, 366, false},
+        {"cofqha", -100, 100, false},
+        {"cofqhb", -1, 1, false},
+        {"shape_9", 0, 1, false},
+        {"hdrain_9", -10000, 0, false},
+        {"recires", 0, 100000, false},
+    };
+    return r;
+}
+
+// Keywords that their reader always asks for.
+const std::vector<std::string>& obligatory() {
+    static const std::vector<std::string> k = {
+        "project", "path",   "swscre",  "ssrun",  "esrun",     "fmay",   "period", "swres",
+        "swodat",  "metfil", "lat",     "alt",    "swetr",     "swrai",  "sw1fil", "irgfil",
+        "calfil",  "drfil",  "bbcfil",  "outfil", "swdra",     "swsolu", "swhea",  "swvap",
+        "swafo",   "swaun",  "swate",   "swair",  "pondmx",    "swcfbs", "swredu", "dtmin",
+        "dtmax",   "thetol", "gwlconv", "msteps", "swbalance", "numlay", "numnod", "botcom",
+        "dz",      "solfil", "psand",   "psilt",  "pclay",     "orgmat", "rds",    "swhyst",
+        "swscal",  "swmobi", "swcrack", "swdivd", "swinco",    "swphys", "swbotb"};
+    return k;
+}
+
+std::string number(double v, bool integer) {
+    if (integer) return std::to_string(static_cast<long long>(std::llround(v)));
+    std::ostringstream s;
+    s.precision(10);
+    s << v;
+    std::string t = s.str();
+    if (t.find_first_of(".eE") == std::string::npos) t += ".0";
+    return t;
+}
+
+struct Mutation {
+    std::string expect = "any";
+    std::string what;
+};
+
+// --- inputs a reader must refuse
+
+bool outOfRange(CaseFiles& c, Random& rnd, Mutation& m) {
+    struct Hit {
+        std::string file;
+        const Range* range;
+    };
+    std::vector<Hit> hits;
+    for (const std::string& f : c.keywordFiles()) {
+        const auto lines = splitLines(c[f]);
+        for (const Range& r : ranges())
+            if (findKeyword(lines, r.keyword) >= 0) hits.push_back({f, &r});
+    }
+    if (hits.empty()) return false;
+    const Hit& h = rnd.pick(hits);
+    const Range& r = *h.range;
+    const double span = std::max(1.0, r.max - r.min);
+    const double step = r.integer ? 1.0 : std::max(1.0e-3 * span, 1.0e-9);
+    const double value = rnd.chance(50) ? r.max + step * (1 + static_cast<double>(rnd.below(3)))
+                                        : r.min - step * (1 + static_cast<double>(rnd.below(3)));
+    c[h.file] = setValue(c[h.file], r.keyword, number(value, r.integer));
+    m.expect = "stop";
+    m.what = h.file + ": " + r.keyword + " = " + number(value, r.integer) + " (out of range)";
+    return true;
+}
+
+bool missingKeyword(CaseFiles& c, Random& rnd, Mutation& m) {
+    std::vector<std::pair<std::string, std::string>> hits;
+    for (const std::string& f : c.keywordFiles()) {
+        const auto lines = splitLines(c[f]);
+        for (const std::string& k : obligatory())
+            if (findKeyword(lines, k) >= 0) hits.emplace_back(f, k);
+    }
+    if (hits.empty()) return false;
+    const auto& [file, keyword] = rnd.pick(hits);
+    c[file] = removeKeyword(c[file], keyword);
+    m.expect = "stop";
+    m.what = file + ": " + keyword + " removed";
+    return true;
+}
+
+bool residualEqualsSaturated(CaseFiles& c, Random& rnd, Mutation& m) {
+    std::vector<std::string> hits;
+    for (const std::string& f : c.names())
+        if (fs::path(f).extension() == ".sol" && getValue(c[f], "swphys") == "1") hits.push_back(f);
+    if (hits.empty()) return false;
+    const std::string& f = rnd.pick(hits);
+    const std::string res = getValue(c[f], "cofgen1");
+    c[f] = setValue(c[f], "cofgen2", res);
+    m.expect = "stop";
+    m.what = f + ": cofgen2 = cofgen1 = " + res;
+    return true;
+}
+
+bool contradictingSettings(CaseFiles& c, Random& rnd, Mutation& m) {
+    std::string& p = c["bare.pfd"];
+    m.expect = "stop";
+    if (rnd.chance(50)) {
+        p = setValue(setValue(p, "dtmin", "0.1"), "dtmax", "0.05");
+        m.what = "bare.pfd: dtmin 0.1 above dtmax 0.05";
+    } else {
+        const double extra = rnd.chance(50) ? 0.3 : -0.3;
+        std::istringstream s(getValue(p, "psand"));
+        double first = 0.0;
+        s >> first;
+        std::string rest;
+        std::getline(s, rest);
+        p = setValue(p, "psand", number(first + extra, false) + rest);
+        m.what = "bare.pfd: psand of layer 1 changed by " + number(extra, false) + " (texture sum off 1)";
+    }
+    return true;
+}
+
+// The first and last simulated day of the case.
+std::pair<Date, Date> period(CaseFiles& c) {
+    return {parseDate(getValue(c["orvan.kfl"], "ssrun")), parseDate(getValue(c["orvan.kfl"], "esrun"))};
+}
+
+// Rows of the weather files that lie in the simulated period: (file, row).
+std::vector<std::pair<std::string, WeatherRow>> simulatedRows(CaseFiles& c) {
+    const auto [first, last] = period(c);
+    std::vector<std::pair<std::string, WeatherRow>> hits;
+    for (const std::string& f : {std::string("real.016"), std::string("real.017")}) {
+        if (!c.has(f)) continue;
+        for (const WeatherRow& r : weatherRows(c[f])) {
+            const Date d{r.dd, r.mm, r.yyyy};
+            if (d.key() >= first.key() && d.key() <= last.key()) hits.emplace_back(f, r);
+        }
+    }
+    return hits;
+}
+
+bool badWeather(CaseFiles& c, Random& rnd, Mutation& m) {
+    auto rows = simulatedRows(c);
+    if (rows.empty()) return false;
+    auto [file, row] = rnd.pick(rows);
+    auto lines = splitLines(c[file]);
+    std::string& line = lines[static_cast<std::size_t>(row.line)];
+    const bool penman = getValue(c["orvan.kfl"], "swetr") == "0";
+    const int kind = static_cast<int>(rnd.below(penman ? 3 : 2));
+    if (kind == 0) {
+        line =
+            replaceField(line, 1, std::to_string(row.dd % 28 + 1 == row.dd ? row.dd + 1 : row.dd % 28 + 1));
+        m.what =
+            file + ": the day of row " + std::to_string(row.dd) + "/" + std::to_string(row.mm) + " changed";
+    } else if (kind == 1) {
+        line = replaceField(line, 9, "-0.5");
+        m.what = file + ": negative rain on " + std::to_string(row.dd) + "/" + std::to_string(row.mm);
+    } else {
+        line = replaceField(replaceField(line, 5, "25.0"), 6, "10.0");
+        m.what = file + ": tmin above tmax on " + std::to_string(row.dd) + "/" + std::to_string(row.mm);
+    }
+    c[file] = joinLines(lines);
+    m.expect = "stop";
+    return true;
+}
+
+bool badSubDayRain(CaseFiles& c, Random& rnd, Mutation& m) {
+    if (!c.has("realr.016") || getValue(c["orvan.kfl"], "swrai") != "1") return false;
+    // Records of simulated days.
+    const auto [first, last] = period(c);
+    std::vector<std::pair<std::string, int>> records;
+    for (const std::string& f : {std::string("realr.016"), std::string("realr.017")}) {
+        if (!c.has(f)) continue;
+        const auto lines = splitLines(c[f]);
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            std::istringstream s(lines[i]);
+            std::string station;
+            int d = 0, mo = 0, y = 0;
+            if (!(s >> station >> d >> mo >> y) || station[0] == '*') continue;
+            const Date date{d, mo, y};
+            if (date.key() >= first.key() && date.key() <= last.key())
+                records.emplace_back(f, static_cast<int>(i));
+        }
+    }
+    if (records.empty()) return false;
+    const auto& [file, index] = rnd.pick(records);
+    auto lines = splitLines(c[file]);
+    std::string& line = lines[static_cast<std::size_t>(index)];
+    switch (rnd.below(4)) {
+        case 0:
+            line = replaceField(line, 6, "-1.0");
+            m.what = file + ": negative amount at line " + std::to_string(index + 1);
+            break;
+        case 1:
+            line = replaceField(line, 1, "2147483647");
+            m.what = file + ": day 2147483647 at line " + std::to_string(index + 1);
+            break;
+        case 2:
+            line = replaceField(line, 2, "13");
+            m.what = file + ": month 13 at line " + std::to_string(index + 1);
+            break;
+        default: {
+            // The day's last record (12:00) gets a total that differs from the weather file.
+            if (line.find(" 12 0 ") == std::string::npos) {
+                line = replaceField(line, 6, "-1.0");
+                m.what = file + ": negative amount at line " + std::to_string(index + 1);
+                break;
+            }
+            std::istringstream s(line);
+            std::string station, d, mo, y, h, mi, amount;
+            s >> station >> d >> mo >> y >> h >> mi >> amount;
+            line = replaceField(line, 6, number(std::atof(amount.c_str()) + 2.0, false));
+            m.what = file + ": day total 2 mm above the weather file at line " + std::to_string(index + 1);
+            break;
+        }
+    }
+    c[file] = joinLines(lines);
+    m.expect = "stop";
+    return true;
+}
+
+// Sub-run lists that do not match the two agricultural years of a consecutive period.
+bool wrongSubRunCount(CaseFiles& c, Random& rnd, Mutation& m) {
+    const auto [first, last] = period(c);
+    if (first.y == last.y) return false;  // not two agricultural years (fmay = 1)
+    if (getValue(c["bare.pfd"], "swscal") == "1") return false;
+    const int n = rnd.chance(50) ? 1 : 3;
+    const std::string prefix = std::to_string(n) + "*";
+    std::string& k = c["orvan.kfl"];
+    for (const char* list : {"irgfil", "calfil", "drfil", "bbcfil", "outfil"}) {
+        std::istringstream s(getValue(k, list));
+        std::string firstEntry;
+        s >> firstEntry;
+        k = setValue(k, list, prefix + firstEntry);
+    }
+    m.expect = "stop";
+    m.what = "orvan.kfl: " + std::to_string(n) + " sub-run(s) for two agricultural years";
+    return true;
+}
+
+// --- allowed but extreme inputs: the run may end in any way, but cleanly
+
+bool inRange(CaseFiles& c, Random& rnd, Mutation& m) {
+    struct Hit {
+        std::string file;
+        const Range* range;
+    };
+    std::vector<Hit> hits;
+    for (const std::string& f : c.keywordFiles()) {
+        const auto lines = splitLines(c[f]);
+        for (const Range& r : ranges())
+            if (findKeyword(lines, r.keyword) >= 0) hits.push_back({f, &r});
+    }
+    if (hits.empty()) return false;
+    const Hit& h = rnd.pick(hits);
+    const Range& r = *h.range;
+    double value = r.min;
+    switch (rnd.below(4)) {
+        case 0:
+            value = r.min;
+            break;
+        case 1:
+            value = r.max;
+            break;
+        default: {
+            // Spread over the decades of a wide positive range, evenly otherwise.
+            const double u = static_cast<double>(rnd.below(1000001)) / 1.0e6;
+            if (r.min > 0.0 && r.max / r.min > 100.0)
+                value = r.min * std::pow(r.max / r.min, u);
+            else
+                value = r.min + u * (r.max - r.min);
+        }
+    }
+    c[h.file] = setValue(c[h.file], r.keyword, number(value, r.integer));
+    m.what += (m.what.empty() ? "" : "; ") + h.file + ": " + r.keyword + " = " + number(value, r.integer) +
+              " (within its range)";
+    return true;
+}
+
+bool extremeWeather(CaseFiles& c, Random& rnd, Mutation& m) {
+    auto rows = simulatedRows(c);
+    if (rows.empty() || c.has("realr.016")) return false;  // the sub-day file would no longer match
+    const int days = 1 + static_cast<int>(rnd.below(5));
+    for (int k = 0; k < days; ++k) {
+        auto [file, row] = rnd.pick(rows);
+        auto lines = splitLines(c[file]);
+        std::string& line = lines[static_cast<std::size_t>(row.line)];
+        static const std::vector<std::pair<int, std::vector<std::string>>> fields = {
+            {9, {"1000.0", "500.0", "0.0", "250.0"}},  // rain (mm)
+            {10, {"0.0", "100.0", "20.0"}},            // etref (mm)
+            {4, {"0.0", "5000000.0", "40000.0"}},      // rad (kJ/m2)
+            {7, {"0.0", "10.0", "5.0"}},               // hum (kPa)
+            {8, {"0.0", "50.0"}},                      // wind (m/s)
+        };
+        const auto& [field, values] = rnd.pick(fields);
+        const std::string value = rnd.pick(values);
+        line = replaceField(line, field, value);
+        c[file] = joinLines(lines);
+        m.what += (m.what.empty() ? "" : "; ") + file + ": field " + std::to_string(field) + " of " +
+                  std::to_string(row.dd) + "/" + std::to_string(row.mm) + " set to " + value;
+    }
+    return true;
+}
+
+// --- inputs of any kind
+
+const std::vector<std::string>& extremes() {
+    static const std::vector<std::string> e = {
+        "0",    "-0",      "1e308",      "-1e308",    "1e-308", "2147483647", "-2147483648", "99999999999",
+        "-1",   "1e10",    "-1e10",      "0.0000001", "nan",    "inf",        "-",           "1.0d300",
+        "3*",   "''",      "1.5e-45",    "4.9e-324",  "1e-9",   "100000000",  "0.5",         "500",
+        "1000", "-5000.0", "-1000000.0", "1e6",       ".",      "+",          "1-jan-2016",  "'abc'"};
+    return e;
+}
+
+const std::vector<std::string>& brokenDates() {
+    static const std::vector<std::string> d = {"31-feb-2016", "0-jan-2016", "32-dec-2016",      "29-feb-2017",
+                                               "1-xyz-2016",  "2016-13-01", "1-jan-99999",      "1-jan-0",
+                                               "31-dec-2015", "1-jan-2018", "1-jan-2016 25:00", "1-mar-2016"};
+    return d;
+}
+
+bool isNumberStart(char ch) {
+    return (ch >= '0' && ch <= '9') || ch == '-' || ch == '.';
+}
+
+// Positions and lengths of the number tokens of a text.
+std::vector<std::pair<std::size_t, std::size_t>> numberTokens(const std::string& text) {
+    std::vector<std::pair<std::size_t, std::size_t>> tokens;
+    bool comment = false;
+    for (std::size_t i = 0; i < text.size();) {
+        const char ch = text[i];
+        if (ch == '\n') comment = false;
+        if (ch == '!' || (ch == '*' && (i == 0 || text[i - 1] == '\n'))) comment = true;
+        const bool start = !comment && isNumberStart(ch) &&
+                           (i == 0 || std::string(" =\t,").find(text[i - 1]) != std::string::npos);
+        if (!start) {
+            ++i;
+            continue;
+        }
+        std::size_t j = i;
+        while (j < text.size() && std::string(" \t\n\r,").find(text[j]) == std::string::npos) ++j;
+        tokens.emplace_back(i, j - i);
+        i = j;
+    }
+    return tokens;
+}
+
+void randomMutation(CaseFiles& c, Random& rnd, Mutation& m) {
+    const std::vector<std::string> names = c.names();
+    const std::string file = rnd.pick(names);
+    std::string& text = c[file];
+    std::string note;
+    switch (rnd.below(9)) {
+        case 0: {  // a byte changed
+            if (text.empty()) break;
+            const std::size_t at = rnd.below(text.size());
+            static const std::string bytes = " \t\r\n-.*!'=,0123456789eEdD+/:;\"abz";
+            const char b =
+                rnd.chance(80) ? bytes[rnd.below(bytes.size())] : static_cast<char>(rnd.below(256));
+            text[at] = b;
+            note = "byte " + std::to_string(at) + " set to " + std::to_string(static_cast<unsigned char>(b));
+            break;
+        }
+        case 1: {  // a line deleted
+            auto lines = splitLines(text);
+            if (lines.empty()) break;
+            const std::size_t at = rnd.below(lines.size());
+            lines.erase(lines.begin() + static_cast<long>(at));
+            text = joinLines(lines);
+            note = "line " + std::to_string(at + 1) + " deleted";
+            break;
+        }
+        case 2: {  // a line repeated
+            auto lines = splitLines(text);
+            if (lines.empty()) break;
+            const std::size_t at = rnd.below(lines.size());
+            lines.insert(lines.begin() + static_cast<long>(at), lines[at]);
+            text = joinLines(lines);
+            note = "line " + std::to_string(at + 1) + " repeated";
+            break;
+        }
+        case 3: {  // two lines swapped
+            auto lines = splitLines(text);
+            if (lines.size() < 2) break;
+            const std::size_t at = rnd.below(lines.size() - 1);
+            std::swap(lines[at], lines[at + 1]);
+            text = joinLines(lines);
+            note = "lines " + std::to_string(at + 1) + " and " + std::to_string(at + 2) + " swapped";
+            break;
+        }
+        case 4: {  // the file cut short
+            const std::size_t at = rnd.below(text.size() + 1);
+            text.resize(at);
+            note = "cut at byte " + std::to_string(at);
+            break;
+        }
+        case 5:
+        case 6: {  // a number replaced by an extreme or wrong value
+            const auto tokens = numberTokens(text);
+            if (tokens.empty()) break;
+            const auto [at, len] = rnd.pick(tokens);
+            const std::string value = rnd.pick(extremes());
+            note = "number '" + text.substr(at, len) + "' at byte " + std::to_string(at) + " set to " + value;
+            text.replace(at, len, value);
+            break;
+        }
+        case 7: {  // a date broken
+            std::vector<std::pair<std::size_t, std::size_t>> dates;
+            for (const auto& [at, len] : numberTokens(text)) {
+                const std::string t = text.substr(at, len);
+                if (std::count(t.begin(), t.end(), '-') == 2 &&
+                    std::isalpha(static_cast<unsigned char>(t.back())) == 0)
+                    dates.emplace_back(at, len);
+            }
+            if (dates.empty()) break;
+            const auto [at, len] = rnd.pick(dates);
+            const std::string value = rnd.pick(brokenDates());
+            note = "date '" + text.substr(at, len) + "' set to " + value;
+            text.replace(at, len, value);
+            break;
+        }
+        default: {  // a whole keyword value replaced by a list or by nothing
+            const auto lines = splitLines(text);
+            std::vector<std::string> keys;
+            for (const auto& l : lines)
+                if (!keywordOf(l).empty()) keys.push_back(keywordOf(l));
+            if (keys.empty()) break;
+            const std::string key = rnd.pick(keys);
+            static const std::vector<std::string> values = {"",        "1 2 3", "500*1.0", "70*'x'",
+                                                            "'a' 'b'", "-",     "1,,2"};
+            const std::string value = rnd.pick(values);
+            text = setValue(text, key, value);
+            note = key + " = " + value;
+            break;
+        }
+    }
+    if (!note.empty()) m.what += (m.what.empty() ? "" : "; ") + file + ": " + note;
+}
+
+Mutation mutate(CaseFiles& c, std::uint64_t seed) {
+    Random rnd(seed);
+    Mutation m;
+    if (rnd.chance(35)) {
+        using Refused = bool (*)(CaseFiles&, Random&, Mutation&);
+        const std::vector<Refused> refused = {
+            outOfRange, missingKeyword, residualEqualsSaturated, contradictingSettings,
+            badWeather, badSubDayRain,  wrongSubRunCount};
+        // Try the kinds from a random one on until one applies to this case.
+        const std::size_t first = rnd.below(refused.size());
+        for (std::size_t k = 0; k < refused.size(); ++k)
+            if (refused[(first + k) % refused.size()](c, rnd, m)) return m;
+    }
+    if (rnd.chance(45)) {
+        // One to three allowed values at the edges of the model.
+        const int count = 1 + static_cast<int>(rnd.below(3));
+        for (int k = 0; k < count; ++k)
+            if (!(rnd.chance(70) ? inRange(c, rnd, m) : extremeWeather(c, rnd, m))) inRange(c, rnd, m);
+        if (!m.what.empty()) return m;
+    }
+    const int count = 1 + static_cast<int>(rnd.below(3));
+    for (int k = 0; k < count; ++k) randomMutation(c, rnd, m);
+    if (m.what.empty()) m.what = "unchanged";
+    return m;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const std::string usage =
+        "usage: case_mutator seeds EXAMPLE_DIR OUT_DIR | case_mutator mutate SEED_DIR OUT_DIR NUMBER\n";
+    if (argc == 4 && std::string(argv[1]) == "seeds") {
+        writeSeeds(argv[2], argv[3]);
+        return 0;
+    }
+    if (argc == 5 && std::string(argv[1]) == "mutate") {
+        CaseFiles c(argv[2]);
+        const Mutation m = mutate(c, std::stoull(argv[4]));
+        c.write(argv[3]);
+        std::cout << m.expect << "|" << m.what << "\n";
+        return 0;
+    }
+    std::cerr << usage;
+    return 2;
+}
