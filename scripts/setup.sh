@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the build tools and libraries ORVAN needs when they are missing (Debian/Ubuntu).
 set -euo pipefail
-packages=(cmake g++ make libgtest-dev libgmock-dev)
+# pkg-config finds the NetCDF C library (libnetcdf-dev) of the export; netcdf-bin gives ncdump.
+packages=(cmake g++ make pkg-config libgtest-dev libgmock-dev libnetcdf-dev netcdf-bin)
 [ "${ORVAN_BENCH:-0}" = 1 ] && packages+=(libbenchmark-dev)
 missing=()
 for p in "${packages[@]}"; do

@@ -63,6 +63,8 @@ struct IoState {
     MessageSettings messages;
     // Keys (6 upper-case characters) and codes of AMBUSY, at most 10.
     std::vector<std::pair<std::string, int>> busyKeys;
+    // Names of the files an open for reading found missing, in order (the case check lists them).
+    std::vector<std::string> missingFiles;
 };
 
 }  // namespace orvan::datafile
