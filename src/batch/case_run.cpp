@@ -102,28 +102,35 @@ std::vector<std::string> textLines(const std::vector<std::string>& lines) {
     return out;
 }
 
-// The report of a stop. A reader's stop carries its message lines; the short notice of the
-// data-file library ("Fatal execution error in RDDATA") stands for the report in the log: from
-// its "INPUT ERROR" heading (or its last "ERROR in" line) to the end of the log.
+// The report of a stop, as the log holds it: from the last line of the log that begins the
+// stop's message to the end (the data-file library follows its error line with the arguments of
+// the call). A stop of the library whose message is a summary ("RDDATA: Variable name not in data
+// file (COFGEN3)") or a short notice ("Fatal execution error") stands for the report from its
+// "INPUT ERROR" heading, or from its last "ERROR in" line. Without either, the lines of the
+// stop's message.
 std::vector<std::string> stopReport(const std::string& stopText, const Simulation& sim) {
     std::vector<std::string> text;
     std::istringstream in(stopText);
     for (std::string line; std::getline(in, line);) text.push_back(line);
     text = textLines(text);
-    if (!oneLine(stopText).starts_with("Fatal execution error")) return text;
     const std::vector<std::string> log = logLines(sim);
-    std::size_t from = log.size();
+    const auto from = [&](std::size_t i) {
+        return textLines(std::vector<std::string>(log.begin() + static_cast<std::ptrdiff_t>(i), log.end()));
+    };
+    if (!text.empty())
+        for (std::size_t i = log.size(); i-- > 0;)
+            if (oneLine(log[i]) == oneLine(text.front())) return from(i);
+    std::size_t lastError = log.size();
     for (std::size_t i = log.size(); i-- > 0;) {
         const std::string t = oneLine(log[i]);
         if (t == "INPUT ERROR") {
-            from = i + 1;
-            if (from < log.size() && oneLine(log[from]).starts_with("===")) ++from;
-            break;
+            std::size_t first = i + 1;
+            if (first < log.size() && oneLine(log[first]).starts_with("===")) ++first;
+            return from(first);
         }
-        if (t.starts_with("ERROR in ") && from == log.size()) from = i;
+        if (t.starts_with("ERROR in ") && lastError == log.size()) lastError = i;
     }
-    if (from == log.size()) return text;
-    return textLines(std::vector<std::string>(log.begin() + static_cast<std::ptrdiff_t>(from), log.end()));
+    return lastError < log.size() ? from(lastError) : text;
 }
 
 // A stop of the data-file library shows a short notice on the screen ("Fatal execution error in
