@@ -148,6 +148,8 @@ def groundwater(source, *, ax=None, path: Optional[PathLike] = None) -> Figure:
         ax.text(0.005, bottom, " bottom of the profile", color="grey", fontsize="small", va="bottom",
                 transform=ax.get_yaxis_transform())
         ax.set_ylim(bottom * 1.05, max(5.0, float(np.nanmax(level.to_numpy(dtype=float), initial=0.0)) + 5.0))
+    if len(wba):
+        ax.set_xlim(wba["date"].min(), wba["date"].max())  # also when every level is missing
     if not level.notna().any():
         ax.text(0.5, 0.5, "no groundwater in the profile on any output day", ha="center", va="center",
                 transform=ax.transAxes)
