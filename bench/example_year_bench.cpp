@@ -1,9 +1,11 @@
 // The bundled examples run by the main program for their first year, 2016: reading the input,
 // the soil time steps, time control and the output files. The bare soil (100 compartments in
 // two Mualem-Van Genuchten layers over free drainage), the drained field (the same soils over a
-// closed bottom, pipe drains by Hooghoudt, drainage divided over the compartments) and the
-// simple crops (the bare soil's column under two crops, with root water extraction), all on
-// real weather. Reports the wall time of the year, the accepted and tried soil time steps per
+// closed bottom, pipe drains by Hooghoudt, drainage divided over the compartments), the field by
+// a ditch with a weir (daily output of the surface-water files), the simple crops (the bare
+// soil's column under two crops, with root water extraction) and the detailed crop (the same
+// column under a potato growing from its assimilation), all on real weather. Reports the wall
+// time of the year, the accepted and tried soil time steps per
 // simulated day, the steps solved by the Newton iteration and the time per tried step; the bare
 // soil also with each choice of the solver (swsolver 1: Newton throughout, 2: the start
 // conductivities throughout).
@@ -81,9 +83,19 @@ void BM_DrainedFieldYear(benchmark::State& state) {
 }
 BENCHMARK(BM_DrainedFieldYear)->Unit(benchmark::kMillisecond);
 
+void BM_DitchWeirYear(benchmark::State& state) {
+    runExampleYear(state, "ditch_weir", "", -1);
+}
+BENCHMARK(BM_DitchWeirYear)->Unit(benchmark::kMillisecond);
+
 void BM_CropExampleYear(benchmark::State& state) {
     runExampleYear(state, "simple_crop", "", -1);
 }
 BENCHMARK(BM_CropExampleYear)->Unit(benchmark::kMillisecond);
+
+void BM_DetailedCropExampleYear(benchmark::State& state) {
+    runExampleYear(state, "detailed_crop", "", -1);
+}
+BENCHMARK(BM_DetailedCropExampleYear)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Builds ORVAN and runs a bundled example case (default bare_soil; simple_crop is the other) in
+# Builds ORVAN and runs a bundled example case (default bare_soil; or any folder of examples/) in
 # build/example/, where its output files are written. Installs what is missing first.
 set -euo pipefail
 cd "$(dirname "$0")/.."

@@ -13,14 +13,18 @@
 // and soil parts exchange them (RunState: DVS, LAI, SOILCOVER, CFH, RD, RDMAX, TRREL,
 // CROPSTATUS, with TRPOT and TRACT coming back); the crop routines write them.
 #include <array>
+#include <vector>
 
 #include "crop/crop_table.hpp"
+#include "crop/leaf_classes.hpp"
 
 namespace orvan::crop {
 
-inline constexpr int kMaxTableValues = 72;        // gctb, cftb, rdtb, kytb: 36 pairs
-inline constexpr int kMaxRootDensityValues = 22;  // rdctb: 11 pairs
-inline constexpr int kMaxStages = 36;             // growth stages of kytb
+inline constexpr int kMaxTableValues = 72;              // gctb, cftb, rdtb, kytb: 36 pairs
+inline constexpr int kMaxRootDensityValues = 22;        // rdctb: 11 pairs
+inline constexpr int kMaxStages = 36;                   // growth stages of kytb
+inline constexpr int kMaxAssimilationTableValues = 30;  // tables of the detailed crop: 15 pairs
+inline constexpr int kMaxCropsPerRun = 3;               // crops of one calendar
 
 // The kinds of crop of the crop calendar.
 enum CropKind : int { kNoCrop = 0, kSimpleCrop = 1, kDetailedCrop = 2, kGrass = 3 };
@@ -83,13 +87,88 @@ struct SimpleCropState {
     std::array<double, kMaxStages + 1> STAGETRPOT{}, STAGETRACT{}, STAGETRREL{};
 };
 
+// The detailed crop's data file (RDCRPD), apart from the parameters it shares with every crop
+// kind (CropParameters: kdif, kdir, swcf, stress heads, rsc, cofab, rdctb ...).
+struct DetailedCropData {
+    CropTable cftb;       // crop factor (swcf 1) or crop height in cm (swcf 2) against DVS
+    int idsl = 0;         // 0 development by temperature only, 1 and 2 also by day length
+    double dlo = 0.0;     // optimum day length (h), idsl 1 and 2
+    double dlc = 0.0;     // critical day length (h), idsl 1 and 2
+    double tsumea = 0.0;  // temperature sum from emergence to anthesis (degree-days)
+    double tsumam = 0.0;  // temperature sum from anthesis to maturity (degree-days)
+    CropTable dtsmtb;     // daily increase of the temperature sum against TMEAN (degree-days)
+    double dvsend = 0.0;  // development stage of harvest
+    double tdwi = 0.0;    // initial total dry weight (kg/ha)
+    double laiem = 0.0;   // leaf area index at emergence as read (replaced by the one of tdwi)
+    double rgrlai = 0.0;  // maximum relative increase of LAI (1/degree-day)
+    CropTable slatb;      // specific leaf area (ha/kg) against DVS
+    double spa = 0.0;     // specific pod area (ha/kg)
+    double ssa = 0.0;     // specific stem area (ha/kg)
+    double span = 0.0;    // life span of leaves (physiological days)
+    double tbase = 0.0;   // base temperature of leaf ageing and exponential leaf growth (degC)
+    double eff = 0.0;     // initial light-use efficiency (kg CO2/ha/h per J/m2/s)
+    CropTable amaxtb;     // maximum leaf CO2 assimilation (kg CO2/ha leaf/h) against DVS
+    CropTable tmpftb;     // reduction factor of amax against TDAYTIME
+    CropTable tmnftb;     // reduction factor of gross assimilation against TMIN7
+    double cvl = 0.0, cvo = 0.0, cvr = 0.0, cvs = 0.0;  // conversion efficiencies (kg DM/kg CH2O)
+    double q10 = 0.0;                                   // increase of respiration per 10 degC
+    double rml = 0.0, rmo = 0.0, rmr = 0.0, rms = 0.0;  // maintenance respiration (kg CH2O/kg DM/d)
+    CropTable rfsetb;    // reduction factor of maintenance respiration against DVS
+    CropTable frtb;      // fraction of the dry matter increase to the roots against DVS
+    CropTable fltb;      // fraction of the above-ground increase to the leaves
+    CropTable fstb;      // ... to the stems
+    CropTable fotb;      // ... to the storage organs
+    double perdl = 0.0;  // maximum relative death rate of leaves by water stress (1/d)
+    CropTable rdrrtb;    // relative death rate of roots (1/d) against DVS
+    CropTable rdrstb;    // relative death rate of stems (1/d) against DVS
+    double rdi = 0.0;    // initial rooting depth (cm)
+    double rri = 0.0;    // maximum daily increase of the rooting depth (cm/d)
+    double rdc = 0.0;    // maximum rooting depth of the crop (cm)
+};
+
+// The potential (pass 1) dry matter of each crop of the calendar by crop day, written by the
+// potential pass and read back by the actual pass for its output lines. Crop index 1..3 and
+// crop day 1..366 (entry 0 unused): a crop lives at most one agricultural year.
+struct PotentialDryMatter {
+    std::vector<std::vector<double>> PWTOTAL;        // total above-ground dry matter (kg/ha)
+    std::vector<std::vector<double>> PWSOPOT;        // storage organs (kg/ha)
+    std::array<int, kMaxCropsPerRun + 1> lastDay{};  // last crop day the potential pass reached
+
+    PotentialDryMatter()
+        : PWTOTAL(kMaxCropsPerRun + 1, std::vector<double>(kMaxCropDays + 1, 0.0)),
+          PWSOPOT(kMaxCropsPerRun + 1, std::vector<double>(kMaxCropDays + 1, 0.0)) {}
+};
+
+// The detailed crop's data and the state it keeps from day to day. DVS, LAI, CFH, RD, RDMAX and
+// TRREL are in the run state.
+struct DetailedCropState {
+    DetailedCropData data;
+
+    double DEVRATE = 0.0;      // development rate of the last day (1/d)
+    double WLEAF = 0.0;        // living leaves (kg/ha)
+    double WSTEM = 0.0;        // living stems (kg/ha)
+    double WROOT = 0.0;        // roots (kg/ha)
+    double WSTORE = 0.0;       // storage organs (kg/ha)
+    double WDLEAF = 0.0;       // dead leaves (kg/ha)
+    double WDSTEM = 0.0;       // dead stems (kg/ha)
+    double WTOTAL = 0.0;       // total above-ground dry matter, living and dead (kg/ha)
+    double LAIEXPON = 0.0;     // leaf area index of the exponential phase (-)
+    double LAIEXPONINC = 0.0;  // its last increase (-)
+    LeafClasses leaves;        // the living leaves by age
+
+    double CUMTRPOT = 0.0, CUMTRACT = 0.0, CRT0 = 1.0;    // since the crop started (cm, cm, -)
+    double CUMTRPOT1 = 0.0, CUMTRACT1 = 0.0, CRT1 = 1.0;  // since anthesis (cm, cm, -)
+};
+
 struct CropState {
     CropParameters present;  // parameters of the present crop (the last one started)
     CropOutputFile output;   // the crop output file of all crop kinds
     // The rooting depth of the present crop has been found below the bottom of the profile
     // (root water extraction logs this once per crop).
     bool rootsBelowProfileLogged = false;
-    SimpleCropState simple;  // CROPS
+    SimpleCropState simple;        // CROPS
+    DetailedCropState detailed;    // CROPD
+    PotentialDryMatter potential;  // CROPD: the potential pass's dry matter by crop and day
 };
 
 }  // namespace orvan::crop

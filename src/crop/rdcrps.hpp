@@ -18,6 +18,7 @@
 // 0.1 R(x) (midpoint rule over relative depth 0..1), every density is multiplied by 1/S.
 #include <string>
 
+#include "crop/crop_reading.hpp"
 #include "crop/crop_state.hpp"
 
 namespace orvan {
@@ -29,8 +30,5 @@ namespace orvan::crop {
 std::string simpleCropFileName(std::string_view path, std::string_view cropFile);
 
 void RDCRPS(Simulation& sim, const std::string& fileName, SimpleCropState& crop, CropParameters& params);
-
-// The midpoint-rule integral S of a root density table over relative depth 0..1.
-double rootDensityIntegral(const CropTable& rdctb);
 
 }  // namespace orvan::crop

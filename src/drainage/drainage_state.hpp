@@ -9,6 +9,8 @@
 #include <array>
 #include <vector>
 
+#include "drainage/surface_water_state.hpp"
+
 namespace orvan::drainage {
 
 inline constexpr int kMaxLevels = 5;
@@ -71,6 +73,12 @@ struct DrainageState {
     // Inflow into the secondary surface-water reservoir (cm/d), swdra = 2; the soil part's own
     // total of all levels is SoilWaterState::QDRAIN.
     double QDRTOT = 0.0;
+
+    // swdra = 2: the surface-water file of the current sub-run, the state of its reservoir and
+    // the files of its writers.
+    SurfaceWaterSystem surface;
+    SurfaceWaterReservoir reservoir;
+    SurfaceWaterOutput surfaceOutput;
 };
 
 }  // namespace orvan::drainage

@@ -13,7 +13,7 @@
 //   end of the program      closeExternalOutput         the four files
 //
 // Values of parts that are not simulated are written as their switched-off values: soil
-// temperatures -99.9, the irrigation concentration 0 (RunState::irrigationConcentration).
+// temperatures -99.9.
 namespace orvan {
 class Simulation;
 }

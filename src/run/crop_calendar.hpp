@@ -1,7 +1,8 @@
 #pragma once
 // Crop calendars of the sub-runs: per sub-run up to three crops, each with its crop data file,
-// crop type, irrigation schedule file and three dates (start of the crop, end of the crop, end
-// of scheduled irrigation). Read by time control on its first call of the run.
+// crop type, irrigation schedule file and three dates (start of the crop, end of the crop, start
+// of scheduled irrigation, which then lasts until the crop ends). Read by time control on its
+// first call of the run.
 #include <array>
 #include <string>
 
@@ -19,12 +20,12 @@ struct CalendarDate {
 };
 
 struct CalendarCrop {
-    std::string cropFile;      // crop data file name (without extension)
-    int type = 0;              // 1 simple crop, 2 detailed crop, 3 grass
-    std::string scheduleFile;  // irrigation scheduling file name, blank for none
-    CalendarDate start;        // date 1: the crop starts
-    CalendarDate end;          // date 2: the crop ends (used by the crop routines)
-    CalendarDate scheduleEnd;  // date 3: scheduled irrigation ends
+    std::string cropFile;        // crop data file name (without extension)
+    int type = 0;                // 1 simple crop, 2 detailed crop, 3 grass
+    std::string scheduleFile;    // irrigation scheduling file name, blank for none
+    CalendarDate start;          // date 1: the crop starts
+    CalendarDate end;            // date 2: the crop ends (used by the crop routines)
+    CalendarDate scheduleStart;  // date 3: scheduled irrigation starts (it runs until the crop ends)
 };
 
 struct CropCalendar {

@@ -102,7 +102,7 @@ void readCalendarOfSubRun(Simulation& sim, int irun) {
         crop.scheduleFile = std::string(textfmt::trimRight(scheduleFiles[c - 1]));
         crop.start = entryDate("d1_cal", "m1_cal", d1[c - 1], m1[c - 1]);
         crop.end = entryDate("d2_cal", "m2_cal", d2[c - 1], m2[c - 1]);
-        crop.scheduleEnd = entryDate("d3_cal", "m3_cal", d3[c - 1], m3[c - 1]);
+        crop.scheduleStart = entryDate("d3_cal", "m3_cal", d3[c - 1], m3[c - 1]);
         r.CROPTYPE[c][irun] = crop.type;
     }
     checkCropDates(sim, unit, fileName, irun);

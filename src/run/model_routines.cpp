@@ -1,7 +1,10 @@
 #include "run/model_routines.hpp"
 
 #include "crop/crop_output.hpp"
+#include "crop/detailed_crop.hpp"
 #include "crop/simple_crop.hpp"
+#include "irrigation/irrig.hpp"
+#include "irrigation/schedule_output.hpp"
 #include "run/crop_binding.hpp"
 #include "run/rdkey.hpp"
 #include "run/simulation.hpp"
@@ -38,6 +41,7 @@ void OrvanRoutines::SOIL(int task, Simulation& sim) {
             day.GROSSRAIN = weather.GROSSRAIN;
             day.DAYNETRAIN = weather.DAYNETRAIN;
             day.grossIrrigation = sim.run.irrigationAmount;  // the day's depth (cm) over one day
+            sim.solute.IRRCONC = sim.run.irrigationConcentration;
             day.IRRFLUX = weather.IRRFLUX;
             day.PEVA = weather.PEVA;
             day.TRPOT = sim.run.TRPOT;
@@ -46,19 +50,33 @@ void OrvanRoutines::SOIL(int task, Simulation& sim) {
     }
     soilProcesses_.bind(sim);
     soil::SOIL(task, sim, soilProcesses_);
-    // A crop still growing when the sub-run ends closes its own file (sw1fil = 0) with it.
-    if (task == kFinish) crop::closeCropOutput(sim, true);
+    // A crop still growing when the sub-run ends closes its own file (sw1fil = 0) with it, and
+    // its scheduled-irrigation file in any case.
+    if (task == kFinish) {
+        crop::closeCropOutput(sim, true);
+        irrigation::closeScheduleOutput(sim);
+    }
+}
+
+void OrvanRoutines::IRRIG(int task, Simulation& sim) {
+    irrigation::IRRIG(task, sim);
 }
 
 void OrvanRoutines::CROPS(int task, Simulation& sim) {
     crop::CROPS(task, sim);
 }
 
+void OrvanRoutines::CROPD(int task, Simulation& sim) {
+    crop::CROPD(task, sim);
+}
+
 void OrvanRoutines::closeOutputFiles(Simulation& sim) {
-    // Balance, profile and crop files kept open over all sub-runs (sw1fil = 1) and the files for
-    // external models close with the run.
+    // Balance, profile and crop files kept open over all sub-runs (sw1fil = 1), the files for
+    // external models, and a scheduled-irrigation file of a run interrupted during a crop close
+    // with the run.
     output::closeSoilOutput(sim);
     crop::closeCropOutput(sim, false);
+    irrigation::closeScheduleOutput(sim);
     output::closeExternalOutput(sim);
 }
 

@@ -12,7 +12,9 @@ class OrvanRoutines : public ModelRoutines {
     void RDPFD(Simulation& sim) override;
     void TIMER(int task, Simulation& sim) override;
     void SOIL(int task, Simulation& sim) override;
+    void IRRIG(int task, Simulation& sim) override;
     void CROPS(int task, Simulation& sim) override;
+    void CROPD(int task, Simulation& sim) override;
     void METEO(Simulation& sim) override;
     void closeOutputFiles(Simulation& sim) override;
 

@@ -6,6 +6,7 @@
 #include "drainage/bocodrb.hpp"
 #include "drainage/divdra.hpp"
 #include "drainage/rddrb.hpp"
+#include "drainage/surface_water_task.hpp"
 #include "run/crop_binding.hpp"
 #include "run/simulation.hpp"
 #include "soil/cracks.hpp"
@@ -46,6 +47,7 @@ void ModelSoilProcesses::SOILTMP(Simulation& sim) {
 }
 
 void ModelSoilProcesses::readDrainageFiles(Simulation& sim, int swdra) {
+    if (swdra == 2) drainage::readSurfaceWater(sim);
     if (swdra != 1) return;
     const KeySettings& key = sim.run.key;
     const int irun = std::clamp(sim.run.IRUN, 1, kMaxSubRuns);
@@ -58,6 +60,7 @@ void ModelSoilProcesses::readDrainageFiles(Simulation& sim, int swdra) {
 }
 
 void ModelSoilProcesses::drainageFluxes(Simulation& sim, int swdra) {
+    if (swdra == 2) drainage::surfaceWaterExchange(sim);
     if (swdra != 1) return;
     soil::SoilWaterState& w = sim.soil.water;
     drainage::BOCODRB(sim.drainage.basic, w.GWL, w.POND, sim.run.T, sim.errors, w.QDRLEV);
@@ -66,6 +69,14 @@ void ModelSoilProcesses::drainageFluxes(Simulation& sim, int swdra) {
 void ModelSoilProcesses::DIVDRA(Simulation& sim) {
     soil::SoilWaterState& w = sim.soil.water;
     drainage::DIVDRA(sim.soil.profile, sim.soil.task.NRLEVS, w.GWL, sim.drainage.L, w.QDRLEV, w.QDRA);
+}
+
+void ModelSoilProcesses::startSurfaceWater(Simulation& sim) {
+    drainage::startSurfaceWaterOutput(sim);
+}
+
+void ModelSoilProcesses::surfaceWaterBalance(Simulation& sim) {
+    drainage::surfaceWaterStep(sim);
 }
 
 void ModelSoilProcesses::ROOTEX(Simulation& sim) {
@@ -136,11 +147,22 @@ void ModelSoilProcesses::writeInitialRecords(Simulation& sim) {
 void ModelSoilProcesses::outputDay(Simulation& sim) {
     bindSoluteOutput(sim);
     output::SoilOutputProcesses::outputDay(sim);
+    if (sim.run.key.swdra == 2) drainage::surfaceWaterOutputDay(sim);
 }
 
 void ModelSoilProcesses::writeFinalBalance(Simulation& sim) {
     bindSoluteOutput(sim);
     output::SoilOutputProcesses::writeFinalBalance(sim);
+}
+
+void ModelSoilProcesses::resetOutputFiles(Simulation& sim) {
+    output::SoilOutputProcesses::resetOutputFiles(sim);
+    drainage::resetSurfaceWaterOutput(sim);
+}
+
+void ModelSoilProcesses::closeOutputFiles(Simulation& sim) {
+    output::SoilOutputProcesses::closeOutputFiles(sim);
+    drainage::closeSurfaceWaterOutput(sim);
 }
 
 }  // namespace orvan

@@ -1,8 +1,8 @@
 #pragma once
 // The processes of the soil time step that are part of the model, bound to the seams of the
-// soil task routine: shrinkage cracks, soil heat, field drainage, solute transport, root water
-// extraction and the output files (with the temperatures and the solute values). Every override only
-// forwards to the routine of its process; the processes not bound here stay switched off.
+// soil task routine: shrinkage cracks, soil heat, field drainage and the surface-water system, solute
+// transport, root water extraction and the output files (with the temperatures and the solute values).
+// Every override only forwards to the routine of its process; the processes not bound here stay switched off.
 #include "output/balance_output.hpp"
 #include "output/soil_output.hpp"
 
@@ -22,11 +22,15 @@ class ModelSoilProcesses : public output::SoilOutputProcesses {
     void SOILTMP(Simulation& sim) override;
 
     // --- field drainage ---
-    // swdra = 1: the basic drainage file of the sub-run (RDDRB) and its number of levels.
+    // swdra = 1: the basic drainage file of the sub-run (RDDRB) and its number of levels;
+    // swdra = 2: the surface-water file (RDDRE), its levels and the reservoir's starting state.
     void readDrainageFiles(Simulation& sim, int swdra) override;
-    // swdra = 1: BOCODRB.
+    // swdra = 1: BOCODRB; swdra = 2: BOCODRE.
     void drainageFluxes(Simulation& sim, int swdra) override;
     void DIVDRA(Simulation& sim) override;
+    // swdra = 2: the surface-water output of the sub-run starts, and the level balance of a step.
+    void startSurfaceWater(Simulation& sim) override;
+    void surfaceWaterBalance(Simulation& sim) override;
 
     // --- solute transport ---
     void readSoluteFile(Simulation& sim) override;
@@ -41,6 +45,8 @@ class ModelSoilProcesses : public output::SoilOutputProcesses {
     void writeInitialRecords(Simulation& sim) override;
     void outputDay(Simulation& sim) override;
     void writeFinalBalance(Simulation& sim) override;
+    void resetOutputFiles(Simulation& sim) override;
+    void closeOutputFiles(Simulation& sim) override;
 
   private:
     // The solute values of the output files, taken from the solute state before each write.

@@ -88,6 +88,7 @@ bool runPass(Simulation& sim, ModelRoutines& routines) {
         } else {
             r.irrigationAmount = 0.0;
             r.irrigationKind = 0;
+            r.irrigationConcentration = 0.0;
         }
         routines.METEO(sim);
         r.FLDAYSTART = 1;
@@ -104,7 +105,8 @@ bool runPass(Simulation& sim, ModelRoutines& routines) {
             if (!actual) r.TRACT = r.TRPOT;
             callCrop(routines, sim, kRates);
             r.ZROOT = -r.RD;
-            if (actual && r.CROPSTATUS > 1) routines.IRRIG(kFinish, sim);
+            // Every crop end closes the crop's irrigation, maturity included.
+            if (actual && r.CROPSTATUS > 0) routines.IRRIG(kFinish, sim);
         }
         if (actual) {
             routines.SOIL(kIntegrate, sim);

@@ -37,6 +37,8 @@ struct RunState {
     int CROPFLAG = 1;  // 1 bare soil, 2 crop present
     int ICROP = 0;
     int DAYCROP = 0;
+    // 1 outside scheduled irrigation; 2 from date 3 of the present crop's calendar entry on (until
+    // time control ends the crop).
     int SCHEDSTOP = 0;
     // CROPTYPE[icrop][irun]: 0 none, 1 simple crop, 2 detailed crop, 3 grass.
     std::array<std::array<int, kMaxRuns + 1>, kMaxCalendarCrops + 1> CROPTYPE{};
@@ -55,14 +57,12 @@ struct RunState {
     // Values time control reads from the profile, soil, solute, weather and surface-water parts.
     ClockInputs clockIn;
 
-    // Irrigation of the day.
-    double irrigationAmount = 0.0;  // cm
-    int irrigationKind = 0;         // 0 over the canopy (sprinkling), 1 at the soil surface
-    // Solute concentration of the day's irrigation water (mg/cm3); 0 until the irrigation part
-    // sets it.
-    double irrigationConcentration = 0.0;
-    int fixedIrrigationOn = 0;      // fixed irrigation switched on (IRRIG task 1)
-    int scheduledIrrigationOn = 0;  // scheduled irrigation switched on (IRRIG task 1)
+    // Irrigation of the day (IRRIG task 3; 0 on days without irrigation).
+    double irrigationAmount = 0.0;         // IRRDEPTH (cm)
+    int irrigationKind = 0;                // IRRKIND: 0 over the canopy (sprinkling), 1 at the soil surface
+    double irrigationConcentration = 0.0;  // IRRCONC: solute concentration of the water (mg/cm3)
+    int fixedIrrigationOn = 0;             // FIXEDSW: fixed irrigation of the sub-run (IRRIG task 1)
+    int scheduledIrrigationOn = 0;         // SCHEDSW: the present crop is scheduled (IRRIG task 2)
 
     // Unit of the log file "ORVAN.LOG".
     int logUnit = 0;

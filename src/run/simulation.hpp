@@ -8,6 +8,7 @@
 #include "datafile/io_state.hpp"
 #include "datafile/reader_state.hpp"
 #include "drainage/drainage_state.hpp"
+#include "irrigation/irrigation_state.hpp"
 #include "output/external_files.hpp"
 #include "output/output_files.hpp"
 #include "run/error_registry.hpp"
@@ -44,6 +45,9 @@ class Simulation {
     solute_heat::SoluteState solute;     // solute concentrations and amounts
     drainage::DrainageState drainage;    // field drainage: drainage file data, level spacings
     crop::CropState crop;                // the present crop's parameters, crop states, crop output file
+
+    // Irrigation: the sub-run's fixed events, the present crop's schedule, its output file.
+    irrigation::IrrigationState irrigation;
 
     // Files for external models: units, opened flags, their period sums.
     output::ExternalOutputFiles externalOutput;

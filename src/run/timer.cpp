@@ -119,7 +119,7 @@ void startPass(Simulation& sim) {
             r.ICROP = 1;
             r.CROPFLAG = 2;
             r.DAYCROP = 1;
-            if (isToday(r, first.scheduleEnd)) r.SCHEDSTOP = 2;
+            if (isToday(r, first.scheduleStart)) r.SCHEDSTOP = 2;
         }
     }
 
@@ -297,7 +297,7 @@ void endOfDay(Simulation& sim) {
                 r.CROPFLAG = 2;
                 ++r.ICROP;
             }
-            if (r.ICROP > 0 && r.ICROP <= ncrop && isToday(r, r.calendar.crop(r.IRUN, r.ICROP).scheduleEnd))
+            if (r.ICROP > 0 && r.ICROP <= ncrop && isToday(r, r.calendar.crop(r.IRUN, r.ICROP).scheduleStart))
                 r.SCHEDSTOP = 2;
             if (r.CROPFLAG == 2) ++r.DAYCROP;
         }

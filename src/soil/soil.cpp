@@ -90,6 +90,7 @@ void initialise(Simulation& sim, SoilProcesses& processes) {
     task.balance.crackStorageInitial = s.crackStorage;
     task.balance.storageStartOfPeriod = s.storageBalanceStart;
     task.newStateFirstDay = newState ? 1 : 0;
+    if (key.swdra == 2) processes.startSurfaceWater(sim);
     if (key.swsolu == 1) processes.startSolutes(sim, newState);
     if (newState) processes.writeInitialRecords(sim);
 }

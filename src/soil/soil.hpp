@@ -44,9 +44,12 @@ class SoilProcesses {
     virtual void startSolutes(Simulation&, bool /*newState*/) {}
     virtual void readHeatFile(Simulation&) {}
     virtual void initialTemperatures(Simulation&) {}
-    // Basic drainage (swdra = 1) or the surface-water system (swdra = 2, which also sets
-    // sim.soil.task.NRLEVS and writes the surface-water output header).
+    // Basic drainage (swdra = 1) or the surface-water system (swdra = 2); both set
+    // sim.soil.task.NRLEVS.
     virtual void readDrainageFiles(Simulation&, int /*swdra*/) {}
+    // swdra = 2, after the balance sums are zeroed: the surface-water output starts (its files,
+    // headers and initial state).
+    virtual void startSurfaceWater(Simulation&) {}
     // Units and opened-flags of the soil output files back to "not open".
     virtual void resetOutputFiles(Simulation&) {}
     // Initial records of the files for external models and of the profile file.

@@ -204,6 +204,19 @@ void METEO(Simulation& sim, const MeteoSettings& s) {
     for (int i = d - m + 1; i <= d; ++i) sum += y.tmin[i];
     f.TMIN7 = sum / m;
 
+    // The assimilation of a detailed crop or grass takes the day's radiation, its temperatures
+    // and the minimum temperatures of the last seven days. The ranges of the columns were fixed
+    // on the day the file was read, before a crop sown later existed.
+    if (r.CROPFLAG == 2 && (cropType == 2 || cropType == 3)) {
+        const char* use = "the crop's assimilation cannot be computed";
+        requirePresent(sim, y, d, "rad", y.rad[d], use);
+        if (y.rad[d] < 0.0)
+            stopWith(sim, "METEO - negative value of rad in meteo file " + y.fileName + " on " +
+                              dateText(y.dd[d], y.mm[d], y.year) + ": " + use);
+        requirePresent(sim, y, d, "tmax", y.tmax[d], use);
+        for (int i = d - m + 1; i <= d; ++i) requirePresent(sim, y, i, "tmin", y.tmin[i], use);
+    }
+
     // Rainfall, irrigation and interception.
     requirePresent(sim, y, d, "rain", y.rain[d], "the rainfall of the day is unknown");
     const RainSplit rain =

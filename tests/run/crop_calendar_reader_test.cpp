@@ -71,7 +71,7 @@ TEST(CropCalendarFile, DatesFollowTheAgriculturalYearOfEachSubRun) {
         EXPECT_EQ(r.CROPTYPE[2][irun], 3);
         EXPECT_EQ(potato.start, (CalendarDate{DATONR(y, 12, 15), y}));       // December: same year
         EXPECT_EQ(potato.end, (CalendarDate{DATONR(y + 1, 2, 28), y + 1}));  // before fmay: next year
-        EXPECT_EQ(potato.scheduleEnd, (CalendarDate{DATONR(y + 1, 2, 1), y + 1}));
+        EXPECT_EQ(potato.scheduleStart, (CalendarDate{DATONR(y + 1, 2, 1), y + 1}));
         EXPECT_EQ(grass.start, (CalendarDate{DATONR(y + 1, 3, 1), y + 1}));
         EXPECT_EQ(grass.end, (CalendarDate{DATONR(y + 1, 10, 31), y + 1}));
     }

@@ -156,12 +156,12 @@ TEST(MainLoop, ErrorAtEndOfDayAndEndOfSubRunAreTested) {
     }
 }
 
-TEST(MainLoop, CropEndingAtMaturityGetsNoIrrigationClose) {
+TEST(MainLoop, EveryCropEndClosesTheCropsIrrigation) {
     struct Case {
         int status;
         int irrig4Calls;
     };
-    for (Case c : {Case{1, 0}, Case{2, 1}, Case{3, 1}}) {
+    for (Case c : {Case{1, 1}, Case{2, 1}, Case{3, 1}}) {
         LoopRun t;
         ScriptedRoutines r;
         r.cropStart = 1;

@@ -23,7 +23,7 @@ void setCrop(RunState& r, int irun, int c, int type, CalendarDate start, Calenda
     crop.type = type;
     crop.start = start;
     crop.end = end;
-    crop.scheduleEnd = sched;
+    crop.scheduleStart = sched;
     r.CROPTYPE[c][irun] = type;
     r.calendar.NCROP[irun] = std::max(r.calendar.NCROP[irun], c);
 }

@@ -327,6 +327,62 @@ TEST_F(MeteoTest, MissingValuesStopOnlyWhenTheDayNeedsThem) {
     }
 }
 
+TEST_F(MeteoTest, AssimilatingCropNeedsItsRadiationAndTemperatures) {
+    // The year's file is read on bare soil with the reference evapotranspiration of the file, so
+    // its ranges let missing and negative radiation through; a detailed crop (or grass) sown
+    // later stops on the days it needs them: today's radiation and tmax, and tmin of the last
+    // seven days.
+    struct Case {
+        const char* what;
+        const char* column;
+        const char* value;
+        int row;           // the row that holds the value
+        int cropType;      // the crop of day 32
+        const char* stop;  // the start of the message, empty: no stop
+    };
+    const Case cases[] = {
+        {"missing radiation", "rad", "-", 32, 2, "METEO - missing value of rad in meteo file gap"},
+        {"negative radiation", "rad", "-5.0", 32, 2, "METEO - negative value of rad in meteo file gap"},
+        {"missing tmax", "tmax", "-", 32, 2, "METEO - missing value of tmax in meteo file gap"},
+        {"missing tmin of today", "tmin", "-", 32, 3, "METEO - missing value of tmin in meteo file gap"},
+        {"missing tmin six days ago", "tmin", "-", 26, 2, "METEO - missing value of tmin in meteo file gap"},
+        {"missing tmin seven days ago", "tmin", "-", 25, 2, ""},
+        {"missing radiation under a simple crop", "rad", "-", 32, 1, ""},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        settings.metfil = "gap" + std::to_string(++n);
+        dir.write(settings.metfil + ".990", weatherFile(1990, 1, 365, [&](int day, Row& r) {
+                      if (day != c.row) return;
+                      const std::string col = c.column;
+                      (col == "rad" ? r.rad : col == "tmin" ? r.tmin : r.tmax) = c.value;
+                  }));
+        settings.swetr = 1;
+        sim.run.CROPFLAG = 1;
+        sim.run.NEWYEAR = 1;
+        screen.str("");
+        for (const int pass : {1, 2}) {
+            today(1990, 1, pass);
+            sim.run.CROPFLAG = 1;
+            sim.run.NEWYEAR = 1;
+            EXPECT_NO_THROW(METEO(sim, settings));
+            crop(c.cropType, 1.0, 1.0);
+            today(1990, 32, pass);
+            if (std::string(c.stop).empty()) {
+                EXPECT_NO_THROW(METEO(sim, settings));
+                continue;
+            }
+            EXPECT_THROW(METEO(sim, settings), Stop);
+            int month = 0, dayOfMonth = 0;
+            NRTODA(1990, c.row, month, dayOfMonth);
+            const std::string date = std::to_string(dayOfMonth) + "/" + std::to_string(month) + "/1990";
+            EXPECT_NE(screen.str().find(c.stop), std::string::npos) << screen.str();
+            EXPECT_NE(screen.str().find(".990 on " + date), std::string::npos) << screen.str();
+        }
+    }
+}
+
 TEST_F(MeteoTest, InterceptionAndCropFactors) {
     dir.write("weather.990", weatherFile(1990, 1, 365, [](int, Row& r) {
                   r.rain = "10.0";

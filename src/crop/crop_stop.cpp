@@ -1,0 +1,17 @@
+#include "crop/crop_stop.hpp"
+
+#include "datafile/units.hpp"
+#include "run/simulation.hpp"
+#include "run/stop.hpp"
+
+namespace orvan::crop {
+
+void stopCrop(Simulation& sim, const std::string& message) {
+    sim.screen() << " " << message << "\n";
+    sim.screen().flush();
+    const int log = sim.run.logUnit;
+    if (log > 0 && datafile::unitOpen(sim.io, log)) datafile::writeLine(sim.io, log, " " + message);
+    throw Stop(message);
+}
+
+}  // namespace orvan::crop

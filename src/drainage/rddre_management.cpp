@@ -1,0 +1,187 @@
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "datafile/rddata.hpp"
+#include "drainage/rddre_sections.hpp"
+#include "drainage/surface_tables.hpp"
+#include "run/simulation.hpp"
+
+namespace orvan::drainage {
+
+namespace {
+
+// 8.64 as its single-precision number: (m3/s per ha) to (cm/d).
+constexpr double kWeirUnits = 8.640000343322754;
+constexpr int kMaxRows = 100;  // rows of the q-h and phase tables together
+
+std::size_t at(int i) {
+    return static_cast<std::size_t>(i);
+}
+
+// Counts the groups of consecutive rows that belong to the same period.
+int groupCount(const std::vector<int>& periodOfRow, int rows) {
+    int groups = 0;
+    for (int r = 0; r < rows; ++r)
+        if (r == 0 || periodOfRow[at(r)] != periodOfRow[at(r - 1)]) ++groups;
+    return groups;
+}
+
+}  // namespace
+
+void readWeirFormula(const SurfaceFileReader& r, SurfaceWaterSystem& sys) {
+    Simulation& sim = r.sim;
+    const int n = sys.nmper;
+    const double bottom = sys.deepestSecondaryBottom();
+    double sofcu = 0.0;
+    datafile::RDSDOR(sim, "sofcu", 0.1, 100000.0, sofcu);
+    std::array<int, kMaxPeriods> imper{};
+    std::array<double, kMaxPeriods> hbweir{}, alphaw{}, betaw{};
+    const double lowest =
+        sys.nrsrf == 1 ? sys.levels[1].zbotdr : std::min(sys.levels[1].zbotdr, sys.levels[2].zbotdr);
+    datafile::RDFINR(sim, "imper_4c", 1, n, imper, n);
+    datafile::RDFDOR(sim, "hbweir", lowest + sys.altcu, sys.altcu + 100.0, hbweir, n);
+    datafile::RDFDOR(sim, "alphaw", 0.1, 50.0, alphaw, n);
+    datafile::RDFDOR(sim, "betaw", 0.5, 3.0, betaw, n);
+    for (int p = 1; p <= n; ++p) {
+        ManagementPeriod& mp = sys.periods[at(p)];
+        const std::size_t k = at(p - 1);
+        mp.hbweir = hbweir[k] - sys.altcu;
+        mp.betaw = betaw[k];
+        mp.alphaw = alphaw[k] * std::pow(100.0, 1.0 - mp.betaw) * kWeirUnits / sofcu;
+        if (mp.hbweir < bottom)
+            r.stop({"RDDRE - weir crest level below bottom of", "deepest channel of secondary system"});
+        if (mp.swman == kFixedWeir && mp.wscap > 1.0e-7 && mp.hbweir - mp.wldip < bottom + 0.0001)
+            r.stop({"RDDRE: HBWEIR/WLDIP !", "       supply not possible =< zbotdr !"});
+    }
+}
+
+void readQhTables(const SurfaceFileReader& r, SurfaceWaterSystem& sys) {
+    Simulation& sim = r.sim;
+    const int n = sys.nmper;
+    const double bottom = sys.deepestSecondaryBottom();
+    std::vector<int> imper(kMaxRows, 0), imptab(kMaxRows, 0);
+    std::vector<double> htab(kMaxRows, 0.0), qtab(kMaxRows, 0.0);
+    int rows = 0;
+    datafile::RDAINR(sim, "imper_4d", 1, n, imper, rows);
+    datafile::RDFINR(sim, "imptab", 1, kMaxQhRows, imptab, rows);
+    datafile::RDFDOR(sim, "htab", sys.altcu - 1000.0, sys.altcu + 100.0, htab, rows);
+    datafile::RDFDOR(sim, "qtab", 0.0, 500.0, qtab, rows);
+    for (int row = 0; row < rows; ++row) {
+        ManagementPeriod& mp = sys.periods[at(imper[at(row)])];
+        mp.qhLevel[at(imptab[at(row)])] = htab[at(row)] - sys.altcu;
+        mp.qhDischarge[at(imptab[at(row)])] = qtab[at(row)];
+    }
+    std::array<bool, kMaxPeriods + 1> hasTable{}, reachesZero{}, crestSet{};
+    for (int row = 0; row < rows; ++row) {
+        const int p = imper[at(row)], k = imptab[at(row)];
+        ManagementPeriod& mp = sys.periods[at(p)];
+        ++mp.qhCount;
+        hasTable[at(p)] = true;
+        if (mp.qhDischarge[at(k)] < 1.0e-6) reachesZero[at(p)] = true;
+        if (mp.qhLevel[at(k)] < bottom)
+            r.stop({"rddre - level in q-h table below bottom of ", "deepest channel of secondary system"});
+        if (!crestSet[at(p)] && mp.qhDischarge[at(k)] < 0.0001) {
+            mp.hbweir = mp.qhLevel[at(k)];
+            crestSet[at(p)] = true;
+        }
+        if (k != mp.qhCount) r.stop({"rddre: qh-table / imper - itab mismatch"});
+        if (k == 1 && std::fabs(mp.qhLevel[1] - 100.0) > 1.0e-5)
+            r.stop({"rddre: first value in htab should be altcu+100.0"});
+        if (k > 1 &&
+            (mp.qhLevel[at(k - 1)] <= mp.qhLevel[at(k)] || mp.qhDischarge[at(k - 1)] < mp.qhDischarge[at(k)]))
+            r.stop({"rddre: qh-table - no descending values"});
+    }
+    // Every period needs its own table: a period without one has no discharge relation.
+    bool everyPeriod = true;
+    for (int p = 1; p <= n; ++p) everyPeriod = everyPeriod && hasTable[at(p)];
+    if (groupCount(imper, rows) != n || !everyPeriod)
+        r.stop({"rddre: section 4d - number of periods incorrect"});
+    for (int p = 1; p <= n; ++p)
+        if (hasTable[at(p)] && !reachesZero[at(p)]) r.stop({"rddre: qqhtab not going down to zero"});
+}
+
+void readAutomaticWeirs(const SurfaceFileReader& r, const soil::SoilProfile& profile,
+                        SurfaceWaterSystem& sys) {
+    Simulation& sim = r.sim;
+    const int n = sys.nmper;
+    const double bottom = sys.deepestSecondaryBottom();
+
+    // Every period has a row here; only the automatic weirs use it (fixed and automatic weirs
+    // may alternate between periods).
+    std::array<int, kMaxPeriods> imper1{};
+    std::array<double, kMaxPeriods> dropr{}, hdepth{};
+    datafile::RDFINR(sim, "imper_4e1", 1, n, imper1, n);
+    datafile::RDFDOR(sim, "dropr", 0.0, 100.0, dropr, n);
+    datafile::RDFDOR(sim, "hdepth", -100.0, 0.0, hdepth, n);
+    for (int p = 1; p <= n; ++p) {
+        ManagementPeriod& mp = sys.periods[at(p)];
+        mp.dropr = dropr[at(p - 1)];
+        mp.hdepth = -std::fabs(hdepth[at(p - 1)]);
+        mp.hdepthNode = HDEPTHNODE(profile, mp.hdepth);
+    }
+
+    std::vector<int> imper(kMaxRows, 0), phase(kMaxRows, 0);
+    std::vector<double> wlsman(kMaxRows, 0.0), gwlcrit(kMaxRows, 0.0), hcrit(kMaxRows, 0.0),
+        vcrit(kMaxRows, 0.0);
+    int rows = 0;
+    datafile::RDAINR(sim, "imper_4e2", 1, n, imper, rows);
+    datafile::RDFINR(sim, "impphase", 1, kMaxPhases, phase, rows);
+    datafile::RDFDOR(sim, "wlsman", sys.altcu - 500.0, sys.altcu, wlsman, rows);
+    datafile::RDFDOR(sim, "gwlcrit", -500.0, 0.0, gwlcrit, rows);
+    datafile::RDFDOR(sim, "hcrit", -1000.0, 0.0, hcrit, rows);
+    datafile::RDFDOR(sim, "vcrit", 0.0, 20.0, vcrit, rows);
+    for (int row = 0; row < rows; ++row) {
+        ManagementPeriod& mp = sys.periods[at(imper[at(row)])];
+        const std::size_t k = at(phase[at(row)]);
+        mp.wlsman[k] = wlsman[at(row)] - sys.altcu;
+        mp.gwlcrit[k] = gwlcrit[at(row)];
+        mp.hcrit[k] = hcrit[at(row)];
+        mp.vcrit[k] = vcrit[at(row)];
+    }
+    std::array<std::array<bool, kMaxPhases + 1>, kMaxPeriods + 1> seen{};
+    int automatic = 0;
+    for (int p = 1; p <= n; ++p) automatic += sys.period(p).swman == kAutomaticWeir ? 1 : 0;
+    for (int row = 0; row < rows; ++row) {
+        const int p = imper[at(row)], k = phase[at(row)];
+        ManagementPeriod& mp = sys.periods[at(p)];
+        ++mp.nphase;
+        if (mp.wlsman[at(k)] < bottom)
+            r.stop(
+                {"rddre - level of automatic weir below bottom", "of deepest channel of secondary system"});
+        if (mp.swman != kAutomaticWeir) r.stop({"rddre: #4e swman - imper mismatch"});
+        if (seen[at(p)][at(k)])
+            r.stop({"rddre: #4e - phase " + std::to_string(k) + " of period " + std::to_string(p) +
+                    " given twice (impphase)"});
+        seen[at(p)][at(k)] = true;
+    }
+    bool everyAutomatic = true;
+    for (int p = 1; p <= n; ++p)
+        if (sys.period(p).swman == kAutomaticWeir && sys.period(p).nphase == 0) everyAutomatic = false;
+    if (groupCount(imper, rows) != automatic || !everyAutomatic)
+        r.stop({"rddre: #4e number of periods incorrect"});
+
+    for (int p = 1; p <= n; ++p) {
+        const ManagementPeriod& mp = sys.period(p);
+        if (mp.swman != kAutomaticWeir) continue;
+        for (int k = 1; k <= mp.nphase; ++k)
+            if (!seen[at(p)][at(k)])
+                r.stop({"rddre: #4e - phases of period " + std::to_string(p) + " must be numbered 1 .. " +
+                        std::to_string(mp.nphase) + ": phase " + std::to_string(k) +
+                        " is missing (impphase)"});
+        if (std::fabs(mp.gwlcrit[1]) > 0.01) r.stop({"RDDRE: #4e - GWLCRIT(1) must be 0."});
+        if (std::fabs(mp.vcrit[1]) > 0.01) r.stop({"RDDRE: #4e - VCRIT(1) must be 0."});
+        if (std::fabs(mp.hcrit[1]) > 0.01) r.stop({"RDDRE: #4e - HCRIT(1) must be 0."});
+        if (mp.wlsman[1] - 0.99999 < mp.hbweir) r.stop({"RDDRE: #4e - HBWEIR within 1 cm of wlsman(1)"});
+        for (int k = 1; k < mp.nphase; ++k) {
+            const auto a = at(k), b = at(k + 1);
+            if (mp.wlsman[b] < mp.wlsman[a]) r.stop({"RDDRE: #4e - WLSMAN inconsistent"});
+            if (mp.gwlcrit[a] < mp.gwlcrit[b]) r.stop({"RDDRE: #4e - GWLCRIT inconsistent"});
+            if (mp.hcrit[a] < mp.hcrit[b]) r.stop({"RDDRE: #4e - HCRIT inconsistent"});
+            if (mp.vcrit[b] < mp.vcrit[a]) r.stop({"RDDRE: #4e - VCRIT inconsistent"});
+        }
+    }
+}
+
+}  // namespace orvan::drainage

@@ -1,0 +1,34 @@
+#pragma once
+// The sections of the surface-water file that describe the management of a controlled
+// secondary system, read by RDDRE after the period table.
+#include <string>
+#include <vector>
+
+#include "drainage/surface_water_state.hpp"
+#include "soil/soil_profile.hpp"
+
+namespace orvan {
+class Simulation;
+}
+
+namespace orvan::drainage {
+
+// The active file and what the checks need to stop with their messages.
+struct SurfaceFileReader {
+    Simulation& sim;
+    int unit;
+    const std::string& fileName;
+
+    // Writes the lines to the log and the screen and stops the run.
+    [[noreturn]] void stop(const std::vector<std::string>& lines) const;
+};
+
+// swqhr = 1: the area of the subcatchment and the weir of every period.
+void readWeirFormula(const SurfaceFileReader& r, SurfaceWaterSystem& sys);
+// swqhr = 2: the q-h table of every period, and its crest.
+void readQhTables(const SurfaceFileReader& r, SurfaceWaterSystem& sys);
+// At least one automatic weir: dropr and hdepth of every period, the phases of the automatic ones.
+void readAutomaticWeirs(const SurfaceFileReader& r, const soil::SoilProfile& profile,
+                        SurfaceWaterSystem& sys);
+
+}  // namespace orvan::drainage
