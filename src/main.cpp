@@ -1,5 +1,6 @@
 // Program entry: `orvan [name]` runs the key file name.kfl (default orvan.kfl) in the
-// working directory; `orvan batch ...` runs many cases (src/batch/).
+// working directory; `orvan batch ...` runs many cases (src/batch/); `orvan check` and
+// `orvan export` are the users' tools before and after a run (src/check/, src/export/).
 #include <exception>
 #include <iostream>
 #include <string>
@@ -26,14 +27,14 @@ void usage(std::ostream& out) {
            "Options:\n"
            "  --help     this text\n"
            "  --version  version of the model and of this build\n"
-           "A key file named batch.kfl is run with `orvan ./batch`.\n"
            "Commands:\n"
            "  check      reads the case's input files without running it and reports missing files,\n"
            "             errors and names no reader uses (exit 0 the case would start, 1 only\n"
            "             unused names, 2 an error)\n"
            "  export     converts the output files of a run into CSV files (--csv) and one NetCDF\n"
            "             file (--netcdf), both without either option, in the case directory or in\n"
-           "             --out dir\n";
+           "             --out dir\n"
+           "A key file named batch.kfl, check.kfl or export.kfl is run with `orvan ./batch` and so on.\n";
 }
 
 }  // namespace

@@ -40,6 +40,7 @@ class CheckSoilProcesses : public ModelSoilProcesses {
   public:
     void resetOutputFiles(Simulation&) override {}
     void writeInitialRecords(Simulation&) override {}
+    void startSurfaceWater(Simulation&) override {}  // opens the surface-water files
 };
 
 // Lines of the log that only tell what was parsed; the report keeps the messages.
@@ -142,6 +143,9 @@ void Checker::checkSubRuns() {
     for (int irun = 1; irun <= r.NRUNS && irun <= kMaxSubRuns; ++irun) {
         boundary[static_cast<std::size_t>(irun)] =
             present(soil::bottomBoundaryFileName(key.path, key.bbcfil[irun]));
+        // Irrigation files are checked for their presence until their readers are part of the model.
+        const std::string irg(textfmt::trimRight(key.irgfil[irun]));
+        if (!irg.empty()) present(runFileName(key, irg, ".irg"));
         const std::string cal(textfmt::trimRight(key.calfil[irun]));
         if (!cal.empty() && !cal.starts_with(".CAL"))
             calendars = present(runFileName(key, cal, ".cal")) && calendars;
@@ -184,6 +188,8 @@ void Checker::checkCrops(const std::string& label) {
     const CropCalendar& cal = r.calendar;
     for (int c = 1; c <= cal.NCROP[r.IRUN]; ++c) {
         const CalendarCrop& entry = cal.crops[r.IRUN][c];
+        const std::string schedule(textfmt::trimRight(entry.scheduleFile));
+        if (!schedule.empty()) present(runFileName(r.key, schedule, ".cap"));
         const std::string name = crop::simpleCropFileName(r.key.path, entry.cropFile);
         if (!present(name)) continue;
         // The detailed crop and grass files are checked for their presence until their readers
@@ -243,7 +249,9 @@ CheckReport Checker::run() {
     }
     collectUnused();
     report_.filesRead = static_cast<int>(sim_.reader.keywordUse.size());
-    writeUnusedKeywords(sim_.io, r.logUnit, unusedKeywords(sim_.io, sim_.reader));
+    // The log gets the unused names of the report, in the warning form of a run's log.
+    for (const std::string& u : report_.unused)
+        tryWriteLine(sim_.io, r.logUnit, " WARNING from RDDATA: " + u);
     try {
         RDDTMP(sim_, GETUN(sim_.io, 10, 19));
     } catch (const Stop&) {
@@ -283,7 +291,15 @@ void printReport(std::ostream& out, const std::string& baseName, const CheckRepo
 
 int runCheckCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
     std::string baseName = "orvan";
-    if (args.size() > 1) {
+    if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
+        out << "Usage: orvan check [name]\n"
+               "  Reads the key file name.kfl (default: orvan.kfl) and every input file it names, without\n"
+               "  running the case; reports missing files, the readers' errors and the names no reader "
+               "uses.\n"
+               "  Exit status: 0 the case would start, 1 only unused names, 2 a missing file or an error.\n";
+        return kCaseStarts;
+    }
+    if (args.size() > 1 || (!args.empty() && args[0].rfind('-', 0) == 0)) {
         err << "Usage: orvan check [name]\n";
         return kCaseFails;
     }

@@ -79,6 +79,13 @@ ExportSummary exportCase(const fs::path& dir, const std::string& baseName, const
 }
 
 int runExportCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
+        out << "Usage: orvan export [--csv] [--netcdf] [--out dir] [name]\n"
+               "  Converts the output files of the run of name.kfl (default: orvan.kfl) into CSV files\n"
+               "  (--csv) and one NetCDF file (--netcdf); both without either option. They are written\n"
+               "  in the working directory, or in dir. Exit status: 0 done, 1 no output files, 2 an error.\n";
+        return 0;
+    }
     Options o;
     if (!parse(args, o, err)) return 2;
     const fs::path dir = fs::current_path();

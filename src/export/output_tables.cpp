@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <fstream>
 
+#include "run/dates.hpp"
+
 namespace orvan::exporting {
 
 namespace {
@@ -38,19 +40,9 @@ bool parseDate(const std::string& text, Date& d) {
            toInt(t.substr(b + 1), d.year) && d.month >= 1 && d.month <= 12 && d.day >= 1 && d.day <= 31;
 }
 
-bool isLeap(int y) {
-    return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
-}
-
 Date fromDayNumber(int year, int daynr) {
-    static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    Date d{year, 1, daynr};
-    for (int m = 0; m < 12; ++m) {
-        const int n = kDays[m] + (m == 1 && isLeap(year) ? 1 : 0);
-        if (d.day <= n) break;
-        d.day -= n;
-        d.month = m + 2;
-    }
+    Date d{year, 0, 0};
+    NRTODA(year, daynr, d.month, d.day);
     return d;
 }
 

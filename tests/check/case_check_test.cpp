@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <set>
 #include <sstream>
 #include <string>
 
@@ -67,6 +68,28 @@ TEST(CaseCheck, BundledExamplePassesAndWritesNoOutput) {
     EXPECT_TRUE(dir.exists(kCheckLog));
 }
 
+TEST(CaseCheck, EveryBundledExamplePasses) {
+    int examples = 0;
+    for (const auto& entry : fs::directory_iterator(fs::path(ORVAN_SOURCE_DIR) / "examples")) {
+        if (!fs::exists(entry.path() / "orvan.kfl")) continue;
+        TempDir dir;
+        fs::copy(entry.path(), dir.path(), fs::copy_options::recursive);
+        const auto files = [&] {
+            std::set<std::string> names;
+            for (const auto& f : fs::directory_iterator(dir.path())) names.insert(f.path().filename().string());
+            return names;
+        };
+        std::set<std::string> expected = files();
+        const CheckReport report = checkCase(dir.path(), "orvan");
+        EXPECT_EQ(report.status, kCaseStarts) << entry.path().filename() << "\n" << reportText(report);
+        // The check writes its log and nothing else.
+        expected.insert(kCheckLog);
+        EXPECT_EQ(files(), expected) << entry.path().filename();
+        ++examples;
+    }
+    EXPECT_GE(examples, 5);
+}
+
 TEST(CaseCheck, FindsEachFaultOfACase) {
     struct Case {
         const char* what;
@@ -109,6 +132,10 @@ TEST(CaseCheck, FindsEachFaultOfACase) {
          [](const TempDir& d) { edit(d, "free.bbc", "swbotb = 7", "swbotb = 0"); },
          kCaseFails,
          {"error in soil input of sub-run 1:", "'swbotb'"}},
+        {"a missing irrigation file",
+         [](const TempDir& d) { edit(d, "orvan.kfl", "irgfil  = ' ' ' '", "irgfil  = 'irr' 'irr'"); },
+         kCaseFails,
+         {"missing file: irr.irg\n", "1 missing, 0 errors"}},
         {"no key file",
          [](const TempDir& d) { fs::remove(d / "orvan.kfl"); },
          kCaseFails,
@@ -173,6 +200,8 @@ TEST(CaseCheck, CommandExitStatus) {
     EXPECT_NE(dir.read("check.txt").find("check of other.kfl:"), std::string::npos);
     EXPECT_EQ(run("nosuch"), 2);
     EXPECT_EQ(run("one two"), 2);
+    EXPECT_EQ(run("--help"), 0);
+    EXPECT_NE(dir.read("check.txt").find("Usage: orvan check [name]"), std::string::npos);
 }
 
 }  // namespace

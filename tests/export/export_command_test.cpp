@@ -38,6 +38,8 @@ TEST(ExportCommand, FormsDirectoriesAndExitStatus) {
 
     EXPECT_EQ(runProgram(dir.path(), "export nosuch"), 2);
     EXPECT_NE(dir.read("screen.txt").find("orvan export: no key file nosuch.kfl"), std::string::npos);
+    EXPECT_EQ(runProgram(dir.path(), "export --help"), 0);
+    EXPECT_NE(dir.read("screen.txt").find("Usage: orvan export"), std::string::npos);
     EXPECT_EQ(runProgram(dir.path(), "export --bogus"), 2);
     EXPECT_NE(dir.read("screen.txt").find("Usage: orvan export"), std::string::npos);
 }

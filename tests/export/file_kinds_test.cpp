@@ -118,6 +118,67 @@ TEST(ExportFileKinds, DrainageLevelsOfTheReport) {
     EXPECT_EQ(levels[0], "drainage_level_1=" + words(report.substr(report.find(':', at) + 1))[0]);
 }
 
+TEST(ExportFileKinds, DrainageAndSurfaceWaterFilesOfTheDitchExample) {
+    TempDir dir;
+    runExample(dir, "ditch_weir");
+    std::ostringstream told;
+    exporting::exportCase(dir.path(), "orvan", dir / "out", true, true, told);
+
+    // Two lines a day, increments and cumulative values, in one row.
+    const Csv drf = readCsv(dir.read("out/ditch_drf.csv"));
+    const std::vector<std::string> lines = dataLines(dir.read("ditch.drf"));
+    ASSERT_EQ(lines.size(), 2 * drf.rows.size());
+    const std::vector<std::string> terms = {
+        "drainage_level_1", "drainage_level_2",          "drainage_level_3", "drainage_level_4",
+        "drainage_level_5", "drainage_to_surface_water", "runoff",           "rapid_drainage"};
+    for (std::size_t i = 0; i < drf.rows.size(); ++i) {
+        const std::vector<std::string> inc = words(lines[2 * i]), cum = words(lines[2 * i + 1]);
+        ASSERT_EQ(inc.size(), 11u);
+        ASSERT_EQ(cum.size(), 11u);
+        EXPECT_EQ(inc[0], "1");
+        EXPECT_EQ(cum[0], "2");
+        EXPECT_EQ(cell(drf, i, "date"), isoOf(inc[1]));
+        EXPECT_EQ(cell(drf, i, "day [d]"), inc[2]);
+        for (std::size_t k = 0; k < terms.size(); ++k) {
+            EXPECT_EQ(cell(drf, i, terms[k] + "_increment [cm]"), inc[3 + k]) << lines[2 * i];
+            EXPECT_EQ(cell(drf, i, terms[k] + " [cm]"), cum[3 + k]) << lines[2 * i + 1];
+        }
+    }
+    EXPECT_EQ(cell(drf, drf.rows.size() - 1, "sub_run"), "2");
+
+    expectWords(dir.read("ditch.swb"), readCsv(dir.read("out/ditch_swb.csv")),
+                {"date", "day [d]", "groundwater_level [cm]", "target_level [cm]", "surface_water_level [cm]",
+                 "storage [cm]", "inflow_increment [cm]", "supply_increment [cm]", "outflow_increment [cm]",
+                 "inflow [cm]", "supply [cm]", "outflow [cm]"},
+                "swb");
+
+    // Management lines: a dash stands for no head and no air volume of a fixed weir.
+    const Csv man = readCsv(dir.read("out/ditch_man.csv"));
+    const std::vector<std::string> manLines = dataLines(dir.read("ditch.man"));
+    ASSERT_EQ(manLines.size(), man.rows.size());
+    const std::vector<std::string> order = {"date",
+                                            "day [d]",
+                                            "weir_type",
+                                            "groundwater_level [cm]",
+                                            "pressure_head_target [cm]",
+                                            "air_volume [cm]",
+                                            "target_level [cm]",
+                                            "surface_water_level [cm]",
+                                            "outflow [cm]",
+                                            "adjustments [1]",
+                                            "overflow",
+                                            "crest_level [cm]"};
+    for (std::size_t i = 0; i < manLines.size(); ++i) {
+        const std::vector<std::string> w = words(manLines[i]);
+        ASSERT_EQ(w.size(), order.size()) << manLines[i];
+        for (std::size_t k = 0; k < w.size(); ++k) {
+            std::string expected = k == 0 ? isoOf(w[k]) : w[k];
+            if (w[k] == "-" && order[k] != "overflow") expected.clear();
+            EXPECT_EQ(cell(man, i, order[k]), expected) << manLines[i] << " " << order[k];
+        }
+    }
+}
+
 TEST(ExportFileKinds, CropFileWithDetailedCropAndGrassBlocks) {
     TempDir dir;
     // One file for the whole run: a detailed crop, then grass, each after its header.

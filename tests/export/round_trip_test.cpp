@@ -1,6 +1,7 @@
 // The export of the bundled examples read back: every CSV value equals the field of the
 // fixed-column file it came from, for every file kind, with the sub-runs and a leap day.
 #include <gtest/gtest.h>
+#include <netcdf.h>
 
 #include <filesystem>
 #include <map>
@@ -121,6 +122,47 @@ TEST(ExportRoundTrip, BareSoilExampleBalanceIncrementsProfilesAndReport) {
             EXPECT_EQ(first["water/out/interception"], words(l.substr(l.rfind(':') + 1))[0]);
             break;
         }
+}
+
+TEST(ExportRoundTrip, FilesOfTheirOwnPerSubRun) {
+    TempDir dir;
+    fs::copy(fs::path(ORVAN_SOURCE_DIR) / "examples" / "bare_soil", dir.path(), fs::copy_options::recursive);
+    std::string key = dir.read("orvan.kfl");
+    for (const auto& [from, to] : {std::pair<std::string, std::string>{"sw1fil  = 1", "sw1fil  = 0"},
+                                   {"outfil  = 'bare' 'bare'", "outfil  = 'y16' 'y17'  "}}) {
+        ASSERT_NE(key.find(from), std::string::npos) << from;
+        key.replace(key.find(from), from.size(), to);
+    }
+    dir.write("orvan.kfl", key);
+    ASSERT_EQ(runProgram(dir.path()), 0) << dir.read("screen.txt");
+    std::ostringstream told;
+    const exporting::ExportSummary s =
+        exporting::exportCase(dir.path(), "orvan", dir / "out", true, true, told);
+    EXPECT_EQ(s.filesRead, 8);
+    for (const auto& [file, subRun] : {std::pair<std::string, std::string>{"y16", "1"}, {"y17", "2"}}) {
+        const Csv wba = readCsv(dir.read("out/" + file + "_wba.csv"));
+        ASSERT_FALSE(wba.rows.empty());
+        for (const auto& row : wba.rows) EXPECT_EQ(row[1], subRun) << file;
+        EXPECT_EQ(wba.rows.front()[0].substr(0, 4), file == "y16" ? "2016" : "2017");
+        const Csv bal = readCsv(dir.read("out/" + file + "_bal.csv"));
+        for (const auto& row : bal.rows) EXPECT_EQ(row[0], subRun) << file;
+    }
+    // The NetCDF file holds both sub-runs in one time series.
+    const std::size_t rows16 = readCsv(dir.read("out/y16_wba.csv")).rows.size();
+    const std::size_t rows17 = readCsv(dir.read("out/y17_wba.csv")).rows.size();
+    int id = -1, group = -1, dim = -1, var = -1;
+    ASSERT_EQ(nc_open((dir / "out" / "orvan.nc").c_str(), NC_NOWRITE, &id), NC_NOERR);
+    ASSERT_EQ(nc_inq_grp_ncid(id, "wba", &group), NC_NOERR);
+    ASSERT_EQ(nc_inq_dimid(group, "time", &dim), NC_NOERR);
+    std::size_t times = 0;
+    nc_inq_dimlen(group, dim, &times);
+    EXPECT_EQ(times, rows16 + rows17);
+    ASSERT_EQ(nc_inq_varid(group, "sub_run", &var), NC_NOERR);
+    std::vector<int> subRuns(times);
+    nc_get_var_int(group, var, subRuns.data());
+    EXPECT_EQ(subRuns[rows16 - 1], 1);
+    EXPECT_EQ(subRuns[rows16], 2);
+    nc_close(id);
 }
 
 TEST(ExportRoundTrip, SoilHeatExampleTemperatureProfileInLongForm) {
