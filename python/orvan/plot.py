@@ -95,7 +95,8 @@ def continuous_sums(out: Outputs, df: pd.DataFrame, columns: Sequence[str]) -> p
 
 def water_balance(source, *, ax=None, path: Optional[PathLike] = None) -> Figure:
     """The cumulative water balance over time (cm): water in with rain and irrigation, out by
-    transpiration, evaporation, runoff, drainage and the bottom, and the change of storage."""
+    interception, transpiration, evaporation, runoff, drainage and the bottom, and the change of
+    storage. Terms that stay 0 all the run (irrigation, runoff, ...) are left out."""
     out = _outputs(source)
     wba = out["wba"]
     terms = ["rain_gross", "rain_net", "irrigation_gross", "irrigation_net", "runoff",
@@ -104,6 +105,7 @@ def water_balance(source, *, ax=None, path: Optional[PathLike] = None) -> Figure
     df = continuous_sums(out, wba, terms)
     lines = [
         ("rain and irrigation (net)", df["rain_net"] + df["irrigation_net"], "tab:blue", "-"),
+        ("of which irrigation (net)", df["irrigation_net"], "tab:blue", ":"),
         ("interception", (df["rain_gross"] - df["rain_net"]) + (df["irrigation_gross"] - df["irrigation_net"]),
          "tab:cyan", "-"),
         ("actual transpiration", df["transpiration_actual"], "tab:green", "-"),

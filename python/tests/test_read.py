@@ -35,6 +35,15 @@ SBA = ["day", "solute_top", "decomposition", "root_uptake", "amount_profile", "a
        "drainage", "rapid_drainage", "amount_aquifer", "surface_water_flux", "balance_error"]
 CROP = ["day", "day_of_crop", "development_stage", "leaf_area_index", "crop_factor_or_height", "rooting_depth",
         "relative_transpiration", "relative_yield"]
+DETAILED = ["day", "day_of_crop", "development_stage", "leaf_area_index", "crop_factor_or_height", "rooting_depth",
+            "relative_transpiration", "relative_transpiration_crt1", "potential_total_dry_matter", "total_dry_matter",
+            "potential_storage_organs", "storage_organs"]
+DRAINED = ["drainage_level_1", "drainage_level_2", "drainage_level_3", "drainage_level_4", "drainage_level_5",
+           "drainage_to_surface_water", "runoff", "rapid_drainage"]
+SWB = ["day", "groundwater_level", "target_level", "surface_water_level", "storage", "inflow_increment",
+       "supply_increment", "outflow_increment", "inflow", "supply", "outflow"]
+MAN = ["day", "weir_type", "groundwater_level", "pressure_head_target", "air_volume", "target_level",
+       "surface_water_level", "outflow", "adjustments", "overflow", "crest_level"]
 
 
 def rows_wba(t, depths):
@@ -64,28 +73,69 @@ def rows_crop(t, depths):
     return [dict(date=day(t[0]), **dict(zip(CROP, map(float, t[1:9]))))]
 
 
+def rows_detailed(t, depths):
+    return [dict(date=day(t[0]), **dict(zip(DETAILED, map(float, t[1:13]))))]
+
+
 def rows_ate(t, depths):
     date = pd.Timestamp(int(t[0]), 1, 1) + pd.Timedelta(days=int(t[1]) - 1)
     return [dict(date=date, day_count=float(t[2]), compartment=k + 1, depth=depths[k],
                  soil_temperature=num(x, "-99.9")) for k, x in enumerate(t[4:])]
 
 
-# (id, example, key-file edits, kind, file names, the frame's columns, rows of a data line)
+def rows_air(t, depths):
+    date = pd.Timestamp(int(t[1]), 1, 1) + pd.Timedelta(days=int(t[2]) - 1)
+    return [dict(date=date, day_count=float(t[3]), irrigation_depth=float(t[4]),
+                 irrigation_concentration=float(t[5]))]
+
+
+def rows_sc(t, depths):
+    return [dict(date=day(t[1]), day_of_crop=float(t[2]), irrigation_depth=float(t[3]))]
+
+
+def rows_drf(t, depths):
+    # Line 1 holds the increments of the day, line 2 the cumulative values: one row.
+    names = [n + "_increment" for n in DRAINED] if t[0] == "1" else DRAINED
+    return [dict(date=day(t[1]), day=float(t[2]), **dict(zip(names, map(float, t[3:11]))))]
+
+
+def rows_swb(t, depths):
+    return [dict(date=day(t[0]), **dict(zip(SWB, map(float, t[1:12]))))]
+
+
+def rows_man(t, depths):
+    values = [float(t[1]), t[2]] + [num(x, "-") for x in t[3:10]] + [t[10], float(t[11])]
+    return [dict(date=day(t[0]), **dict(zip(MAN, values)))]
+
+
+EXTERNAL = [(r"^swate *= *0", "swate = 1\natenam = 'ext'")]
+
+# (id, example, key-file edits, kind, files with the columns their rows get from the file name,
+#  the frame's columns, rows of a data line)
 KINDS = [
-    ("wba", "bare_soil", [], "wba", ["bare.wba"], ["date", "sub_run"] + WBA, rows_wba),
-    ("inc", "bare_soil", [], "inc", ["bare.inc"], ["date", "sub_run"] + INC, rows_inc),
-    ("vap", "bare_soil", [], "vap", ["bare.vap"], ["date", "sub_run", "depth"] + VAP, rows_vap),
-    ("wba per sub-run", "bare_soil",
-     [(r"^sw1fil *= *1", "sw1fil = 0"), (r"^outfil *= *'bare' 'bare'", "outfil = 'y16' 'y17'")],
-     "wba", ["y16.wba", "y17.wba"], ["date", "sub_run"] + WBA, rows_wba),
-    ("tep", "soil_heat", [], "tep", ["heat.tep"],
+    ("wba", "bare_soil", [], "wba", [("bare.wba", {})], ["date", "sub_run"] + WBA, rows_wba),
+    ("inc", "bare_soil", [], "inc", [("bare.inc", {})], ["date", "sub_run"] + INC, rows_inc),
+    ("vap", "bare_soil", [], "vap", [("bare.vap", {})], ["date", "sub_run", "depth"] + VAP, rows_vap),
+    ("wba per sub-run", "fixed_irrigation", [], "wba",
+     [("irr2016.wba", {"sub_run": 1}), ("irr2017.wba", {"sub_run": 2})], ["date", "sub_run"] + WBA, rows_wba),
+    ("tep", "soil_heat", [], "tep", [("heat.tep", {})],
      ["date", "sub_run", "compartment", "depth", "day", "soil_temperature"], rows_tep),
-    ("ate", "soil_heat", [(r"^swate *= *0", "swate = 1\natenam = 'ext'")], "ate", ["ext.ate"],
+    ("ate", "soil_heat", EXTERNAL, "ate", [("ext.ate", {})],
      ["date", "sub_run", "initial", "compartment", "depth", "day_count", "air_temperature", "soil_temperature"],
      rows_ate),
-    ("sba", "solute_tracer", [], "sba", ["tracer.sba"], ["date", "sub_run"] + SBA, rows_sba),
-    ("crop", "simple_crop", [], "crop", ["field.cr1", "field.cr2"], ["date", "sub_run", "crop"] + CROP,
-     rows_crop),
+    ("air", "fixed_irrigation", [(r"^swair *= *0", "swair = 1\nairnam = 'irr'")], "air", [("irr.air", {})],
+     ["date", "sub_run", "day_count", "irrigation_depth", "irrigation_concentration"], rows_air),
+    ("sba", "solute_tracer", [], "sba", [("tracer.sba", {})], ["date", "sub_run"] + SBA, rows_sba),
+    ("simple crops", "simple_crop", [], "crop", [("field.cr1", {"crop": 1}), ("field.cr2", {"crop": 2})],
+     ["date", "sub_run", "crop"] + CROP, rows_crop),
+    ("detailed crop", "detailed_crop", [], "crop", [("field.cr1", {"crop": 1})],
+     ["date", "sub_run", "crop"] + DETAILED, rows_detailed),
+    ("sc", "scheduled_irrigation", [], "sc", [("field.sc1", {"crop": 1})],
+     ["date", "sub_run", "crop", "day_of_crop", "irrigation_depth"], rows_sc),
+    ("drf", "ditch_weir", [], "drf", [("ditch.drf", {})],
+     ["date", "sub_run", "day"] + [n + "_increment" for n in DRAINED] + DRAINED, rows_drf),
+    ("swb", "ditch_weir", [], "swb", [("ditch.swb", {})], ["date", "sub_run"] + SWB, rows_swb),
+    ("man", "ditch_weir", [], "man", [("ditch.man", {})], ["date", "sub_run"] + MAN, rows_man),
 ]
 
 
@@ -96,19 +146,20 @@ def test_every_field_of_a_file_kind_is_read(example, name, edits, kind, files, c
     out = orvan.read(directory)
     df = out[kind]
     assert list(df.columns) == columns
-    assert [Path(f).name for f in df.attrs["files"]] == files
+    assert [Path(f).name for f in df.attrs["files"]] == [f for f, _ in files]
     assert df["date"].dtype == "datetime64[ns]"
     assert set(df.attrs["units"]) >= set(columns) - {"date", "sub_run", "crop", "initial", "compartment"}
     # Every row against the words of the data lines, file after file.
     expected = []
-    for number, file in enumerate(files, start=1):
+    for file, extra in files:
         for tokens in data_tokens(directory / file):
             for row in rows(tokens, out.depths):
-                if kind == "crop":
-                    row["crop"] = number
-                if len(files) > 1 and kind != "crop":
-                    row["sub_run"] = number
-                expected.append(row)
+                row.update(extra)
+                if kind == "drf" and expected and expected[-1]["date"] == row["date"]:
+                    expected[-1].update(row)
+                else:
+                    expected.append(row)
+    assert expected, "no data lines"
     expected = pd.DataFrame(expected)
     got = df[list(expected.columns)].reset_index(drop=True)
     pd.testing.assert_frame_equal(got, expected, check_dtype=False, rtol=1e-12)
@@ -124,6 +175,7 @@ def test_units_and_whole_numbers(example):
         assert out[kind].attrs["units"][column] == unit, (kind, column)
     assert out["wba"]["day"].dtype == np.int64
     assert out["vap"]["water_content"].dtype == np.float64
+    assert out["vap"]["soil_temperature"].notna().all()  # with soil heat
 
 
 def test_sub_runs_of_one_set_of_files_follow_the_dates(example):
@@ -153,31 +205,6 @@ def test_the_balance_report_of_each_sub_run(example):
         assert rows["sub_run"].tolist() == [1, 2]
     first = bal[bal["sub_run"] == 1].iloc[0]
     assert (first["period_start"], first["period_end"]) == (pd.Timestamp(2016, 1, 1), pd.Timestamp(2016, 12, 31))
-
-
-def test_text_columns_missing_values_and_numbered_files(example):
-    directory = example("bare_soil")
-    orvan.run(directory, check=True)
-    # A weir-management file and scheduled-irrigation files of two crops, written by hand.
-    date = " 10/01/2016  10"
-    (directory / "bare.man").write_text(
-        "* Surface water management:\n"
-        f"{date}    a  {-80:7.1f}{-120:7.1f}{12.5:7.1f}{-100:7.1f}{-101:7.1f}{0.4:7.1f}{2:7d}      o{-95:7.1f}\n"
-        f"{date}    f  {-80:7.1f}     -      - {-100:7.1f}{-101:7.1f}{-0.2:7.1f}{0:7d}      -{-95:7.1f}\n")
-    for crop, depth in [(1, 25), (2, 30)]:
-        (directory / f"bare.sc{crop}").write_text(
-            "*OUTNAM   DATE       ID DEPTH*\n" + f"{'bare':<8}{29:3d}/02/2016{40:4d}{depth:6d}\n")
-    out = orvan.read(directory)
-    man = out["man"]
-    assert man["weir_type"].tolist() == ["a", "f"]
-    assert man["overflow"].tolist() == ["o", "-"]
-    assert man["pressure_head_target"].tolist()[0] == -120.0 and np.isnan(man["pressure_head_target"][1])
-    assert man["outflow"].tolist() == [0.4, -0.2]
-    sc = out["sc"]
-    assert list(sc.columns) == ["date", "sub_run", "crop", "day_of_crop", "irrigation_depth"]
-    assert sc["crop"].tolist() == [1, 2] and sc["irrigation_depth"].tolist() == [25, 30]
-    assert sc["irrigation_depth"].dtype == np.int64
-    assert sc["date"].tolist() == [pd.Timestamp(2016, 2, 29)] * 2
 
 
 def test_profiles_as_an_xarray_dataset(example):

@@ -42,20 +42,23 @@ def test_in_process_run_writes_the_files_of_the_program(example, name):
     # The result lists every file the run wrote, the log first and the marker last.
     assert sorted(p.name for p in result.files) == sorted(expected)
     assert all(p.parent == in_process for p in result.files)
-    assert result.files[0].name == "orvan.log" and result.files[-1].name == "orvan.oke"
+    assert result.files[0].name == "orvan.log" and result.files[-1] == result.file("orvan.oke")
     assert result.message == "" and result.messages == []
     assert result.simulated_days > 0 and result.time_steps >= result.simulated_days
     assert abs(result.balance_error) < 0.01
 
 
-# (case, input edits, outcome, exit status, first message, a line of the messages)
+# (case, input edits, outcome, exit status, first message, a line of the messages, blanks as one)
 FAILURES = [
+    ("reader check", [("topsoil.sol", r"^cofgen6 = 1\.7", "cofgen6 = 1.0")], "stopped", 2,
+     "Fatal error in file: topsoil.sol : cofgen6 (n) should be greater than 1",
+     "Fatal error in file: topsoil.sol : cofgen6 (n) should be greater than 1"),
     ("missing parameter", [("topsoil.sol", r"^cofgen3 =", "cofgenx =")], "stopped", 2,
      "RDDATA: Variable name not in data file (COFGEN3)", "into DOUBLE PRECISION variable COFGEN3"),
     ("value out of range", [("orvan.kfl", r"^lat *= *52\.1", "lat = 152.1")], "stopped", 2,
-     "RDSDOR: Range error of identifier 'lat'", "value =  152.10    , range = [ -60.000    ,  60.000    ]"),
+     "RDSDOR: Range error of identifier 'lat'", "value = 152.10 , range = [ -60.000 , 60.000 ]"),
     ("missing weather file", [("orvan.kfl", r"^metfil *= *'real'", "metfil = 'none'")], "stopped", 2,
-     "ERROR in FOPENG: File does not exist", "File name        =    none.016"),
+     "ERROR in FOPENG: File does not exist", "File name = none.016"),
     ("too many steps in a day", [("bare.pfd", r"^msteps *= *10000", "msteps = 3")], "interrupted", 1,
      "TIMER 9999: Nr of tsteps for 1day (MSteps given in .PFD) is exceeded",
      "TIMER 9999: Nr of tsteps for 1day (MSteps given in .PFD) is exceeded"),
@@ -68,7 +71,7 @@ def test_a_run_that_does_not_complete_reports_why(example, case, edits, outcome,
     result = orvan.run(directory)
     assert (result.outcome, result.exit_status, result.ok) == (outcome, status, False)
     assert result.message == message
-    assert line in result.messages
+    assert line in [" ".join(m.split()) for m in result.messages]
     assert not (directory / "orvan.oke").exists()
     assert directory / "orvan.log" in result.files
     # With check=True the same run raises, carrying its result.
@@ -82,7 +85,7 @@ def test_a_missing_key_file_stops_and_a_missing_directory_raises(example, tmp_pa
     directory = example("bare_soil")
     result = orvan.run(directory, name="wet")
     assert (result.outcome, result.exit_status) == ("stopped", 2)
-    assert "File name        =    wet.kfl" in result.messages
+    assert "File name = wet.kfl" in [" ".join(m.split()) for m in result.messages]
     with pytest.raises(FileNotFoundError):
         orvan.run(tmp_path / "nowhere")
 
