@@ -6,7 +6,6 @@
 #include <pybind11/stl.h>
 #include <pybind11/stl/filesystem.h>
 
-#include <cerrno>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -36,7 +35,6 @@ bool parseNumber(const std::string& text, double& value) {
     if (text.empty()) return false;
     const char* begin = text.c_str();
     char* end = nullptr;
-    errno = 0;
     value = std::strtod(begin, &end);
     if (end == begin) return false;
     if (*end == '\0') return true;
