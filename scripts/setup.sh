@@ -3,6 +3,9 @@
 set -euo pipefail
 # pkg-config finds the NetCDF C library (libnetcdf-dev) of the export; netcdf-bin gives ncdump.
 packages=(cmake g++ make pkg-config libgtest-dev libgmock-dev libnetcdf-dev netcdf-bin)
+# The Python package (ORVAN_PYTHON=ON) and its tests, for the system Python 3.
+packages+=(python3 python3-dev pybind11-dev python3-pybind11 python3-pytest python3-numpy python3-pandas
+  python3-matplotlib python3-xarray)
 [ "${ORVAN_BENCH:-0}" = 1 ] && packages+=(libbenchmark-dev)
 missing=()
 for p in "${packages[@]}"; do

@@ -273,6 +273,7 @@ void FOPENG(IoState& io, int unit, const std::string& name, const std::string& s
     }
     if (!file->stream.is_open()) openFailure(io, args, "system error while trying to open file", errno);
     file->canonical = canonicalOf(path);
+    if (isNew) io.createdFiles.push_back(path);
     io.units[static_cast<std::size_t>(unit)] = std::move(file);
 }
 
