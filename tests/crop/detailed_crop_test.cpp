@@ -243,7 +243,7 @@ TEST(DetailedCrop, CropOfAWholeYearFillsEveryClassAndDay) {
         EXPECT_EQ(run.sim.run.CROPSTATUS, 2);
         EXPECT_EQ(run.state().leaves.NLC(), crop::kMaxLeafClasses);
     }
-    EXPECT_EQ(run.sim.crop.potential.lastDay[1], 366);
+    EXPECT_EQ(run.sim.crop.potential.PWTOTAL.lastDay(1), 366);
     const auto out = cropLines(run);
     ASSERT_EQ(out.size(), 1u);  // the last day
     EXPECT_EQ(out[0][kDaycrop], "366");
@@ -280,7 +280,7 @@ TEST(DetailedCrop, ActualDaysBeyondThePotentialPassShowItsLastDay) {
     run.crop(1, DetailedCropLines{});
     run.start(1, 122, 1);
     for (int d = 0; d < 60; ++d) run.day(CropWeather{20e6, 10.0, 20.0});
-    const double first40 = run.sim.crop.potential.PWTOTAL[1][40];
+    const double first40 = run.sim.crop.potential.PWTOTAL.at(1, 40);
     run.start(1, 122, 1);
     for (int d = 0; d < 30; ++d) run.day(CropWeather{10e6, 10.0, 20.0});
     const double second30 = run.state().WTOTAL;
@@ -316,9 +316,8 @@ TEST(DetailedCrop, OutputLinesInFixedColumns) {
     s.CRT1 = 1.0;
     s.WTOTAL = 123456.4;
     s.WSTORE = 9999999.0;
-    p.lastDay[1] = 9;
-    p.PWTOTAL[1][9] = 12345.5;
-    p.PWSOPOT[1][9] = 0.4;
+    p.PWTOTAL.store(1, 9, 12345.5);
+    p.PWSOPOT.store(1, 9, 0.4);
     r.FLOUTPUT = 1;
     crop::CROPD(kIntegrate, run.sim);
     crop::closeCropOutput(run.sim, false);
