@@ -72,6 +72,14 @@ void CropFileReader::rootWaterUptake(CropParameters& c) const {
     normaliseRootDensity(sim, unit, fileName, c.rdctb);
 }
 
+void CropFileReader::rootWaterUptakeAndDepths(CropParameters& c, double& rdi, double& rri,
+                                              double& rdc) const {
+    rootWaterUptake(c);
+    rdi = real("rdi", 0.0, 1000.0);
+    rri = real("rri", 0.0, 100.0);
+    rdc = real("rdc", 0.0, 1000.0);
+}
+
 std::string numberText(double v) {
     std::ostringstream text;
     text << v;

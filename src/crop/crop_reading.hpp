@@ -42,6 +42,9 @@ struct CropFileReader {
     // hlim3h, hlim3l, hlim4 (checked in order), rsc, adcrh, adcrl (adcrl <= adcrh), ecmax,
     // ecslop, cofab, and the root density rdctb (normalised).
     void rootWaterUptake(CropParameters& c) const;
+    // The same followed by the rooting depths the detailed crop and grass end with: the initial
+    // depth rdi, its largest daily increase rri and the crop's maximum depth rdc.
+    void rootWaterUptakeAndDepths(CropParameters& c, double& rdi, double& rri, double& rdc) const;
 };
 
 // A value as the stop messages show it.

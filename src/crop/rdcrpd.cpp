@@ -59,10 +59,7 @@ void RDCRPD(Simulation& sim, const std::string& fileName, DetailedCropData& d, C
     d.perdl = read.real("perdl", 0.0, 3.0);
     d.rdrrtb = read.fractions("rdrrtb", 0.0, 3.0);
     d.rdrstb = read.fractions("rdrstb", 0.0, 3.0);
-    read.rootWaterUptake(c);
-    d.rdi = read.real("rdi", 0.0, 1000.0);
-    d.rri = read.real("rri", 0.0, 100.0);
-    d.rdc = read.real("rdc", 0.0, 1000.0);
+    read.rootWaterUptakeAndDepths(c, d.rdi, d.rri, d.rdc);
 
     closeUnit(sim.io, unit);
 }
