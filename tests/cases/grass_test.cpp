@@ -4,47 +4,19 @@
 // rooting depth within its limit).
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <iostream>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include "support/temp_dir.hpp"
+#include "support/program_case.hpp"
 
-namespace fs = std::filesystem;
+using orvan::testing::copyExample;
+using orvan::testing::replaceLine;
+using orvan::testing::runOrvan;
+using orvan::testing::textLines;
 
 namespace {
-
-int runOrvan(const fs::path& dir) {
-    std::string cmd = "cd '" + dir.string() + "' && '" ORVAN_BINARY "' > screen.txt 2>&1";
-    int status = std::system(cmd.c_str());
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-std::vector<std::string> lines(const std::string& text) {
-    std::vector<std::string> out;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        out.push_back(line);
-    }
-    return out;
-}
-
-void replaceLine(orvan::testing::TempDir& dir, const std::string& file, const std::string& start,
-                 const std::string& with) {
-    std::string text = dir.read(file);
-    const auto at = text.find(start);
-    ASSERT_NE(at, std::string::npos) << start;
-    text.replace(at, text.find('\n', at) - at, with);
-    dir.write(file, text);
-}
-
-void copyExample(orvan::testing::TempDir& dir) {
-    fs::copy(fs::path(ORVAN_SOURCE_DIR) / "examples" / "grass", dir.path(), fs::copy_options::recursive);
-}
 
 // A data line of the grass crop file in its fixed columns.
 struct GrassLine {
@@ -59,7 +31,7 @@ struct GrassLine {
 
 std::vector<GrassLine> grassLines(const std::string& text) {
     std::vector<GrassLine> out;
-    for (const std::string& line : lines(text)) {
+    for (const std::string& line : textLines(text)) {
         if (line.starts_with("*") || line.size() < 57) continue;
         GrassLine g;
         g.date = line.substr(0, 11);
@@ -79,10 +51,10 @@ std::vector<GrassLine> grassLines(const std::string& text) {
 
 TEST(GrassCase, BundledExampleMowsTheFieldInBothYears) {
     orvan::testing::TempDir dir;
-    copyExample(dir);
+    copyExample(dir, "grass");
     ASSERT_EQ(runOrvan(dir.path()), 0) << dir.read("screen.txt");
     const std::string text = dir.read("field.cr1");
-    const std::vector<std::string> all = lines(text);
+    const std::vector<std::string> all = textLines(text);
     ASSERT_GT(all.size(), 3u);
     EXPECT_EQ(all[0], "*DATE       DAY ID LAI  RD  CRT0 PSTDM STDM  PHADM HADM *");
     // One file for both years: one header, then the lines of each year's sward.
@@ -105,7 +77,7 @@ TEST(GrassCase, BundledExampleMowsTheFieldInBothYears) {
 
 TEST(GrassCase, WetSoilGrowsAndMowsThePotentialSward) {
     orvan::testing::TempDir dir;
-    copyExample(dir);
+    copyExample(dir, "grass");
     // 2016 alone, a line every day; groundwater 50 cm below the surface all year and no uptake
     // stress on the wet side: the sward transpires its potential.
     dir.write("wet.bbc", "swbotb = 1\ndd_bbc1 = 1 31\nmm_bbc1 = 1 12\ngwlevel = -50.0 -50.0\n");

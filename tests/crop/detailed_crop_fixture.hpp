@@ -3,12 +3,14 @@
 // main loop drives it, in a run directory of its own: the crop data file built from (keyword,
 // value) lines (a potato by default), one calendar entry per crop, the log open, the day's
 // weather set by the test.
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "crop/detailed_crop.hpp"
 #include "run/key_file_fixture.hpp"
+#include "run/stop.hpp"
 #include "run/task.hpp"
 
 namespace orvan::testing {
@@ -165,5 +167,15 @@ struct DetailedCropRun : KeyFileRun {
     int kind;
     int files = 0;
 };
+
+// The message of the stop of `days`, empty when the crop does not stop.
+inline std::string stopMessage(const std::function<void()>& days) {
+    try {
+        days();
+    } catch (const Stop& stop) {
+        return stop.what();
+    }
+    return "";
+}
 
 }  // namespace orvan::testing

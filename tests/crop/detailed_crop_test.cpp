@@ -22,6 +22,7 @@ using namespace orvan;
 using orvan::testing::CropWeather;
 using orvan::testing::DetailedCropLines;
 using orvan::testing::DetailedCropRun;
+using orvan::testing::stopMessage;
 
 namespace {
 
@@ -59,14 +60,6 @@ std::vector<std::vector<std::string>> cropLines(DetailedCropRun& run) {
 constexpr std::size_t kDaycrop = 2, kCpwdm = 9, kCwdm = 10, kCpwso = 11, kCwso = 12;
 
 // The message of the stop of `days`, empty when the crop does not stop.
-std::string stopMessage(const std::function<void()>& days) {
-    try {
-        days();
-    } catch (const Stop& stop) {
-        return stop.what();
-    }
-    return "";
-}
 
 }  // namespace
 

@@ -21,6 +21,7 @@ using namespace orvan;
 using orvan::testing::CropWeather;
 using orvan::testing::GrassLines;
 using orvan::testing::GrassRun;
+using orvan::testing::stopMessage;
 
 namespace {
 
@@ -55,15 +56,6 @@ void setSward(GrassRun& run, double leaves, double stems, double deadLeaves, dou
     s.WDSTEM = deadStems;
     s.STDM = leaves + stems + deadLeaves + deadStems;
     run.sim.run.LAI = s.LEAFAREA + 0.0004 * stems;
-}
-
-std::string stopMessage(const std::function<void()>& days) {
-    try {
-        days();
-    } catch (const Stop& stop) {
-        return stop.what();
-    }
-    return "";
 }
 
 }  // namespace
