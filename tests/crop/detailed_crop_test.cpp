@@ -59,8 +59,6 @@ std::vector<std::vector<std::string>> cropLines(DetailedCropRun& run) {
 
 constexpr std::size_t kDaycrop = 2, kCpwdm = 9, kCwdm = 10, kCpwso = 11, kCwso = 12;
 
-// The message of the stop of `days`, empty when the crop does not stop.
-
 }  // namespace
 
 TEST(DetailedCrop, StartsFromItsInitialWeightAndRootsDownToItsLimit) {

@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -15,7 +14,6 @@
 #include "crop/crop_growth.hpp"
 #include "crop/crop_output.hpp"
 #include "grass_fixture.hpp"
-#include "run/stop.hpp"
 
 using namespace orvan;
 using orvan::testing::CropWeather;
