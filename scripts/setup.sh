@@ -9,7 +9,8 @@ packages+=(python3 python3-dev pybind11-dev python3-pybind11 python3-pytest pyth
 [ "${ORVAN_BENCH:-0}" = 1 ] && packages+=(libbenchmark-dev)
 missing=()
 for p in "${packages[@]}"; do
-  dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")
+  # A package removed with its configuration kept is not installed, although `dpkg -s` knows it.
+  [ "$(dpkg-query -W -f='${Status}' "$p" 2>/dev/null)" = "install ok installed" ] || missing+=("$p")
 done
 if [ ${#missing[@]} -gt 0 ]; then
   echo "Installing: ${missing[*]}"
