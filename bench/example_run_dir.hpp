@@ -34,7 +34,7 @@ class ExampleRunDir {
                 const auto open = line.find('\'');
                 const auto close = open == std::string::npos ? open : line.find('\'', open + 1);
                 if (line.starts_with(list) && close != std::string::npos &&
-                    line.find("1*") == std::string::npos) {
+                    line.rfind('*', open) == std::string::npos) {
                     // A one-element list is written with a repeat count.
                     line = line.substr(0, open) + "1*" + line.substr(open, close + 1 - open);
                 }

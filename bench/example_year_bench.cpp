@@ -103,6 +103,11 @@ void BM_DetailedCropExampleYear(benchmark::State& state) {
 }
 BENCHMARK(BM_DetailedCropExampleYear)->Unit(benchmark::kMillisecond);
 
+void BM_GrassExampleYear(benchmark::State& state) {
+    runExampleYear(state, "grass", "", -1);
+}
+BENCHMARK(BM_GrassExampleYear)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 namespace {

@@ -1,11 +1,14 @@
 // Program entry: `orvan [name]` runs the key file name.kfl (default orvan.kfl) in the
-// working directory; `orvan batch ...` runs many cases (src/batch/).
+// working directory; `orvan batch ...` runs many cases (src/batch/); `orvan check` and
+// `orvan export` are the users' tools before and after a run (src/check/, src/export/).
 #include <exception>
 #include <iostream>
 #include <string>
 #include <vector>
 
 #include "batch/batch_main.hpp"
+#include "check/case_check.hpp"
+#include "export/export_command.hpp"
 #include "run/model_routines.hpp"
 #include "run/run_state.hpp"
 #include "run/simulation.hpp"
@@ -16,19 +19,40 @@ namespace {
 void usage(std::ostream& out) {
     out << "Usage: orvan [name]\n"
            "       orvan batch [options] LIST   (many runs; orvan batch --help)\n"
+           "       orvan check [name]\n"
+           "       orvan export [--csv] [--netcdf] [--out dir] [name]\n"
            "  Runs the key file name.kfl (default: orvan.kfl) in the working directory.\n"
            "  Messages go to orvan.log; orvan.oke is written when the run ends normally.\n"
            "  Exit status: 0 normal end, 1 simulation interrupted (see orvan.log), 2 stopped on an error.\n"
            "Options:\n"
            "  --help     this text\n"
            "  --version  version of the model and of this build\n"
-           "A key file named batch.kfl is run with `orvan ./batch`.\n";
+           "Commands:\n"
+           "  check      reads the case's input files without running it and reports missing files,\n"
+           "             errors and names no reader uses (exit 0 the case would start, 1 only\n"
+           "             unused names, 2 an error)\n"
+           "  export     converts the output files of a run into CSV files (--csv) and one NetCDF\n"
+           "             file (--netcdf), both without either option, in the case directory or in\n"
+           "             --out dir\n"
+           "A key file named batch.kfl, check.kfl or export.kfl is run with `orvan ./batch` and so on.\n";
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
     std::string baseName = "orvan";
+    // The users' tools, as sub-commands ahead of a run's name.
+    if (argc > 1 && (std::string(argv[1]) == "check" || std::string(argv[1]) == "export")) {
+        const std::vector<std::string> args(argv + 2, argv + argc);
+        try {
+            if (std::string(argv[1]) == "check")
+                return orvan::check::runCheckCommand(args, std::cout, std::cerr);
+            return orvan::exporting::runExportCommand(args, std::cout, std::cerr);
+        } catch (const std::exception& e) {
+            std::cerr << " orvan " << argv[1] << " stopped: " << e.what() << "\n";
+            return 2;
+        }
+    }
     if (argc > 1) {
         std::string arg = argv[1];
         if (arg == "--help" || arg == "-h") {

@@ -1,5 +1,6 @@
 #include "batch/case_run.hpp"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <exception>
@@ -68,13 +69,68 @@ std::string oneLine(const std::string& text) {
     return out;
 }
 
-// The first fatal or error record of the registry: "ROUTINE code: summary".
-std::string firstRegisteredError(const ErrorRegistry& errors) {
+// The fatal and error records of the registry: "ROUTINE code: summary".
+std::vector<std::string> registeredErrors(const ErrorRegistry& errors) {
+    std::vector<std::string> all;
     for (const ErrorRecord& r : errors.records()) {
         if (r.severity < kError) continue;
-        return oneLine(r.source) + " " + std::to_string(r.code) + ": " + oneLine(r.summary);
+        all.push_back(oneLine(r.source) + " " + std::to_string(r.code) + ": " + oneLine(r.summary));
     }
-    return "simulation interrupted (see orvan.log)";
+    return all;
+}
+
+std::string firstRegisteredError(const ErrorRegistry& errors) {
+    const std::vector<std::string> all = registeredErrors(errors);
+    return all.empty() ? "simulation interrupted (see orvan.log)" : all.front();
+}
+
+std::vector<std::string> logLines(const Simulation& sim) {
+    std::ifstream log(sim.resolve("orvan.log"));
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(log, line);) lines.push_back(line);
+    return lines;
+}
+
+// The non-blank lines of a text, without leading and trailing blanks.
+std::vector<std::string> textLines(const std::vector<std::string>& lines) {
+    std::vector<std::string> out;
+    for (const std::string& line : lines) {
+        const std::size_t a = line.find_first_not_of(" \t\r");
+        if (a == std::string::npos) continue;
+        out.push_back(line.substr(a, line.find_last_not_of(" \t\r") - a + 1));
+    }
+    return out;
+}
+
+// The report of a stop, as the log holds it: from the last line of the log that begins the
+// stop's message to the end (the data-file library follows its error line with the arguments of
+// the call). A stop of the library whose message is a summary ("RDDATA: Variable name not in data
+// file (COFGEN3)") or a short notice ("Fatal execution error") stands for the report from its
+// "INPUT ERROR" heading, or from its last "ERROR in" line. Without either, the lines of the
+// stop's message.
+std::vector<std::string> stopReport(const std::string& stopText, const Simulation& sim) {
+    std::vector<std::string> text;
+    std::istringstream in(stopText);
+    for (std::string line; std::getline(in, line);) text.push_back(line);
+    text = textLines(text);
+    const std::vector<std::string> log = logLines(sim);
+    const auto from = [&](std::size_t i) {
+        return textLines(std::vector<std::string>(log.begin() + static_cast<std::ptrdiff_t>(i), log.end()));
+    };
+    if (!text.empty())
+        for (std::size_t i = log.size(); i-- > 0;)
+            if (oneLine(log[i]) == oneLine(text.front())) return from(i);
+    std::size_t lastError = log.size();
+    for (std::size_t i = log.size(); i-- > 0;) {
+        const std::string t = oneLine(log[i]);
+        if (t == "INPUT ERROR") {
+            std::size_t first = i + 1;
+            if (first < log.size() && oneLine(log[first]).starts_with("===")) ++first;
+            return from(first);
+        }
+        if (t.starts_with("ERROR in ") && lastError == log.size()) lastError = i;
+    }
+    return lastError < log.size() ? from(lastError) : text;
 }
 
 // A stop of the data-file library shows a short notice on the screen ("Fatal execution error in
@@ -83,34 +139,55 @@ std::string firstRegisteredError(const ErrorRegistry& errors) {
 std::string stopMessage(const std::string& stopText, const Simulation& sim) {
     std::string message = oneLine(stopText);
     if (!message.starts_with("Fatal execution error")) return message;
-    std::ifstream log(sim.resolve("orvan.log"));
     std::string reason;
-    for (std::string line; std::getline(log, line);) {
+    for (const std::string& line : logLines(sim)) {
         const std::string text = oneLine(line);
         if (text.starts_with("ERROR in ")) reason = text;
     }
     return reason.empty() ? message : reason;
 }
 
-}  // namespace
-
-int runCase(const std::string& baseName, CaseReport& report) {
+int runIn(Simulation& sim, const std::string& baseName, CaseReport& report, std::ostream& errorOut) {
     report = CaseReport{};
-    Simulation sim;
     CountingRoutines routines(report);
     int status = kRunStopped;
     try {
         status = ORVAN(sim, routines, baseName);
-        if (status == kRunInterrupted) report.message = firstRegisteredError(sim.errors);
+        if (status == kRunInterrupted) {
+            report.message = firstRegisteredError(sim.errors);
+            report.messages = registeredErrors(sim.errors);
+        }
     } catch (const Stop& stop) {
         // The message has been written to the log and the screen by the routine that stopped.
         report.message = stopMessage(stop.what(), sim);
+        report.messages = stopReport(stop.what(), sim);
     } catch (const std::exception& e) {
-        std::cerr << " ORVAN stopped: " << e.what() << "\n";
+        errorOut << " ORVAN stopped: " << e.what() << "\n";
         report.message = oneLine(e.what());
+        report.messages = {report.message};
     }
+    if (report.messages.empty() && !report.message.empty()) report.messages = {report.message};
     if (routines.soilStarted()) report.balanceError = sim.soil.task.balance.balanceError;
+    for (const std::filesystem::path& p : sim.io.createdFiles) {
+        std::error_code ec;
+        if (!std::filesystem::is_regular_file(p, ec)) continue;
+        if (std::find(report.files.begin(), report.files.end(), p) == report.files.end())
+            report.files.push_back(p);
+    }
     return status;
+}
+
+}  // namespace
+
+int runCase(const std::string& baseName, CaseReport& report) {
+    Simulation sim;
+    return runIn(sim, baseName, report, std::cerr);
+}
+
+int runCase(const std::filesystem::path& dir, const std::string& baseName, CaseReport& report,
+            std::istream& console, std::ostream& screen) {
+    Simulation sim(dir, console, screen);
+    return runIn(sim, baseName, report, screen);
 }
 
 std::string encodeReport(const CaseReport& report) {

@@ -2,8 +2,11 @@
 // One case of a batch, run in the working directory exactly as `orvan NAME` runs it (same
 // files, same screen lines, same exit status), counting on the way what the batch summary
 // reports about it.
+#include <filesystem>
+#include <iosfwd>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace orvan::batch {
 
@@ -14,11 +17,22 @@ struct CaseReport {
     // Water-balance error of the soil column at the end of the last sub-run that started (cm).
     std::optional<double> balanceError;
     std::string message;  // the first error message, on one line; empty after a normal end
+    // Every message of the end of a run that did not complete: the lines of a stop's report, or
+    // the errors of the error registry ("ROUTINE code: summary"), in order.
+    std::vector<std::string> messages;
+    // The files the run created that exist at its end (log, marker, output files), in the
+    // order they were created.
+    std::vector<std::filesystem::path> files;
 };
 
 // Runs the key file `baseName`.kfl in the working directory; returns the exit status of
 // `orvan baseName` (0 normal end, 1 interrupted, 2 stopped).
 int runCase(const std::string& baseName, CaseReport& report);
+
+// The same in the run directory `dir`, with the console on the given streams: several such runs,
+// each in its own directory, can go on at once in one process.
+int runCase(const std::filesystem::path& dir, const std::string& baseName, CaseReport& report,
+            std::istream& console, std::ostream& screen);
 
 // The report as the few text lines a run sends back to the batch, and back.
 std::string encodeReport(const CaseReport& report);

@@ -1,6 +1,9 @@
 #include "crop/crop_output.hpp"
 
+#include <cmath>
+
 #include "datafile/units.hpp"
+#include "run/dates.hpp"
 #include "run/simulation.hpp"
 #include "textfmt/fixed_format.hpp"
 
@@ -14,6 +17,18 @@ void writeHeader(Simulation& sim, CropOutputFile& f, int kind, const std::vector
 }
 
 }  // namespace
+
+bool cropLineDue(const RunState& r) {
+    return r.IPASS == 2 && (r.FLOUTPUT == 1 || r.CROPSTATUS > 0);
+}
+
+std::string cropLineStart(const RunState& r) {
+    using textfmt::I;
+    int month = 0, dayOfMonth = 0;
+    NRTODA(r.IYEAR, r.DAYNR, month, dayOfMonth);
+    return I(dayOfMonth, 3) + "/" + I(month, 2, 2) + "/" + I(r.IYEAR, 4) + I(std::lround(r.T), 4) +
+           I(r.DAYCROP, 4);
+}
 
 void writeCropLine(Simulation& sim, int kind, const std::vector<std::string>& header, const std::string& line,
                    bool lastDay) {

@@ -12,9 +12,17 @@
 
 namespace orvan {
 class Simulation;
-}
+struct RunState;
+}  // namespace orvan
 
 namespace orvan::crop {
+
+// A line is written in the actual pass on output days and on the crop's last day.
+bool cropLineDue(const RunState& r);
+
+// The first fields of every crop's data line: day I3, "/", month I2.2, "/", year I4, the
+// nearest integer of T I4, DAYCROP I4.
+std::string cropLineStart(const RunState& r);
 
 // One data line of a crop of `kind`, after opening the file with `header` when needed;
 // `lastDay` closes the file afterwards (sw1fil = 0).

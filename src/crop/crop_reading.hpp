@@ -21,6 +21,32 @@ namespace orvan::crop {
 [[noreturn]] void stopOnCropFile(Simulation& sim, int unit, const std::string& fileName,
                                  const std::string& what);
 
+// The reading calls of a crop data file open on `unit`, with the checks the crops need.
+struct CropFileReader {
+    Simulation& sim;
+    int unit;
+    const std::string& fileName;
+
+    // A real within min..max.
+    double real(const char* name, double min, double max) const;
+    // A real that a crop divides by: above 0, at most max.
+    double positive(const char* name, double max) const;
+    // A pair table of at most 15 pairs, every value within min..max.
+    CropTable table(const char* name, double min, double max) const;
+    // The same whose y values must lie above 0 (a crop divides by them).
+    CropTable positiveTable(const char* name, double min, double max) const;
+    // A table of fractions or relative rates: x within min..max, y within 0..1.
+    CropTable fractions(const char* name, double min, double max) const;
+
+    // The parameters of root water uptake every crop file ends with: hlim1, hlim2u, hlim2l,
+    // hlim3h, hlim3l, hlim4 (checked in order), rsc, adcrh, adcrl (adcrl <= adcrh), ecmax,
+    // ecslop, cofab, and the root density rdctb (normalised).
+    void rootWaterUptake(CropParameters& c) const;
+    // The same followed by the rooting depths the detailed crop and grass end with: the initial
+    // depth rdi, its largest daily increase rri and the crop's maximum depth rdc.
+    void rootWaterUptakeAndDepths(CropParameters& c, double& rdi, double& rri, double& rdc) const;
+};
+
 // A value as the stop messages show it.
 std::string numberText(double v);
 

@@ -7,6 +7,7 @@
 //                    water extraction (stress heads, demand limits, salinity, root density) and
 //                    irrigation scheduling.
 //   CropOutputFile   the one crop output file (".CR1" .. ".CR3") that every kind writes.
+//   the potential pass's dry matter of the detailed crops and of grass, by crop and crop day.
 //   a state per kind the crop routine of that kind keeps between its calls.
 //
 // The crop's daily interface values live in the run state, where the main program, the weather
@@ -17,14 +18,14 @@
 
 #include "crop/crop_table.hpp"
 #include "crop/leaf_classes.hpp"
+#include "crop/potential_by_day.hpp"
 
 namespace orvan::crop {
 
 inline constexpr int kMaxTableValues = 72;              // gctb, cftb, rdtb, kytb: 36 pairs
 inline constexpr int kMaxRootDensityValues = 22;        // rdctb: 11 pairs
 inline constexpr int kMaxStages = 36;                   // growth stages of kytb
-inline constexpr int kMaxAssimilationTableValues = 30;  // tables of the detailed crop: 15 pairs
-inline constexpr int kMaxCropsPerRun = 3;               // crops of one calendar
+inline constexpr int kMaxAssimilationTableValues = 30;  // tables of the detailed crop and grass: 15 pairs
 
 // The kinds of crop of the crop calendar.
 enum CropKind : int { kNoCrop = 0, kSimpleCrop = 1, kDetailedCrop = 2, kGrass = 3 };
@@ -126,17 +127,16 @@ struct DetailedCropData {
     double rdc = 0.0;    // maximum rooting depth of the crop (cm)
 };
 
-// The potential (pass 1) dry matter of each crop of the calendar by crop day, written by the
-// potential pass and read back by the actual pass for its output lines. Crop index 1..3 and
-// crop day 1..366 (entry 0 unused): a crop lives at most one agricultural year.
+// The potential (pass 1) dry matter of each detailed crop of the calendar by crop day.
 struct PotentialDryMatter {
-    std::vector<std::vector<double>> PWTOTAL;        // total above-ground dry matter (kg/ha)
-    std::vector<std::vector<double>> PWSOPOT;        // storage organs (kg/ha)
-    std::array<int, kMaxCropsPerRun + 1> lastDay{};  // last crop day the potential pass reached
+    PotentialByCropDay PWTOTAL;  // total above-ground dry matter (kg/ha)
+    PotentialByCropDay PWSOPOT;  // storage organs (kg/ha)
+};
 
-    PotentialDryMatter()
-        : PWTOTAL(kMaxCropsPerRun + 1, std::vector<double>(kMaxCropDays + 1, 0.0)),
-          PWSOPOT(kMaxCropsPerRun + 1, std::vector<double>(kMaxCropDays + 1, 0.0)) {}
+// The potential (pass 1) dry matter of each grass crop of the calendar by crop day.
+struct PotentialGrass {
+    PotentialByCropDay PSTDM;  // standing dry matter (kg/ha)
+    PotentialByCropDay PHADM;  // dry matter harvested since the crop started (kg/ha)
 };
 
 // The detailed crop's data and the state it keeps from day to day. DVS, LAI, CFH, RD, RDMAX and
@@ -160,15 +160,78 @@ struct DetailedCropState {
     double CUMTRPOT1 = 0.0, CUMTRACT1 = 0.0, CRT1 = 1.0;  // since anthesis (cm, cm, -)
 };
 
+// The grass crop's data file (RDGRASS), apart from the parameters it shares with every crop
+// kind (CropParameters). Its tables run against the crop day, not a development stage.
+struct GrassData {
+    double tdwi = 0.0;    // initial total dry weight (kg/ha)
+    double laiem = 0.0;   // leaf area index at the start and left after every cut (-)
+    double rgrlai = 0.0;  // maximum relative increase of LAI (1/degree-day)
+    CropTable slatb;      // specific leaf area (ha/kg) against the crop day
+    double ssa = 0.0;     // specific stem area (ha/kg)
+    double span = 0.0;    // life span of leaves (physiological days)
+    double tbase = 0.0;   // base temperature of leaf ageing and exponential leaf growth (degC)
+    double eff = 0.0;     // initial light-use efficiency (kg CO2/ha/h per J/m2/s)
+    CropTable amaxtb;     // maximum leaf CO2 assimilation (kg CO2/ha leaf/h) against the crop day
+    CropTable tmpftb;     // reduction factor of amax against TDAYTIME
+    CropTable tmnftb;     // reduction factor of gross assimilation against TMIN7
+    double cvl = 0.0, cvr = 0.0, cvs = 0.0;  // conversion efficiencies (kg DM/kg CH2O)
+    double q10 = 0.0;                        // increase of respiration per 10 degC
+    double rml = 0.0, rmr = 0.0, rms = 0.0;  // maintenance respiration (kg CH2O/kg DM/d)
+    CropTable rfsetb;    // reduction factor of maintenance respiration against the crop day
+    CropTable frtb;      // fraction of the dry matter increase to the roots against the crop day
+    CropTable fltb;      // fraction of the above-ground increase to the leaves
+    CropTable fstb;      // ... to the stems
+    double perdl = 0.0;  // maximum relative death rate of leaves and stems by water stress (1/d)
+    CropTable rdrrtb;    // relative death rate of roots (1/d): read, the roots of grass do not die
+    CropTable rdrstb;    // relative death rate of stems (1/d) against the crop day
+    double rdi = 0.0;    // initial rooting depth (cm)
+    double rri = 0.0;    // maximum daily increase of the rooting depth (cm/d)
+    double rdc = 0.0;    // maximum rooting depth of the crop (cm)
+};
+
+// The rates of the last day whose rates grass computed (kg/ha/d, cm/d): a sward regrowing after a
+// cut keeps them until growth resumes.
+struct GrassRates {
+    double WROOTINC = 0.0;  // root growth
+    double WSTEMINC = 0.0;  // stem growth less stem death
+    double LEAFDEAD = 0.0;  // leaf death (to the dead leaves)
+    double STEMDIE = 0.0;   // stem death (to the dead stems)
+    double RDINC = 0.0;     // increase of the rooting depth
+};
+
+// The grass crop's data and the sward's state from day to day. DVS (0 throughout), LAI, CFH
+// (1.0), RD, RDMAX and TRREL are in the run state.
+struct GrassState {
+    GrassData data;
+
+    double WLEAF = 0.0;        // living leaves (kg/ha)
+    double WSTEM = 0.0;        // living stems (kg/ha)
+    double WROOT = 0.0;        // roots (kg/ha)
+    double WDLEAF = 0.0;       // dead leaves (kg/ha)
+    double WDSTEM = 0.0;       // dead stems (kg/ha)
+    double STDM = 0.0;         // standing dry matter WLEAF + WDLEAF + WSTEM + WDSTEM (kg/ha)
+    double HADM = 0.0;         // dry matter harvested since the crop started (kg/ha)
+    double LEAFAREA = 0.0;     // leaf area index of the living leaves (-)
+    double LAIEXPON = 0.0;     // leaf area index of the exponential phase, laiem after a cut (-)
+    double LAIEXPONINC = 0.0;  // its last increase (-)
+    int REGROWDAY = 0;         // crop day from which the sward grows again after a cut
+    LeafClasses leaves;        // the living leaves by age
+    GrassRates rates;          // of the last day whose rates were computed
+
+    double CUMTRPOT = 0.0, CUMTRACT = 0.0, CRT0 = 1.0;  // since the crop started (cm, cm, -)
+};
+
 struct CropState {
     CropParameters present;  // parameters of the present crop (the last one started)
     CropOutputFile output;   // the crop output file of all crop kinds
     // The rooting depth of the present crop has been found below the bottom of the profile
     // (root water extraction logs this once per crop).
     bool rootsBelowProfileLogged = false;
-    SimpleCropState simple;        // CROPS
-    DetailedCropState detailed;    // CROPD
-    PotentialDryMatter potential;  // CROPD: the potential pass's dry matter by crop and day
+    SimpleCropState simple;         // CROPS
+    DetailedCropState detailed;     // CROPD
+    GrassState grass;               // GRASS
+    PotentialDryMatter potential;   // CROPD: the potential pass's dry matter by crop and day
+    PotentialGrass grassPotential;  // GRASS: the potential pass's standing and harvested dry matter
 };
 
 }  // namespace orvan::crop

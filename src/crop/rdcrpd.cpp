@@ -7,46 +7,11 @@
 
 namespace orvan::crop {
 
-namespace {
-
-struct Reading {
-    Simulation& sim;
-    int unit;
-    const std::string& fileName;
-
-    double real(const char* name, double min, double max) const {
-        double v = 0.0;
-        datafile::RDSDOR(sim, name, min, max, v);
-        return v;
-    }
-    // A real that the crop divides by: above 0.
-    double positive(const char* name, double max) const {
-        const double v = real(name, 0.0, max);
-        if (!(v > 0.0)) stopOnCropFile(sim, unit, fileName, std::string(name) + " must be above 0");
-        return v;
-    }
-    CropTable table(const char* name, double min, double max) const {
-        return readCropTable(sim, unit, fileName, name, min, max, kMaxAssimilationTableValues);
-    }
-    // A table of fractions or relative rates against DVS: x within min..max, y within 0..1.
-    CropTable fractions(const char* name, double min, double max) const {
-        CropTable t = table(name, min, max);
-        for (int p = 1; p <= t.pairs(); ++p)
-            if (!(t.y(p) >= 0.0 && t.y(p) <= 1.0))
-                stopOnCropFile(sim, unit, fileName,
-                               "the values of " + std::string(name) + " must lie within 0..1 (pair " +
-                                   std::to_string(p) + ": " + numberText(t.y(p)) + ")");
-        return t;
-    }
-};
-
-}  // namespace
-
 void RDCRPD(Simulation& sim, const std::string& fileName, DetailedCropData& d, CropParameters& c) {
     using namespace datafile;
     const int unit = GETUN2(sim.io, 10, 19, 2);
     RDINIT(sim, unit, sim.run.logUnit, fileName);
-    const Reading read{sim, unit, fileName};
+    const CropFileReader read{sim, unit, fileName};
 
     RDSINR(sim, "swcf", 1, 2, c.swcf);
     d.cftb = read.table("cftb", 0.0, c.swcf == 1 ? 2.0 : 5000.0);
@@ -94,25 +59,7 @@ void RDCRPD(Simulation& sim, const std::string& fileName, DetailedCropData& d, C
     d.perdl = read.real("perdl", 0.0, 3.0);
     d.rdrrtb = read.fractions("rdrrtb", 0.0, 3.0);
     d.rdrstb = read.fractions("rdrstb", 0.0, 3.0);
-    c.hlim1 = read.real("hlim1", -100.0, 100.0);
-    c.hlim2u = read.real("hlim2u", -1000.0, 100.0);
-    c.hlim2l = read.real("hlim2l", -1000.0, 100.0);
-    c.hlim3h = read.real("hlim3h", -10000.0, 100.0);
-    c.hlim3l = read.real("hlim3l", -10000.0, 100.0);
-    c.hlim4 = read.real("hlim4", -16000.0, 100.0);
-    checkStressHeads(sim, unit, fileName, c);
-    c.rsc = read.real("rsc", 0.0, 1000.0);
-    c.adcrh = read.real("adcrh", 0.0, 5.0);
-    c.adcrl = read.real("adcrl", 0.0, 5.0);
-    checkDemands(sim, unit, fileName, c);
-    c.ecmax = read.real("ecmax", 0.0, 20.0);
-    c.ecslop = read.real("ecslop", 0.0, 40.0);
-    c.cofab = read.real("cofab", 0.0, 1.0);
-    c.rdctb = readCropTable(sim, unit, fileName, "rdctb", 0.0, 100.0, kMaxRootDensityValues);
-    normaliseRootDensity(sim, unit, fileName, c.rdctb);
-    d.rdi = read.real("rdi", 0.0, 1000.0);
-    d.rri = read.real("rri", 0.0, 100.0);
-    d.rdc = read.real("rdc", 0.0, 1000.0);
+    read.rootWaterUptakeAndDepths(c, d.rdi, d.rri, d.rdc);
 
     closeUnit(sim.io, unit);
 }

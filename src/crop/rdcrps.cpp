@@ -42,22 +42,7 @@ void RDCRPS(Simulation& sim, const std::string& fileName, SimpleCropState& s, Cr
     s.cftb = readCropTable(sim, unit, fileName, "cftb", 0.0, c.swcf == 1 ? 2.0 : 5000.0, kMaxTableValues);
     s.rdtb = readCropTable(sim, unit, fileName, "rdtb", 0.0, 1000.0, kMaxTableValues);
     s.kytb = readCropTable(sim, unit, fileName, "kytb", 0.0, 5.0, kMaxTableValues);
-    RDSDOR(sim, "hlim1", -100.0, 100.0, c.hlim1);
-    RDSDOR(sim, "hlim2u", -1000.0, 100.0, c.hlim2u);
-    RDSDOR(sim, "hlim2l", -1000.0, 100.0, c.hlim2l);
-    RDSDOR(sim, "hlim3h", -10000.0, 100.0, c.hlim3h);
-    RDSDOR(sim, "hlim3l", -10000.0, 100.0, c.hlim3l);
-    RDSDOR(sim, "hlim4", -16000.0, 100.0, c.hlim4);
-    checkStressHeads(sim, unit, fileName, c);
-    RDSDOR(sim, "rsc", 0.0, 1000.0, c.rsc);
-    RDSDOR(sim, "adcrh", 0.0, 5.0, c.adcrh);
-    RDSDOR(sim, "adcrl", 0.0, 5.0, c.adcrl);
-    checkDemands(sim, unit, fileName, c);
-    RDSDOR(sim, "ecmax", 0.0, 20.0, c.ecmax);
-    RDSDOR(sim, "ecslop", 0.0, 40.0, c.ecslop);
-    RDSDOR(sim, "cofab", 0.0, 1.0, c.cofab);
-    c.rdctb = readCropTable(sim, unit, fileName, "rdctb", 0.0, 100.0, kMaxRootDensityValues);
-    normaliseRootDensity(sim, unit, fileName, c.rdctb);
+    CropFileReader{sim, unit, fileName}.rootWaterUptake(c);
 
     closeUnit(sim.io, unit);
 }

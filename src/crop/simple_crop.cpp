@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "crop/crop_output.hpp"
+#include "crop/crop_task.hpp"
 #include "crop/rdcrps.hpp"
 #include "run/dates.hpp"
 #include "run/simulation.hpp"
@@ -44,10 +45,6 @@ int growthStage(const CropTable& kytb, double dvs) {
     return STEPNR(breakpoints, n, dvs);
 }
 
-const CalendarCrop& calendarEntry(const RunState& r) {
-    return r.calendar.crop(r.IRUN, r.ICROP);
-}
-
 void start(Simulation& sim) {
     RunState& r = sim.run;
     CropState& cs = sim.crop;
@@ -55,7 +52,7 @@ void start(Simulation& sim) {
     s = SimpleCropState{};
     cs.present = CropParameters{};
     cs.rootsBelowProfileLogged = false;
-    RDCRPS(sim, simpleCropFileName(r.key.path, calendarEntry(r).cropFile), s, cs.present);
+    RDCRPS(sim, cropDataFileName(r), s, cs.present);
 
     r.DVS = 0.0;
     r.RDMAX = std::min(s.rdtb.maxY(0.0), sim.soil.profile.rds);
@@ -101,20 +98,15 @@ void day(Simulation& sim) {
     s.RELY = rely;
 
     if (r.DVS >= kMatureStage - kMaturityMargin) r.CROPSTATUS = 1;
-    const CalendarDate& end = calendarEntry(r).end;
-    if (r.IYEAR == end.year && r.DAYNR == end.daynr) r.CROPSTATUS = 2;
+    if (endDateReached(r)) r.CROPSTATUS = 2;
 }
 
 void output(Simulation& sim) {
-    RunState& r = sim.run;
-    if (r.IPASS != 2) return;
-    if (r.FLOUTPUT != 1 && r.CROPSTATUS <= 0) return;
+    const RunState& r = sim.run;
+    if (!cropLineDue(r)) return;
     const SimpleCropState& s = sim.crop.simple;
-    int month = 0, dayOfMonth = 0;
-    NRTODA(r.IYEAR, r.DAYNR, month, dayOfMonth);
-    const std::string line = I(dayOfMonth, 3) + "/" + I(month, 2, 2) + "/" + I(r.IYEAR, 4) +
-                             I(std::lround(r.T), 4) + I(r.DAYCROP, 4) + F(r.DVS, 5, 2) + F(r.LAI, 5, 2) +
-                             F(r.CFH, 6, 1) + I(std::lround(r.RD), 4) + F(s.CRT, 5, 2) + F(s.RELY, 5, 2);
+    const std::string line = cropLineStart(r) + F(r.DVS, 5, 2) + F(r.LAI, 5, 2) + F(r.CFH, 6, 1) +
+                             I(std::lround(r.RD), 4) + F(s.CRT, 5, 2) + F(s.RELY, 5, 2);
     writeCropLine(sim, kSimpleCrop, simpleCropHeader(), line, r.CROPSTATUS > 0);
 }
 
@@ -130,19 +122,7 @@ const std::vector<std::string>& simpleCropHeader() {
 }
 
 void CROPS(int task, Simulation& sim) {
-    switch (task) {
-        case kInitialise:
-            start(sim);
-            break;
-        case kRates:
-            day(sim);
-            break;
-        case kIntegrate:
-            output(sim);
-            break;
-        default:
-            break;
-    }
+    runCropTask(task, sim, start, day, output);
 }
 
 }  // namespace orvan::crop

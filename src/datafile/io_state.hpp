@@ -78,6 +78,11 @@ struct IoState {
     MessageSettings messages;
     // Keys (6 upper-case characters) and codes of AMBUSY, at most 10.
     std::vector<std::pair<std::string, int>> busyKeys;
+    // Names of the files an open for reading found missing, in order (the case check lists them).
+    std::vector<std::string> missingFiles;
+    // Paths of the files opened new, in the order they were created (what a run wrote; scratch
+    // and log files deleted again are among them).
+    std::vector<std::filesystem::path> createdFiles;
 };
 
 }  // namespace orvan::datafile

@@ -12,6 +12,7 @@
 #include <optional>
 #include <vector>
 
+#include "datafile/keyword_use.hpp"
 #include "datafile/messages.hpp"
 #include "datafile/parser.hpp"
 #include "datafile/reader_state.hpp"
@@ -292,6 +293,7 @@ int RDDATA(Simulation& sim, const ReadCall& call, std::string_view requested, st
     std::string_view name =
         firstNonBlank == std::string_view::npos ? std::string_view() : requested.substr(firstNonBlank);
     name = textfmt::trimRight(name);
+    noteAsked(r, name);
     const std::string upper = toUpper(name.substr(0, std::min<std::size_t>(name.size(), kMaxNameLength)));
 
     if (name.size() > static_cast<std::size_t>(kMaxNameLength)) inputError(sim, call, upper, 1);
@@ -508,6 +510,7 @@ void RDINIT(Simulation& sim, int unit, int logUnit, const std::string& fileName)
     r.upperName = upper;
     r.index = std::move(index);
     r.scratchImage = std::move(image);
+    noteFileNames(r, fileName, upper);
 }
 
 void RDSINR(Simulation& sim, std::string_view name, int min, int max, int& value) {

@@ -25,6 +25,21 @@ struct ParsedFile {
     bool own = false;
 };
 
+// A name of a data file and whether a reader asked for it.
+struct FileKeyword {
+    std::string name;  // upper case, as in the index
+    int line = 0;      // line of the name in the data file
+    bool asked = false;
+};
+
+// What the readers asked of one data file over the whole run.
+struct KeywordUse {
+    std::string fileName;   // as given at its first initialisation
+    std::string upperName;  // as in the list of parsed files
+    std::vector<FileKeyword> names;
+    std::vector<std::string> asked;  // every name asked, as the reader spelt it, in order of first asking
+};
+
 struct ReaderState {
     std::vector<ParsedFile> files;  // at most INFDEC
     bool fullListNoticeGiven = false;
@@ -41,6 +56,11 @@ struct ReaderState {
     // The bytes of its scratch file, written to the file and read from it in one transfer; the
     // values are read from here.
     std::vector<std::uint8_t> scratchImage;
+
+    // Names asked per data file, for the report of names no reader asks for; `activeUse` is
+    // the entry of the active file.
+    std::vector<KeywordUse> keywordUse;
+    int activeUse = -1;
 
     // Message settings of the engine.
     bool toScreen = true;

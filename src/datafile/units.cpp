@@ -210,7 +210,10 @@ void FOPENG(IoState& io, int unit, const std::string& name, const std::string& s
         const bool exists = fs::exists(st);
         if (exists && openElsewhere(io, canonicalOf(path))) openFailure(io, args, "File is already open");
         if (!isNew) {
-            if (!exists) openFailure(io, args, "File does not exist");
+            if (!exists) {
+                io.missingFiles.push_back(fileName);
+                openFailure(io, args, "File does not exist");
+            }
             break;
         }
         if (!exists) break;
@@ -270,6 +273,7 @@ void FOPENG(IoState& io, int unit, const std::string& name, const std::string& s
     }
     if (!file->stream.is_open()) openFailure(io, args, "system error while trying to open file", errno);
     file->canonical = canonicalOf(path);
+    if (isNew) io.createdFiles.push_back(path);
     io.units[static_cast<std::size_t>(unit)] = std::move(file);
 }
 

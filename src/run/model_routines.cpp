@@ -2,6 +2,7 @@
 
 #include "crop/crop_output.hpp"
 #include "crop/detailed_crop.hpp"
+#include "crop/grass.hpp"
 #include "crop/simple_crop.hpp"
 #include "irrigation/irrig.hpp"
 #include "irrigation/schedule_output.hpp"
@@ -79,6 +80,10 @@ void OrvanRoutines::CROPS(int task, Simulation& sim) {
 
 void OrvanRoutines::CROPD(int task, Simulation& sim) {
     crop::CROPD(task, sim);
+}
+
+void OrvanRoutines::GRASS(int task, Simulation& sim) {
+    crop::GRASS(task, sim);
 }
 
 void OrvanRoutines::closeOutputFiles(Simulation& sim) {

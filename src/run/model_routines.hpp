@@ -15,6 +15,7 @@ class OrvanRoutines : public ModelRoutines {
     void IRRIG(int task, Simulation& sim) override;
     void CROPS(int task, Simulation& sim) override;
     void CROPD(int task, Simulation& sim) override;
+    void GRASS(int task, Simulation& sim) override;
     void METEO(Simulation& sim) override;
     void closeOutputFiles(Simulation& sim) override;
 

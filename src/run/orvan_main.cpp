@@ -1,6 +1,7 @@
 #include <sstream>
 #include <string>
 
+#include "datafile/keyword_use.hpp"
 #include "datafile/messages.hpp"
 #include "datafile/rddata.hpp"
 #include "datafile/units.hpp"
@@ -171,16 +172,26 @@ RunOutcome runInLockedDirectory(Simulation& sim, ModelRoutines& routines, const 
     r.logUnit = GETUN(sim.io, datafile::kOutputUnitFirst, datafile::kOutputUnitEnd);
     FOPNTX(sim.io, r.logUnit, kLogFile, "new", "del");
     MESSINI(sim.io, false, true, r.logUnit);
-    routines.RDKEY(sim, baseName);
-    routines.RDPFD(sim);
-    r.CROPOUTOPEN = 0;
+    try {
+        routines.RDKEY(sim, baseName);
+        routines.RDPFD(sim);
+        r.CROPOUTOPEN = 0;
 
-    // Sub-runs and passes.
-    for (r.IRUN = 1; r.IRUN <= r.NRUNS; ++r.IRUN) {
-        bool ok = true;
-        for (r.IPASS = 1; r.IPASS <= 2 && ok; ++r.IPASS) ok = runPass(sim, routines);
-        if (!ok) break;
+        // Sub-runs and passes.
+        for (r.IRUN = 1; r.IRUN <= r.NRUNS; ++r.IRUN) {
+            bool ok = true;
+            for (r.IPASS = 1; r.IPASS <= 2 && ok; ++r.IPASS) ok = runPass(sim, routines);
+            if (!ok) break;
+        }
+    } catch (const Stop&) {
+        // A stop on a missing keyword is often a misspelt one: the unused names close to a
+        // name that was asked and not found follow the stop message.
+        writeUnusedKeywords(sim.io, r.logUnit,
+                            unusedKeywords(sim.io, sim.reader, UnusedScope::CloseToAbsent));
+        throw;
     }
+    // Reading is over: the names of the data files that no reader asked for.
+    writeUnusedKeywords(sim.io, r.logUnit, unusedKeywords(sim.io, sim.reader));
 
     // End of the run.
     const bool interrupted = failed(sim);

@@ -100,8 +100,15 @@ ShrinkageFit fitShrinkage(double s, double m, double d) {
     }
     const double shra = 1.0 + x * s * std::exp(-x * m);
     const double em = shra * m + s * std::exp(-x * m);
-    if (!(x < 0.0) || !std::isfinite(shra) || !(std::fabs(em - (m + d)) <= kFitResidual * (m + d))) {
+    if (!std::isfinite(shra) || !(std::fabs(em - (m + d)) <= kFitResidual * (m + d))) {
         fit.problem = "the shrinkage characteristic found does not pass through moisr1 + moisrd at moisr1";
+        return fit;
+    }
+    if (!(x < 0.0)) {
+        // f has a second, positive root; the characteristic of a shrinking clay takes the negative one.
+        fit.problem =
+            "the shrinkage characteristic found has a positive exponent SHRB: the iteration ended on the "
+            "other root of its equation";
         return fit;
     }
     fit.ok = true;
@@ -111,11 +118,12 @@ ShrinkageFit fitShrinkage(double s, double m, double d) {
 }
 
 int crackReferenceCompartment(const SoilProfile& p) {
-    double z = 0.0;
+    // The centres as the profile geometry computes them, Z(i) = Z(i-1) - (dz(i-1) + dz(i))/2, so
+    // that a zncrack at a centre selects the compartment the rest of the model places there.
+    double centre = -0.5 * p.dz[1];
     for (int i = 1; i <= p.numnod; ++i) {
-        const double centre = z - 0.5 * p.dz[i];
+        if (i > 1) centre -= 0.5 * (p.dz[i - 1] + p.dz[i]);
         if (centre <= p.zncrack) return i;
-        z = centre - 0.5 * p.dz[i];
     }
     return 0;
 }

@@ -4,55 +4,26 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdlib>
-#include <filesystem>
 #include <iostream>
 #include <map>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include "support/temp_dir.hpp"
+#include "support/program_case.hpp"
 
-namespace fs = std::filesystem;
+using orvan::testing::copyExample;
+using orvan::testing::replaceLine;
+using orvan::testing::runOrvan;
+using orvan::testing::textLines;
 
 namespace {
-
-int runOrvan(const fs::path& dir) {
-    std::string cmd = "cd '" + dir.string() + "' && '" ORVAN_BINARY "' > screen.txt 2>&1";
-    int status = std::system(cmd.c_str());
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-std::vector<std::string> lines(const std::string& text) {
-    std::vector<std::string> out;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        out.push_back(line);
-    }
-    return out;
-}
 
 std::vector<std::string> words(const std::string& line) {
     std::vector<std::string> out;
     std::istringstream in(line);
     for (std::string w; in >> w;) out.push_back(w);
     return out;
-}
-
-void replaceLine(orvan::testing::TempDir& dir, const std::string& file, const std::string& start,
-                 const std::string& with) {
-    std::string text = dir.read(file);
-    const auto at = text.find(start);
-    ASSERT_NE(at, std::string::npos) << start;
-    text.replace(at, text.find('\n', at) - at, with);
-    dir.write(file, text);
-}
-
-void copyExample(orvan::testing::TempDir& dir) {
-    fs::copy(fs::path(ORVAN_SOURCE_DIR) / "examples" / "detailed_crop", dir.path(),
-             fs::copy_options::recursive);
 }
 
 // A data line of the detailed crop's file in its fixed columns.
@@ -65,7 +36,7 @@ struct CropLine {
 
 std::vector<CropLine> cropLines(const std::string& text) {
     std::vector<CropLine> out;
-    for (const std::string& line : lines(text)) {
+    for (const std::string& line : textLines(text)) {
         if (line.starts_with("*") || line.size() < 73) continue;
         CropLine c;
         c.date = words(line.substr(0, 11))[0];
@@ -88,7 +59,7 @@ struct WeatherDay {
 };
 std::map<std::string, WeatherDay> weatherDays(const orvan::testing::TempDir& dir) {
     std::map<std::string, WeatherDay> out;
-    for (const std::string& line : lines(dir.read("real.016"))) {
+    for (const std::string& line : textLines(dir.read("real.016"))) {
         const std::vector<std::string> w = words(line);
         if (w.size() != 11 || w[0] != "'DeBilt'") continue;
         const int month = std::stoi(w[2]);
@@ -110,9 +81,9 @@ double temperatureSumIncrease(double tmean) {
 
 TEST(DetailedCropCase, BundledExampleGrowsAPotato) {
     orvan::testing::TempDir dir;
-    copyExample(dir);
+    copyExample(dir, "detailed_crop");
     ASSERT_EQ(runOrvan(dir.path()), 0) << dir.read("screen.txt");
-    const std::vector<std::string> all = lines(dir.read("field.cr1"));
+    const std::vector<std::string> all = textLines(dir.read("field.cr1"));
     ASSERT_GT(all.size(), 5u);
     EXPECT_EQ(all[0], "*DATE       DAY ID DVS  LAI  CF/H  RD  CRT0 CRT1 CPWDM CWDM  CPWSO CWSO *");
     const std::vector<CropLine> crop = cropLines(dir.read("field.cr1"));
@@ -126,7 +97,7 @@ TEST(DetailedCropCase, BundledExampleGrowsAPotato) {
 
 TEST(DetailedCropCase, WetSoilGrowsThePotentialCrop) {
     orvan::testing::TempDir dir;
-    copyExample(dir);
+    copyExample(dir, "detailed_crop");
     // Groundwater 50 cm below the surface all year and no uptake stress on the wet side: the
     // crop transpires its potential.
     dir.write("wet.bbc", "swbotb = 1\ndd_bbc1 = 1 31\nmm_bbc1 = 1 12\ngwlevel = -50.0 -50.0\n");
@@ -189,7 +160,7 @@ TEST(DetailedCropCase, WetSoilGrowsThePotentialCrop) {
 
 TEST(DetailedCropCase, FailedPartitioningStopsTheRun) {
     orvan::testing::TempDir dir;
-    copyExample(dir);
+    copyExample(dir, "detailed_crop");
     // Leaves, stems and tubers take 101 % of the above-ground growth at the start.
     replaceLine(dir, "potato.crp", "fotb   = 0.00 0.00", "fotb   = 0.00 0.01");
     EXPECT_EQ(runOrvan(dir.path()), 2);

@@ -135,6 +135,26 @@ TEST(Assimilation, DailyTotalAgreesWithAFineIntegration) {
     }
 }
 
+TEST(Assimilation, ThinCanopyTakesTheThreePointRuleOverDepth) {
+    // Canopies thin enough for one layer of three Gaussian depths at every instant of the day
+    // (the extinction over the canopy stays at most 4): the daily total of the three-point rules
+    // over the day and over depth, with the model's constants. Values evaluated from these
+    // equations apart from the model.
+    struct Case {
+        int day;
+        double lat, lai, radiation, amax, eff, kdif, expected;
+    };
+    for (const Case& c : {Case{173, 52.1, 0.5, 22.0e6, 30.0, 0.45, 0.72, 170.77111375804546},
+                          Case{120, 0.0, 1.0, 8.0e6, 40.0, 0.5, 0.6, 174.8962259365981},
+                          Case{230, 52.1, 0.85, 14.0e6, 25.0, 0.4, 0.8, 183.21991091889788},
+                          Case{356, -35.0, 1.2, 27.0e6, 35.0, 0.45, 0.72, 380.4786018851285}}) {
+        const weather::DayAstronomy a = weather::ASTRO(c.day, c.lat);
+        EXPECT_NEAR(TOTASS(c.day, a.DAYLEN, c.amax, c.eff, c.lai, c.kdif, c.radiation, a.SINPROD, a.COSPROD),
+                    c.expected, 1e-9 * c.expected)
+            << "day " << c.day << " lat " << c.lat << " LAI " << c.lai;
+    }
+}
+
 TEST(Assimilation, NoAssimilationWithoutLeavesLightOrCapacity) {
     const weather::DayAstronomy a = weather::ASTRO(173, 52.0);
     const double rad = 20.0e6;

@@ -1,13 +1,16 @@
 #pragma once
-// A detailed crop driven day by day the way the main loop drives it, in a run directory of its
-// own: the crop data file built from (keyword, value) lines (a potato by default), one calendar
-// entry per crop, the log open, the day's weather set by the test.
+// A crop growing from its assimilation (a detailed crop, or grass) driven day by day the way the
+// main loop drives it, in a run directory of its own: the crop data file built from (keyword,
+// value) lines (a potato by default), one calendar entry per crop, the log open, the day's
+// weather set by the test.
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "crop/detailed_crop.hpp"
 #include "run/key_file_fixture.hpp"
+#include "run/stop.hpp"
 #include "run/task.hpp"
 
 namespace orvan::testing {
@@ -103,9 +106,12 @@ struct CropWeather {
     double tmin = 10.0, tmax = 20.0;
 };
 
-// One sub-run in 2016 at latitude 52; the crop of calendar entry `icrop` starts on `start`.
+// One sub-run in 2016 at latitude 52; the crop of calendar entry `icrop` starts on `start`. The
+// crop routine and its kind in the calendar are those of the detailed crop unless given.
 struct DetailedCropRun : KeyFileRun {
-    DetailedCropRun() {
+    using Routine = void (*)(int, Simulation&);
+    explicit DetailedCropRun(Routine routine = crop::CROPD, int kind = crop::kDetailedCrop)
+        : routine(routine), kind(kind) {
         openLog();
         RunState& r = sim.run;
         r.key.path = "";
@@ -117,15 +123,16 @@ struct DetailedCropRun : KeyFileRun {
         sim.soil.profile.rds = 100.0;
     }
     // Writes the crop file and the calendar entry (end date far ahead unless given).
-    void crop(int icrop, const DetailedCropLines& lines, int endDay = 366, int endYear = 2018) {
+    template <typename Lines>
+    void crop(int icrop, const Lines& lines, int endDay = 366, int endYear = 2018) {
         const std::string name = "dcrop" + std::to_string(icrop) + "_" + std::to_string(++files);
         dir.write(name + ".crp", lines.text());
         CalendarCrop& c = sim.run.calendar.crops[1][icrop];
         c.cropFile = name;
-        c.type = 2;
+        c.type = kind;
         c.end = {endDay, endYear};
         sim.run.calendar.NCROP[1] = std::max(sim.run.calendar.NCROP[1], icrop);
-        sim.run.CROPTYPE[icrop][1] = 2;
+        sim.run.CROPTYPE[icrop][1] = kind;
     }
     // Task 1 of entry icrop on day `daynr` of pass `ipass`.
     void start(int icrop, int daynr, int ipass = 2) {
@@ -136,7 +143,7 @@ struct DetailedCropRun : KeyFileRun {
         r.DAYCROP = 1;
         r.T = daynr - 1;
         r.CROPSTATUS = 0;
-        crop::CROPD(kInitialise, sim);
+        routine(kInitialise, sim);
     }
     // Task 2 of a day (and task 3 in the actual pass), then on to the next day.
     void day(const CropWeather& w, double trpot = 0.3, double tract = 0.3, int output = 1) {
@@ -150,13 +157,25 @@ struct DetailedCropRun : KeyFileRun {
         r.TRACT = r.IPASS == 1 ? trpot : tract;
         r.T = r.DAYNR;
         r.FLOUTPUT = output;
-        crop::CROPD(kRates, sim);
-        if (r.IPASS == 2) crop::CROPD(kIntegrate, sim);
+        routine(kRates, sim);
+        if (r.IPASS == 2) routine(kIntegrate, sim);
         ++r.DAYNR;
         ++r.DAYCROP;
     }
     const crop::DetailedCropState& state() const { return sim.crop.detailed; }
+    Routine routine;
+    int kind;
     int files = 0;
 };
+
+// The message of the stop of `days`, empty when the crop does not stop.
+inline std::string stopMessage(const std::function<void()>& days) {
+    try {
+        days();
+    } catch (const Stop& stop) {
+        return stop.what();
+    }
+    return "";
+}
 
 }  // namespace orvan::testing

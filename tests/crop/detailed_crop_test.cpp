@@ -22,6 +22,7 @@ using namespace orvan;
 using orvan::testing::CropWeather;
 using orvan::testing::DetailedCropLines;
 using orvan::testing::DetailedCropRun;
+using orvan::testing::stopMessage;
 
 namespace {
 
@@ -57,16 +58,6 @@ std::vector<std::vector<std::string>> cropLines(DetailedCropRun& run) {
 }
 
 constexpr std::size_t kDaycrop = 2, kCpwdm = 9, kCwdm = 10, kCpwso = 11, kCwso = 12;
-
-// The message of the stop of `days`, empty when the crop does not stop.
-std::string stopMessage(const std::function<void()>& days) {
-    try {
-        days();
-    } catch (const Stop& stop) {
-        return stop.what();
-    }
-    return "";
-}
 
 }  // namespace
 
@@ -243,7 +234,7 @@ TEST(DetailedCrop, CropOfAWholeYearFillsEveryClassAndDay) {
         EXPECT_EQ(run.sim.run.CROPSTATUS, 2);
         EXPECT_EQ(run.state().leaves.NLC(), crop::kMaxLeafClasses);
     }
-    EXPECT_EQ(run.sim.crop.potential.lastDay[1], 366);
+    EXPECT_EQ(run.sim.crop.potential.PWTOTAL.lastDay(1), 366);
     const auto out = cropLines(run);
     ASSERT_EQ(out.size(), 1u);  // the last day
     EXPECT_EQ(out[0][kDaycrop], "366");
@@ -280,7 +271,7 @@ TEST(DetailedCrop, ActualDaysBeyondThePotentialPassShowItsLastDay) {
     run.crop(1, DetailedCropLines{});
     run.start(1, 122, 1);
     for (int d = 0; d < 60; ++d) run.day(CropWeather{20e6, 10.0, 20.0});
-    const double first40 = run.sim.crop.potential.PWTOTAL[1][40];
+    const double first40 = run.sim.crop.potential.PWTOTAL.at(1, 40);
     run.start(1, 122, 1);
     for (int d = 0; d < 30; ++d) run.day(CropWeather{10e6, 10.0, 20.0});
     const double second30 = run.state().WTOTAL;
@@ -316,9 +307,8 @@ TEST(DetailedCrop, OutputLinesInFixedColumns) {
     s.CRT1 = 1.0;
     s.WTOTAL = 123456.4;
     s.WSTORE = 9999999.0;
-    p.lastDay[1] = 9;
-    p.PWTOTAL[1][9] = 12345.5;
-    p.PWSOPOT[1][9] = 0.4;
+    p.PWTOTAL.store(1, 9, 12345.5);
+    p.PWSOPOT.store(1, 9, 0.4);
     r.FLOUTPUT = 1;
     crop::CROPD(kIntegrate, run.sim);
     crop::closeCropOutput(run.sim, false);

@@ -82,7 +82,7 @@ TEST(CrackParameters, FitConvergesToTheNegativeRootAndUnsoundParametersStop) {
          "shrina, moisr1, moisrd"},
         {"iteration ends on the positive root",
          with([](CrackParameters& c) { c.shrina = 1.0, c.moisr1 = 0.2, c.moisrd = 0.01; }),
-         "shrina, moisr1, moisrd"},
+         "positive exponent"},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.label);
@@ -121,6 +121,28 @@ TEST(CrackParameters, FitConvergesToTheNegativeRootAndUnsoundParametersStop) {
                 << what;
             EXPECT_NE(what.find(k.keyword), std::string::npos) << what;
         }
+    }
+}
+
+// The reference compartment is the first whose centre Z, as the profile geometry computes it, lies
+// at or below zncrack. A zncrack written as the decimal depth of a centre of thin compartments
+// differs from that Z only by rounding, which must decide as it does for Z itself.
+TEST(CrackParameters, ReferenceCompartmentFollowsTheCentresOfTheGeometry) {
+    struct Case {
+        double dz, zncrack;
+    };
+    const Case cases[] = {{0.1, -0.65}, {0.1, -2.35}, {0.3, -4.35}, {0.7, -10.85}, {2.2, -29.7}, {1.0, -2.5}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.zncrack);
+        SoilProfile p;
+        testing::setUniformColumn(p, 200, c.dz);
+        p.zncrack = c.zncrack;
+        computeGeometry(p);
+        int expected = 0;
+        for (int i = 1; i <= p.numnod && expected == 0; ++i)
+            if (p.Z[i] <= p.zncrack) expected = i;
+        ASSERT_GT(expected, 0);
+        EXPECT_EQ(crackReferenceCompartment(p), expected);
     }
 }
 

@@ -145,6 +145,25 @@ TEST(RootExtraction, DistributionFollowsTheRootDensityOrTheThickness) {
         EXPECT_NEAR(col.s.QROOT[20], 0.4 / 20.0 * 2.0 * (0.5 / 20.0), 1e-12);
         for (int i = 2; i <= 20; ++i) EXPECT_LT(col.s.QROOT[i], col.s.QROOT[i - 1]) << i;
     }
+    // Breakpoints of the density inside compartments and a root zone ending 3.7 cm into a 5 cm
+    // compartment: each compartment takes (b - a) TRPOT/RD times the mean of the density at its
+    // top, its centre and its bottom (the centre of the last one lies below RD), the whole root
+    // zone TRPOT. Values evaluated from these equations apart from the model.
+    {
+        Column col(join(join(repeat(10, 1.0), repeat(10, 2.0)), repeat(10, 5.0)));
+        RootExtractionInput in{-43.7, 0.4, unstressed(kBent, 60.0), {}};
+        ROOTEX(col.p, col.s, in);
+        struct Expected {
+            int i;
+            double q;
+        };
+        for (Expected e : {Expected{1, 0.016866367970627884}, Expected{10, 0.015101816419519484},
+                           Expected{11, 0.029615448988669503}, Expected{17, 0.01727274472274351},
+                           Expected{20, 0.009578664085478064}, Expected{21, 0.0172081222171891},
+                           Expected{23, 0.0047904764400863485}})
+            EXPECT_NEAR(col.s.QROOT[e.i], e.q, 1e-15) << "compartment " << e.i;
+        EXPECT_EQ(col.s.QROOT[24], 0.0);
+    }
 }
 
 TEST(RootExtraction, NoRootsNoUptake) {

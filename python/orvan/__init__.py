@@ -1,0 +1,21 @@
+"""ORVAN from Python: run cases in-process, read their output files into pandas, plot them.
+
+    import orvan
+    result = orvan.run("field1")              # runs field1/orvan.kfl in this process
+    out = orvan.read("field1")                # every output file as a DataFrame
+    out["wba"], out.vap, out.to_xarray()
+    orvan.plot.water_balance(out, path="balance.png")
+
+Each run is a simulation of its own and releases the interpreter lock while it runs, so runs
+in different directories can go on side by side in threads.
+"""
+
+from . import _orvan
+from ._read import Outputs, read
+from ._run import Result, RunError, run
+from . import plot
+
+__version__ = _orvan.build_version
+model_version = _orvan.model_version
+
+__all__ = ["run", "Result", "RunError", "read", "Outputs", "plot", "model_version"]

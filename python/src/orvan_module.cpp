@@ -1,0 +1,322 @@
+// The compiled part of the Python package `orvan`: a case run in-process (each call a
+// simulation object of its own, the interpreter lock released while it runs) and the output
+// files of a case read by the field positions of the file layouts, as arrays of numbers.
+#include <pybind11/numpy.h>
+#include <pybind11/pybind11.h>
+#include <pybind11/stl.h>
+#include <pybind11/stl/filesystem.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <limits>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "batch/case_run.hpp"
+#include "export/case_outputs.hpp"
+#include "export/file_layouts.hpp"
+#include "export/output_tables.hpp"
+#include "run/run_state.hpp"
+
+namespace py = pybind11;
+namespace fs = std::filesystem;
+using namespace orvan::exporting;
+
+namespace {
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+// A number as the fixed-column writers print it: the usual forms, and the exponent form that
+// leaves out the E when the exponent needs three digits ("0.123-100").
+bool parseNumber(const std::string& text, double& value) {
+    if (text.empty()) return false;
+    const char* begin = text.c_str();
+    char* end = nullptr;
+    value = std::strtod(begin, &end);
+    if (end == begin) return false;
+    if (*end == '\0') return true;
+    if ((*end == '+' || *end == '-') && end > begin && end[-1] >= '0' && end[-1] <= '9') {
+        char* expEnd = nullptr;
+        const long exponent = std::strtol(end, &expEnd, 10);
+        if (*expEnd != '\0') return false;
+        value *= std::pow(10.0, static_cast<double>(exponent));
+        return true;
+    }
+    return false;
+}
+
+bool isInteger(const std::string& text) {
+    std::size_t i = text[0] == '-' || text[0] == '+' ? 1 : 0;
+    if (i == text.size()) return false;
+    for (; i < text.size(); ++i)
+        if (text[i] < '0' || text[i] > '9') return false;
+    return true;
+}
+
+// A column of numbers read from texts: NaN where the file has no value.
+struct NumberColumn {
+    std::vector<double> values;
+    bool integer = true;                  // every text an integer, none missing
+    std::vector<std::size_t> unreadable;  // rows whose text is no number
+};
+
+NumberColumn numbers(const std::vector<const std::string*>& texts) {
+    NumberColumn c;
+    c.values.reserve(texts.size());
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        const std::string& t = *texts[i];
+        double v = kNaN;
+        if (t.empty()) {
+            c.integer = false;
+        } else if (parseNumber(t, v)) {
+            if (!isInteger(t)) c.integer = false;
+        } else {
+            c.unreadable.push_back(i);
+            c.integer = false;
+            v = kNaN;
+        }
+        c.values.push_back(v);
+    }
+    if (texts.empty()) c.integer = false;
+    return c;
+}
+
+const char* formName(FileForm f) {
+    switch (f) {
+        case FileForm::TimeSeries:
+            return "time_series";
+        case FileForm::Profile:
+            return "profile";
+        case FileForm::WideProfile:
+            return "wide_profile";
+        case FileForm::Report:
+            return "report";
+    }
+    return "";
+}
+
+long long epochDay(const Date& d) {
+    static const long long kEpoch = dayIndex(Date{1970, 1, 1});
+    return dayIndex(d) - kEpoch;
+}
+
+template <typename T>
+py::array_t<T> toArray(const std::vector<T>& v) {
+    py::array_t<T> a(static_cast<py::ssize_t>(v.size()));
+    std::copy(v.begin(), v.end(), a.mutable_data());
+    return a;
+}
+
+py::object dates(const std::vector<long long>& days) {
+    return toArray<std::int64_t>(std::vector<std::int64_t>(days.begin(), days.end()))
+        .attr("astype")("datetime64[D]");
+}
+
+// The crop's number of a numbered file (".cr2" gives 2).
+int fileNumber(const OutputFile& f) {
+    if (!f.layout->numbered) return 0;
+    const std::string ext = f.path.extension().string();
+    const char last = ext.empty() ? '0' : ext.back();
+    return last >= '1' && last <= '9' ? last - '0' : 0;
+}
+
+struct ReadFile {
+    OutputFile file;
+    Table table;
+};
+
+struct ReadCase {
+    CaseOutputs outputs;
+    std::vector<ReadFile> files;
+};
+
+py::object column(const std::vector<const std::string*>& texts, const Field& field, const ReadFile& f,
+                  py::dict& integers) {
+    if (field.role == FieldRole::Text) {
+        py::list out;
+        for (const std::string* t : texts) out.append(py::str(*t));
+        return out;
+    }
+    const NumberColumn c = numbers(texts);
+    if (!c.unreadable.empty()) {
+        const std::size_t row = c.unreadable.front();
+        throw py::value_error(f.file.path.string() + ": the " + field.name + " of data row " +
+                              std::to_string(row + 1) + " is no number: '" + *texts[row] + "'");
+    }
+    integers[py::str(field.name)] = c.integer;
+    return toArray(c.values);
+}
+
+py::dict tableDict(const ReadFile& f) {
+    const Table& t = f.table;
+    const FileLayout& layout = *t.layout;
+    py::dict d;
+    d["kind"] = layout.kind;
+    d["extension"] = layout.extension;
+    d["title"] = layout.title;
+    d["form"] = formName(layout.form);
+    d["path"] = f.file.path;
+    d["fixed_sub_run"] = f.file.fixedSubRun;
+    d["number"] = fileNumber(f.file);
+    d["initial_profiles"] = layout.initialProfiles;
+    py::list fields;
+    for (const Field* field : t.valueFields) {
+        py::dict fd;
+        fd["name"] = field->name;
+        fd["unit"] = field->unit;
+        fd["long_name"] = field->longName;
+        fd["text"] = field->role == FieldRole::Text;
+        fields.append(fd);
+    }
+    d["fields"] = fields;
+    py::dict columns;
+    py::dict integers;
+    if (layout.form == FileForm::Report) {
+        std::vector<int> subRun;
+        std::vector<long long> start, end;
+        std::vector<const std::string*> value;
+        py::list quantity, side, term, unit;
+        for (const ReportRow& r : t.report) {
+            subRun.push_back(r.subRun);
+            start.push_back(epochDay(r.start));
+            end.push_back(epochDay(r.end));
+            value.push_back(&r.value);
+            quantity.append(r.quantity);
+            side.append(r.side);
+            term.append(r.term);
+            unit.append(r.unit);
+        }
+        columns["sub_run"] = toArray(subRun);
+        columns["period_start"] = dates(start);
+        columns["period_end"] = dates(end);
+        columns["quantity"] = quantity;
+        columns["side"] = side;
+        columns["term"] = term;
+        const Field valueField{FieldRole::Value, 0, "value", "", "", ""};
+        columns["value"] = column(value, valueField, f, integers);
+        columns["unit"] = unit;
+        d["columns"] = columns;
+        d["integers"] = integers;
+        return d;
+    }
+    std::vector<long long> day;
+    std::vector<int> subRun, compartment;
+    std::vector<bool> initial;
+    std::vector<const std::string*> depth;
+    for (const Row& r : t.rows) {
+        day.push_back(epochDay(r.date));
+        subRun.push_back(r.subRun);
+        compartment.push_back(r.compartment);
+        initial.push_back(r.initial);
+        depth.push_back(&r.depth);
+    }
+    columns["date"] = dates(day);
+    columns["sub_run"] = toArray(subRun);
+    if (layout.initialProfiles) {
+        py::array_t<bool> a(static_cast<py::ssize_t>(initial.size()));
+        for (std::size_t i = 0; i < initial.size(); ++i) a.mutable_data()[i] = initial[i];
+        columns["initial"] = a;
+    }
+    if (layout.form == FileForm::WideProfile) columns["compartment"] = toArray(compartment);
+    if (layout.form != FileForm::TimeSeries) {
+        const Field depthField{FieldRole::Depth, 0, "depth", "cm", "", ""};
+        columns["depth"] = column(depth, depthField, f, integers);
+    }
+    for (std::size_t k = 0; k < t.valueFields.size(); ++k) {
+        std::vector<const std::string*> texts;
+        texts.reserve(t.rows.size());
+        for (const Row& r : t.rows) texts.push_back(&r.values[k]);
+        columns[py::str(t.valueFields[k]->name)] = column(texts, *t.valueFields[k], f, integers);
+    }
+    d["columns"] = columns;
+    d["integers"] = integers;
+    return d;
+}
+
+py::dict runCase(const fs::path& dir, const std::string& name) {
+    orvan::batch::CaseReport report;
+    int status = 0;
+    std::string screen;
+    {
+        py::gil_scoped_release release;
+        std::istringstream console;
+        std::ostringstream out;
+        status = orvan::batch::runCase(dir, name, report, console, out);
+        screen = out.str();
+    }
+    py::dict d;
+    d["exit_status"] = status;
+    d["message"] = report.message;
+    d["messages"] = report.messages;
+    d["files"] = report.files;
+    d["screen"] = screen;
+    d["simulated_days"] = report.simulatedDays;
+    d["time_steps"] = report.timeSteps;
+    if (report.balanceError)
+        d["balance_error"] = *report.balanceError;
+    else
+        d["balance_error"] = py::none();
+    return d;
+}
+
+py::dict readCase(const fs::path& dir, const std::string& name) {
+    ReadCase c;
+    {
+        py::gil_scoped_release release;
+        c.outputs = findCaseOutputs(dir, name);
+        for (const OutputFile& f : c.outputs.files)
+            c.files.push_back(
+                {f, readTable(*f.layout, f.path, f.fixedSubRun, c.outputs.calendar, c.outputs.depths)});
+    }
+    py::dict d;
+    d["base_name"] = c.outputs.baseName;
+    d["project"] = c.outputs.project;
+    d["start"] = dates({epochDay(c.outputs.start)});
+    d["sub_runs"] = c.outputs.subRuns;
+    std::vector<long long> starts;
+    for (const Date& s : c.outputs.calendar.laterStarts) starts.push_back(epochDay(s));
+    d["later_sub_run_starts"] = dates(starts);
+    std::vector<double> depths;
+    for (std::size_t i = 1; i < c.outputs.depths.size(); ++i) {
+        double v = kNaN;
+        parseNumber(c.outputs.depths[i], v);
+        depths.push_back(v);
+    }
+    d["depths"] = toArray(depths);
+    py::list tables;
+    for (const ReadFile& f : c.files) tables.append(tableDict(f));
+    d["tables"] = tables;
+    return d;
+}
+
+py::list layouts() {
+    py::list all;
+    for (const FileLayout& l : fileLayouts()) {
+        py::dict d;
+        d["kind"] = l.kind;
+        d["extension"] = l.extension;
+        d["title"] = l.title;
+        d["form"] = formName(l.form);
+        d["numbered"] = l.numbered;
+        all.append(d);
+    }
+    return all;
+}
+
+}  // namespace
+
+PYBIND11_MODULE(_orvan, m) {
+    m.doc() = "The compiled core of the orvan package: in-process runs and the output readers.";
+    m.def("run_case", &runCase, py::arg("case_dir"), py::arg("name"),
+          "Runs name.kfl in case_dir in a simulation of its own; the interpreter lock is released "
+          "while it runs. Returns the exit status, messages, files written and counts of the run.");
+    m.def("read_case", &readCase, py::arg("case_dir"), py::arg("name"),
+          "Reads every output file of the case by the file layouts; returns its tables as arrays.");
+    m.def("layouts", &layouts, "The output file kinds the reader knows.");
+    orvan::RunState defaults;
+    m.attr("model_version") = defaults.versionText;
+    m.attr("build_version") = ORVAN_BUILD_VERSION;
+}

@@ -1,0 +1,340 @@
+#include "check/case_check.hpp"
+
+#include <algorithm>
+#include <exception>
+#include <fstream>
+#include <functional>
+#include <iostream>
+#include <set>
+#include <sstream>
+
+#include "crop/crop_state.hpp"
+#include "crop/rdcrpd.hpp"
+#include "crop/rdcrps.hpp"
+#include "datafile/keyword_use.hpp"
+#include "datafile/messages.hpp"
+#include "datafile/rddata.hpp"
+#include "datafile/run_lock.hpp"
+#include "datafile/units.hpp"
+#include "irrigation/irrigation_state.hpp"
+#include "irrigation/rdcap.hpp"
+#include "irrigation/rdirg.hpp"
+#include "run/dates.hpp"
+#include "run/model_routines.hpp"
+#include "run/model_soil_processes.hpp"
+#include "run/run_files.hpp"
+#include "run/simulation.hpp"
+#include "run/stop.hpp"
+#include "run/task.hpp"
+#include "soil/bottom_boundary.hpp"
+#include "soil/rdpfd.hpp"
+#include "soil/rdsol.hpp"
+#include "soil/soil.hpp"
+#include "solute_heat/rdhea.hpp"
+#include "textfmt/fixed_format.hpp"
+#include "weather/daily_forcing.hpp"
+
+namespace orvan::check {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The soil processes of the model with the output files left alone: a check writes no output.
+class CheckSoilProcesses : public ModelSoilProcesses {
+  public:
+    void resetOutputFiles(Simulation&) override {}
+    void writeInitialRecords(Simulation&) override {}
+    void startSurfaceWater(Simulation&) override {}  // opens the surface-water files
+};
+
+// Lines of the log that only tell what was parsed; the report keeps the messages.
+bool isReadingNotice(const std::string& line) {
+    return line.empty() || line.rfind(" Data file   ", 0) == 0 || line.rfind(" Contents of ", 0) == 0 ||
+           line.rfind(" Fatal execution error", 0) == 0 || line.find_first_not_of(' ') == std::string::npos;
+}
+
+class Checker {
+  public:
+    Checker(const fs::path& dir, const std::string& baseName)
+        : baseName_(baseName), sim_(dir, console_, screen_) {}
+
+    CheckReport run();
+
+  private:
+    // Runs one reading step; a stop becomes a missing file or an error of the report.
+    bool step(const std::string& what, const std::function<void()>& read);
+    // Notes a file named by the case that does not exist; true when it exists.
+    bool present(const std::string& name);
+    std::uintmax_t logSize();
+    std::vector<std::string> logLinesSince(std::uintmax_t mark);
+    void checkSubRuns();
+    void checkCrops(const std::string& label);
+    void checkWeather();
+    void collectUnused();
+
+    std::string baseName_;
+    std::istringstream console_;
+    std::ostringstream screen_;  // what the readers write to the console
+    Simulation sim_;
+    OrvanRoutines routines_;
+    CheckSoilProcesses soilProcesses_;
+    CheckReport report_;
+    std::set<std::string> cutShort_;  // upper-case names of files whose reading ended in a stop
+};
+
+std::uintmax_t Checker::logSize() {
+    datafile::flushUnit(sim_.io, sim_.run.logUnit);
+    std::error_code ec;
+    const std::uintmax_t size = fs::file_size(sim_.runDir() / kCheckLog, ec);
+    return ec ? 0 : size;
+}
+
+std::vector<std::string> Checker::logLinesSince(std::uintmax_t mark) {
+    datafile::flushUnit(sim_.io, sim_.run.logUnit);
+    std::ifstream in(sim_.runDir() / kCheckLog, std::ios::binary);
+    in.seekg(static_cast<std::streamoff>(mark));
+    std::vector<std::string> lines;
+    for (std::string l; std::getline(in, l);)
+        if (!isReadingNotice(l)) lines.push_back(l);
+    return lines;
+}
+
+bool Checker::present(const std::string& name) {
+    if (fs::exists(datafile::resolveName(sim_.io, name))) return true;
+    const std::string shown(textfmt::trimRight(name));
+    if (std::find(report_.missing.begin(), report_.missing.end(), shown) == report_.missing.end())
+        report_.missing.push_back(shown);
+    return false;
+}
+
+bool Checker::step(const std::string& what, const std::function<void()>& read) {
+    const std::uintmax_t mark = logSize();
+    const std::size_t missingBefore = sim_.io.missingFiles.size();
+    std::string stopText;
+    try {
+        read();
+        return true;
+    } catch (const Stop& s) {
+        stopText = s.what();
+    } catch (const std::exception& e) {
+        stopText = e.what();
+    }
+    if (sim_.reader.active) cutShort_.insert(sim_.reader.upperName);
+    if (sim_.io.missingFiles.size() > missingBefore) {
+        for (std::size_t i = missingBefore; i < sim_.io.missingFiles.size(); ++i)
+            present(sim_.io.missingFiles[i]);
+        return false;
+    }
+    std::string entry = what + ":";
+    std::vector<std::string> lines = logLinesSince(mark);
+    if (lines.empty()) lines.push_back(" " + stopText);
+    for (const std::string& l : lines) entry += "\n  " + std::string(textfmt::trimRight(l));
+    report_.errors.push_back(entry);
+    return false;
+}
+
+void Checker::checkSubRuns() {
+    RunState& r = sim_.run;
+    const KeySettings& key = r.key;
+    soil::SoilProfile& profile = sim_.soil.profile;
+
+    // Every file the sub-runs need, listed at once when missing.
+    bool soilFiles = true, calendars = true;
+    for (int lay = 1; lay <= profile.numlay; ++lay)
+        soilFiles = present(soil::soilFileName(key.path, profile.layers[lay].solfil)) && soilFiles;
+    if (key.swhea == 1) soilFiles = present(solute_heat::heatFileName(key.path, key.project)) && soilFiles;
+    std::vector<bool> boundary(static_cast<std::size_t>(r.NRUNS) + 1, true);
+    for (int irun = 1; irun <= r.NRUNS && irun <= kMaxSubRuns; ++irun) {
+        boundary[static_cast<std::size_t>(irun)] =
+            present(soil::bottomBoundaryFileName(key.path, key.bbcfil[irun]));
+        const std::string cal(textfmt::trimRight(key.calfil[irun]));
+        if (!cal.empty() && !cal.starts_with(".CAL"))
+            calendars = present(runFileName(key, cal, ".cal")) && calendars;
+    }
+    if (!calendars) r.key.FLREADCAL = 0;  // reported as missing; the rest is still checked
+
+    for (r.IRUN = 1; r.IRUN <= r.NRUNS && r.IRUN <= kMaxSubRuns; ++r.IRUN) {
+        const std::string label = r.NRUNS > 1 ? " of sub-run " + std::to_string(r.IRUN) : std::string();
+        r.IPASS = 2;
+        if (r.IRUN > 1 && key.FLCONSEC == 1) {
+            // A continuing sub-run starts on the first day of the next agricultural year.
+            sim_.timer.nextRunYear = r.AGYEAR + 1;
+            sim_.timer.nextRunDay = DATONR(r.AGYEAR + 1, key.fmay, 1);
+        }
+        if (!step("time control and crop calendar" + label, [&] { routines_.TIMER(kInitialise, sim_); }))
+            return;
+        // Fixed irrigation of the sub-run, read in its agricultural year.
+        const std::string irgfil(textfmt::trimRight(key.irgfil[static_cast<std::size_t>(r.IRUN)]));
+        if (!irgfil.empty()) {
+            const std::string name = irrigation::irrigationFileName(key.path, irgfil);
+            irrigation::FixedIrrigation fixed;
+            if (present(name))
+                step("irrigation file " + name + label, [&] { irrigation::RDIRG(sim_, name, fixed); });
+        }
+        checkCrops(label);
+        const bool newState = r.IRUN == 1 || key.FLCONSEC == 0;
+        if (!boundary[static_cast<std::size_t>(r.IRUN)] || (newState && !soilFiles)) continue;
+        sim_.errors.ERRORINIT();
+        const bool read = step("soil input" + label, [&] {
+            soilProcesses_.bind(sim_);
+            soil::SOIL(kInitialise, sim_, soilProcesses_);
+        });
+        if (read && sim_.errors.GETERRORSTATUS() != 0) {
+            std::ostringstream text;
+            sim_.errors.WRITEERRORS(text);
+            std::string entry = "initial soil state" + label + ":";
+            std::istringstream lines(text.str());
+            for (std::string l; std::getline(lines, l);)
+                if (!isReadingNotice(l)) entry += "\n  " + std::string(textfmt::trimRight(l));
+            report_.errors.push_back(entry);
+        }
+        if (!read) return;
+    }
+}
+
+void Checker::checkCrops(const std::string& label) {
+    const RunState& r = sim_.run;
+    const CropCalendar& cal = r.calendar;
+    for (int c = 1; c <= cal.NCROP[r.IRUN]; ++c) {
+        const CalendarCrop& entry = cal.crops[r.IRUN][c];
+        const std::string schedule(textfmt::trimRight(entry.scheduleFile));
+        if (!schedule.empty()) {
+            const std::string name = irrigation::scheduleFileName(r.key.path, schedule);
+            irrigation::IrrigationSchedule parameters;
+            if (present(name))
+                step("irrigation scheduling file " + name + label,
+                     [&] { irrigation::RDCAP(sim_, name, parameters); });
+        }
+        const std::string name = crop::simpleCropFileName(r.key.path, entry.cropFile);
+        if (!present(name)) continue;
+        crop::CropParameters parameters;
+        if (entry.type == 1) {
+            crop::SimpleCropState state;
+            step("crop file " + name + label, [&] { crop::RDCRPS(sim_, name, state, parameters); });
+        } else if (entry.type == 2) {
+            crop::DetailedCropData data;
+            step("crop file " + name + label, [&] { crop::RDCRPD(sim_, name, data, parameters); });
+        }
+        // A grass file is checked for its presence until its reader is part of the model.
+    }
+}
+
+void Checker::checkWeather() {
+    RunState& r = sim_.run;
+    const KeySettings& key = r.key;
+    for (int year = key.SSYEAR; year <= key.ESYEAR; ++year) {
+        if (!present(weather::weatherFileName(key.path, key.metfil, year))) continue;
+        r.IYEAR = year;
+        r.DAYNR = year == key.SSYEAR ? key.SSDAY : 1;
+        r.NEWYEAR = 1;
+        r.CROPFLAG = 1;
+        r.IPASS = 2;
+        step("weather of " + std::to_string(year), [&] { routines_.METEO(sim_); });
+    }
+}
+
+void Checker::collectUnused() {
+    using datafile::UnusedKeyword;
+    const std::vector<UnusedKeyword> all = datafile::unusedKeywords(sim_.io, sim_.reader);
+    const std::vector<UnusedKeyword> close =
+        datafile::unusedKeywords(sim_.io, sim_.reader, datafile::UnusedScope::CloseToAbsent);
+    const auto cut = [&](const UnusedKeyword& u) {
+        for (const datafile::KeywordUse& use : sim_.reader.keywordUse)
+            if (use.fileName == u.fileName) return cutShort_.count(use.upperName) > 0;
+        return false;
+    };
+    // A file whose reading ended in a stop shows only the names close to one it lacks.
+    for (const UnusedKeyword& u : all)
+        if (!cut(u)) report_.unused.push_back(datafile::unusedKeywordMessage(u));
+    for (const UnusedKeyword& u : close)
+        if (cut(u)) report_.unused.push_back(datafile::unusedKeywordMessage(u));
+}
+
+CheckReport Checker::run() {
+    using namespace datafile;
+    RunState& r = sim_.run;
+    // A run going on in the directory writes the same scratch files: the check waits for its end.
+    std::string holder;
+    if (sim_.io.runLock.acquire(sim_.runDir(), &holder) == RunDirectoryLock::Result::Busy) {
+        report_.errors.push_back("case directory: a run is going on in it" +
+                                 (holder.empty() ? std::string() : " (process " + holder + ")") +
+                                 "; check the case when it has ended");
+        report_.status = kCaseFails;
+        return report_;
+    }
+    sim_.errors.ERRORINIT();
+    r.logUnit = GETUN(sim_.io, kOutputUnitFirst, kOutputUnitEnd);
+    FOPNTX(sim_.io, r.logUnit, kCheckLog, "new", "del");
+    MESSINI(sim_.io, false, true, r.logUnit);
+
+    const std::string keyFile = std::string(textfmt::trimRight(baseName_)) + ".kfl";
+    if (present(keyFile) && step("key file " + keyFile, [&] { routines_.RDKEY(sim_, baseName_); }) &&
+        present(soil::profileFileName(r.key.path, r.key.project)) &&
+        step("profile " + soil::profileFileName(r.key.path, r.key.project), [&] { routines_.RDPFD(sim_); })) {
+        checkSubRuns();
+        checkWeather();
+    }
+    collectUnused();
+    report_.filesRead = static_cast<int>(sim_.reader.keywordUse.size());
+    // The log gets the unused names of the report, in the warning form of a run's log.
+    for (const std::string& u : report_.unused)
+        tryWriteLine(sim_.io, r.logUnit, " WARNING from RDDATA: " + u);
+    try {
+        RDDTMP(sim_, GETUN(sim_.io, 10, 19));
+    } catch (const Stop&) {
+        // Scratch files that cannot be removed do not change the outcome of the check.
+    }
+    closeUnit(sim_.io, r.logUnit);
+
+    if (!report_.missing.empty() || !report_.errors.empty())
+        report_.status = kCaseFails;
+    else if (!report_.unused.empty())
+        report_.status = kUnusedNamesOnly;
+    return report_;
+}
+
+std::string plural(std::size_t n, const std::string& word) {
+    return std::to_string(n) + " " + word + (n == 1 ? "" : "s");
+}
+
+}  // namespace
+
+CheckReport checkCase(const fs::path& dir, const std::string& baseName) {
+    Checker checker(dir, baseName);
+    return checker.run();
+}
+
+void printReport(std::ostream& out, const std::string& baseName, const CheckReport& report) {
+    for (const std::string& m : report.missing) out << "missing file: " << m << "\n";
+    for (const std::string& e : report.errors) out << "error in " << e << "\n";
+    for (const std::string& u : report.unused) out << "unused: " << u << "\n";
+    const char* verdict = report.status == kCaseStarts        ? "the case would start"
+                          : report.status == kUnusedNamesOnly ? "the case would start, with unused names"
+                                                              : "the case would not start";
+    out << "check of " << baseName << ".kfl: " << plural(static_cast<std::size_t>(report.filesRead), "file")
+        << " read, " << report.missing.size() << " missing, " << plural(report.errors.size(), "error") << ", "
+        << plural(report.unused.size(), "unused name") << ": " << verdict << "\n";
+}
+
+int runCheckCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    std::string baseName = "orvan";
+    if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
+        out << "Usage: orvan check [name]\n"
+               "  Reads the key file name.kfl (default: orvan.kfl) and every input file it names, without\n"
+               "  running the case; reports missing files, the readers' errors and the names no reader "
+               "uses.\n"
+               "  Exit status: 0 the case would start, 1 only unused names, 2 a missing file or an error.\n";
+        return kCaseStarts;
+    }
+    if (args.size() > 1 || (!args.empty() && args[0].rfind('-', 0) == 0)) {
+        err << "Usage: orvan check [name]\n";
+        return kCaseFails;
+    }
+    if (!args.empty()) baseName = args[0];
+    const CheckReport report = checkCase(fs::current_path(), baseName);
+    printReport(out, baseName, report);
+    return report.status;
+}
+
+}  // namespace orvan::check

@@ -1,0 +1,102 @@
+// A case run in a directory of its own, in this process: the files it created, and the report
+// of a run that does not complete as the log holds it.
+#include "batch/case_run.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "batch_support.hpp"
+#include "run/routines.hpp"
+#include "support/temp_dir.hpp"
+
+namespace orvan::batch {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::TempDir;
+
+TEST(CaseRunInDirectory, ListsTheFilesItCreatedInOrder) {
+    TempDir dir;
+    testing::exampleCase(dir.path(), testing::shortPeriod());
+    std::set<std::string> inputs;
+    for (const auto& e : fs::directory_iterator(dir.path())) inputs.insert(e.path().filename().string());
+    std::istringstream console;
+    std::ostringstream screen;
+    CaseReport report;
+    ASSERT_EQ(runCase(dir.path(), "orvan", report, console, screen), kRunCompleted) << screen.str();
+    std::set<std::string> created;
+    for (const auto& e : fs::directory_iterator(dir.path()))
+        if (!inputs.contains(e.path().filename().string())) created.insert(e.path().filename().string());
+    std::set<std::string> listed;
+    for (const fs::path& p : report.files) {
+        EXPECT_EQ(p.parent_path(), dir.path());
+        listed.insert(p.filename().string());
+    }
+    EXPECT_EQ(listed, created);
+    EXPECT_EQ(listed.size(), report.files.size()) << "a file listed twice";
+    ASSERT_FALSE(report.files.empty());
+    EXPECT_EQ(report.files.front().filename(), "orvan.log");
+    EXPECT_EQ(report.files.back().filename(), "orvan.oke");
+    EXPECT_TRUE(report.messages.empty());
+    EXPECT_NE(screen.str().find("simulation succesfully terminated"), std::string::npos);
+}
+
+struct StopCase {
+    const char* name;
+    std::map<std::string, std::string> settings;
+    int status;
+    std::string message;
+    std::vector<std::string> report;  // lines the messages hold, in this order
+};
+
+class CaseRunReport : public ::testing::TestWithParam<StopCase> {};
+
+TEST_P(CaseRunReport, HoldsTheLinesOfTheLog) {
+    const StopCase& c = GetParam();
+    TempDir dir;
+    std::map<std::string, std::string> settings = testing::shortPeriod();
+    for (const auto& [k, v] : c.settings) settings[k] = v;
+    testing::exampleCase(dir.path(), settings);
+    std::istringstream console;
+    std::ostringstream screen;
+    CaseReport report;
+    EXPECT_EQ(runCase(dir.path(), "orvan", report, console, screen), c.status);
+    EXPECT_EQ(report.message, c.message);
+    auto at = report.messages.begin();
+    for (const std::string& line : c.report) {
+        at = std::find(at, report.messages.end(), line);
+        ASSERT_NE(at, report.messages.end()) << line << "\n" << testing::readText(dir / "orvan.log");
+    }
+    EXPECT_TRUE(std::find(report.files.begin(), report.files.end(), dir / "orvan.log") != report.files.end());
+}
+
+INSTANTIATE_TEST_SUITE_P(Stops, CaseRunReport,
+                         ::testing::Values(StopCase{"scalar_for_a_list",
+                                                    {{"outfil", "'bare'"}},
+                                                    kRunStopped,
+                                                    "RDDATA: On data file this variable is scalar (OUTFIL)",
+                                                    {"Routine RDDATA, called by RDFCHA, attempts to read",
+                                                     "into CHARACTER array OUTFIL",
+                                                     "ERROR in RDDATA: On data file this variable is scalar",
+                                                     "Fatal execution error in RDDATA"}},
+                                           StopCase{"missing_weather_file",
+                                                    {{"metfil", "'none'"}},
+                                                    kRunStopped,
+                                                    "ERROR in FOPENG: File does not exist",
+                                                    {"ERROR in FOPENG: File does not exist",
+                                                     "File name        =    none.016"}},
+                                           StopCase{"range",
+                                                    {{"lat", "99.0"}},
+                                                    kRunStopped,
+                                                    "RDSDOR: Range error of identifier 'lat'",
+                                                    {"ERROR in RDSDOR: Range error of identifier 'lat',"}}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace orvan::batch
