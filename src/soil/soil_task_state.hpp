@@ -4,7 +4,7 @@
 // reduction, the results of the groundwater-level search, the solver's working arrays, the
 // crack terms of the step, and the water balance sums.
 //
-// Everything is sized once (kMaxNodes compartments) so that a time step allocates nothing.
+// Everything is sized once for the column (growNodeArrays) so that a time step allocates nothing.
 #include <array>
 #include <vector>
 
