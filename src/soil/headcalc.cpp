@@ -481,14 +481,22 @@ void HEADCALC(const SoilProfile& p, SoilWaterState& s, SoilTaskState& task, Erro
     w.tridagError = 0;
 
     // 1. Start of the step.
-    for (int i = 1; i <= n; ++i) {
-        s.HPREV[i] = s.H[i];
-        s.THPREV[i] = s.THETA[i];
-        w.kcStart[i] = s.KC[i];
-        w.capStart[i] = s.CAP[i];
-        double sink = s.QROOT[i];
-        for (int l = 1; l <= kMaxDrainageLevels; ++l) sink += s.QDRA[l][i];
-        w.sink[i] = sink;
+    {
+        static_assert(kMaxDrainageLevels == 5);
+        const auto from = static_cast<std::ptrdiff_t>(1), to = static_cast<std::ptrdiff_t>(n) + 1;
+        std::copy(s.H.begin() + from, s.H.begin() + to, s.HPREV.begin() + from);
+        std::copy(s.THETA.begin() + from, s.THETA.begin() + to, s.THPREV.begin() + from);
+        std::copy(s.KC.begin() + from, s.KC.begin() + to, w.kcStart.begin() + from);
+        std::copy(s.CAP.begin() + from, s.CAP.begin() + to, w.capStart.begin() + from);
+        const double* q1 = s.QDRA[1].data();
+        const double* q2 = s.QDRA[2].data();
+        const double* q3 = s.QDRA[3].data();
+        const double* q4 = s.QDRA[4].data();
+        const double* q5 = s.QDRA[5].data();
+        const double* QROOT = s.QROOT.data();
+        double* sink = w.sink.data();
+        // Root extraction and the drainage of the levels, summed level by level.
+        for (int i = 1; i <= n; ++i) sink[i] = QROOT[i] + q1[i] + q2[i] + q3[i] + q4[i] + q5[i];
     }
     for (int i = 2; i <= n + 1; ++i) w.kmeanStart[i] = s.KMEAN[i];
     if (p.swmobi == 1) {
