@@ -332,8 +332,15 @@ bool conductivities(const SoilProfile& p, SoilWaterState& s, ErrorRegistry& erro
 
 void updateInterfaceConductivities(const SoilProfile& p, SoilWaterState& s) {
     const int n = p.numnod;
-    for (int i = 2; i <= n; ++i) s.KMEAN[i] = 0.5 * (s.KC[i - 1] + s.KC[i]);
-    s.KMEAN[n + 1] = s.KC[n];
+    const double* KC = s.KC.data();
+    double* KMEAN = s.KMEAN.data();
+    double above = n >= 1 ? KC[1] : 0.0;
+    for (int i = 2; i <= n; ++i) {
+        const double k = KC[i];
+        KMEAN[i] = 0.5 * (above + k);
+        above = k;
+    }
+    if (n >= 1) KMEAN[n + 1] = KC[n];
 }
 
 void updateNodeWater(const SoilProfile& p, SoilWaterState& s) {
