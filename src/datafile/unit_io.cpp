@@ -66,7 +66,7 @@ bool tryWriteLine(IoState& io, int unit, std::string_view line) {
     // of usual length are put together on the stack.
     char buffer[512];
     if (line.size() < sizeof buffer) {
-        std::memcpy(buffer, line.data(), line.size());
+        if (!line.empty()) std::memcpy(buffer, line.data(), line.size());
         buffer[line.size()] = '\n';
         f.stream.write(buffer, static_cast<std::streamsize>(line.size() + 1));
     } else {
