@@ -15,9 +15,10 @@ namespace orvan::bench {
 // files per sub-run keep their first entry (written with a repeat count, 1*'name').
 class ExampleRunDir {
   public:
-    // profileLine: a record appended to the example's profile file profileFile (none when empty).
+    // profileLine: a record appended to the example's profile file profileFile (none when empty);
+    // runEnd: the last day of the run.
     explicit ExampleRunDir(const std::string& example, const std::string& profileFile = "",
-                           const std::string& profileLine = "") {
+                           const std::string& profileLine = "", const std::string& runEnd = "31-dec-2016") {
         const auto source =
             std::filesystem::path(__FILE__).parent_path().parent_path() / "examples" / example;
         std::filesystem::copy(source, dir_.path(), std::filesystem::copy_options::recursive);
@@ -26,7 +27,7 @@ class ExampleRunDir {
         std::ifstream in(keyFile);
         for (std::string line; std::getline(in, line);) {
             if (line.starts_with("esrun")) {
-                line = "esrun = 31-dec-2016";
+                line = "esrun = " + runEnd;
                 ok_ = true;
             }
             for (const char* list : {"irgfil", "calfil", "drfil", "bbcfil", "outfil"}) {
@@ -45,6 +46,19 @@ class ExampleRunDir {
         if (!profileLine.empty())
             std::ofstream(dir_.path() / profileFile, std::ios::app) << profileLine << "\n";
     }
+    // Replaces the record of `keyword` in `file` of the copy by `record`.
+    void replaceRecord(const std::string& file, const std::string& keyword, const std::string& record) {
+        std::ifstream in(dir_.path() / file);
+        std::ostringstream text;
+        for (std::string line; std::getline(in, line);) {
+            const bool match = line.starts_with(keyword) && line.size() > keyword.size() &&
+                               (line[keyword.size()] == ' ' || line[keyword.size()] == '=');
+            text << (match ? record : line) << "\n";
+        }
+        in.close();
+        std::ofstream(dir_.path() / file) << text.str();
+    }
+
     ExampleRunDir(const ExampleRunDir&) = delete;
     ExampleRunDir& operator=(const ExampleRunDir&) = delete;
 

@@ -41,10 +41,8 @@ class CountingRoutines : public OrvanRoutines {
     long tried = 0, accepted = 0, days = 0;
 };
 
-// swsolver: the solver choice written into the profile file, or -1 for the file as bundled.
-void runExampleYear(benchmark::State& state, const char* example, const char* profileFile, int swsolver) {
-    const ExampleRunDir dir(example, profileFile,
-                            swsolver < 0 ? "" : "swsolver = " + std::to_string(swsolver));
+// Runs the example in `dir` once per iteration.
+void runExample(benchmark::State& state, const ExampleRunDir& dir) {
     if (!dir.ok()) {
         state.SkipWithError("the example's key file lacks the run end or a list of files per sub-run");
         return;
@@ -71,6 +69,13 @@ void runExampleYear(benchmark::State& state, const char* example, const char* pr
             static_cast<double>(tried), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     }
 }
+// swsolver: the solver choice written into the profile file, or -1 for the file as bundled.
+void runExampleYear(benchmark::State& state, const char* example, const char* profileFile, int swsolver) {
+    const ExampleRunDir dir(example, profileFile,
+                            swsolver < 0 ? "" : "swsolver = " + std::to_string(swsolver));
+    runExample(state, dir);
+}
+
 // Argument: the solver choice written into the profile file (swsolver), or -1 for the file as
 // it is bundled (no keyword: 0).
 void BM_ExampleYear(benchmark::State& state) {
@@ -102,5 +107,39 @@ void BM_GrassExampleYear(benchmark::State& state) {
     runExampleYear(state, "grass", "", -1);
 }
 BENCHMARK(BM_GrassExampleYear)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+namespace {
+
+// The other bundled examples, their first year each.
+void BM_OtherExampleYear(benchmark::State& state, const char* example) {
+    runExampleYear(state, example, "", -1);
+}
+BENCHMARK_CAPTURE(BM_OtherExampleYear, cracking_clay, "cracking_clay")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_OtherExampleYear, fixed_irrigation, "fixed_irrigation")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_OtherExampleYear, scheduled_irrigation, "scheduled_irrigation")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_OtherExampleYear, soil_heat, "soil_heat")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_OtherExampleYear, solute_tracer, "solute_tracer")->Unit(benchmark::kMillisecond);
+
+// The bare-soil column in 1000 compartments, each compartment of the example split into ten,
+// through the year 2016.
+void BM_BareSoil1000Year(benchmark::State& state) {
+    ExampleRunDir dir("bare_soil");
+    dir.replaceRecord("bare.pfd", "numnod", "numnod = 1000");
+    dir.replaceRecord("bare.pfd", "botcom", "botcom = 300 1000");
+    dir.replaceRecord("bare.pfd", "dz", "dz = 200*0.1 400*0.2 400*0.5");
+    runExample(state, dir);
+}
+BENCHMARK(BM_BareSoil1000Year)->Unit(benchmark::kMillisecond);
+
+// A run of one day (1 January 2016) of the bare-soil example: mostly start-up, reading the
+// input files and opening the output files.
+void BM_BareSoilOneDay(benchmark::State& state) {
+    const ExampleRunDir dir("bare_soil", "", "", "1-jan-2016");
+    runExample(state, dir);
+}
+BENCHMARK(BM_BareSoilOneDay)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -33,23 +33,6 @@ using textfmt::I;
 constexpr int kFileNameLength = 80;
 constexpr int kBlockWidth = 79;
 
-// Scratch records on a direct-access unit of the file layer.
-class UnitScratchRecords : public ScratchRecords {
-  public:
-    UnitScratchRecords(IoState& io, int unit) : io_(io), unit_(unit) {}
-    void write(int record, const ScratchRecord& bytes) override { writeDirect(io_, unit_, record, bytes); }
-    bool read(int record, ScratchRecord& bytes) override {
-        if (readDirect(io_, unit_, record, buffer_) != kScratchRecordBytes) return false;
-        std::copy(buffer_.begin(), buffer_.end(), bytes.begin());
-        return true;
-    }
-
-  private:
-    IoState& io_;
-    int unit_;
-    std::vector<std::uint8_t> buffer_;
-};
-
 // One line to the screen (when on) and the log (when on) of the engine, without trailing blanks.
 void engineLine(Simulation& sim, std::string_view line) {
     const ReaderState& r = sim.reader;
@@ -145,9 +128,11 @@ void claimScratchFile(Simulation& sim, ParsedFile& file) {
 }
 
 // Parses the data file into a new scratch file of `file` on `unit`; stops the run when it has
-// errors.
+// errors. The records are built in `image` and written to the scratch file in one transfer once
+// the index is complete.
 std::vector<IndexEntry> parseIntoScratch(Simulation& sim, int unit, const std::string& fileName,
-                                         const std::string& upperName, ParsedFile& file) {
+                                         const std::string& upperName, ParsedFile& file,
+                                         std::vector<std::uint8_t>& image) {
     IoState& io = sim.io;
     FOPENG(io, unit + 1, fileName, "RDO", "BS", 0, "");
     claimScratchFile(sim, file);
@@ -157,7 +142,8 @@ std::vector<IndexEntry> parseIntoScratch(Simulation& sim, int unit, const std::s
             readBytes(io, unit + 1, std::span<std::uint8_t>(reinterpret_cast<std::uint8_t*>(buffer), size));
         return got > 0 ? static_cast<std::size_t>(got) : 0;
     });
-    UnitScratchRecords records(io, unit);
+    image.clear();
+    MemoryScratchRecords records(image);
     EngineParseMessages messages(sim);
     ParseResult result = RDINDX(data, records, fileName, messages);
     closeUnit(io, unit + 1);
@@ -173,6 +159,7 @@ std::vector<IndexEntry> parseIntoScratch(Simulation& sim, int unit, const std::s
     ScratchWriter appender(records, result.nextFreeRecord);
     appender.writeIndex(upperName, result.index);
     if (appender.failed()) FATALERR(io, "RDTMP1", "cannot write the scratch file");
+    writeDirectRecords(io, unit, 1, image);
     flushUnit(io, unit);
     logLine(sim, " Data file   " + upperName + " with" + I(static_cast<long long>(result.index.size()), 4) +
                      " variables parsed by RDINDX");
@@ -325,7 +312,7 @@ int RDDATA(Simulation& sim, const ReadCall& call, std::string_view requested, st
     if (call.quantity == Quantity::Fixed && e.count != call.countRequired) inputError(sim, call, upper, 12);
     if (e.count > call.declaredLength) inputError(sim, call, upper, 13);
 
-    UnitScratchRecords records(sim.io, r.unit);
+    MemoryScratchRecords records(r.scratchImage);
     ScratchReader reader(records);
     reader.seek(e.position);
     int filled = 0;
@@ -453,6 +440,7 @@ void RDINIT(Simulation& sim, int unit, int logUnit, const std::string& fileName)
     IoState& io = sim.io;
     if (r.active && unitOpen(io, r.unit)) closeUnit(io, r.unit);
     r.active = false;
+    r.scratchImage.clear();
 
     bool screen = true, log = false;
     int messageLog = 0;
@@ -490,9 +478,11 @@ void RDINIT(Simulation& sim, int unit, int logUnit, const std::string& fileName)
     }
 
     std::vector<IndexEntry> index;
+    std::vector<std::uint8_t> image;
     if (!mustParse) {
         FOPENG(io, unit, file->scratchName, "OLD", "UD", kScratchRecordBytes, "");
-        UnitScratchRecords records(io, unit);
+        image = readDirectAll(io, unit);
+        MemoryScratchRecords records(image);
         ScratchReader reader(records);
         std::optional<std::vector<IndexEntry>> recovered = reader.readIndex(upper);
         if (recovered) {
@@ -511,7 +501,7 @@ void RDINIT(Simulation& sim, int unit, int logUnit, const std::string& fileName)
             std::filesystem::remove(resolveName(io, file->scratchName), ec);
             file->own = false;
         }
-        index = parseIntoScratch(sim, unit, fileName, upper, *file);
+        index = parseIntoScratch(sim, unit, fileName, upper, *file, image);
     }
 
     r.active = true;
@@ -519,6 +509,7 @@ void RDINIT(Simulation& sim, int unit, int logUnit, const std::string& fileName)
     r.fileName = fileName;
     r.upperName = upper;
     r.index = std::move(index);
+    r.scratchImage = std::move(image);
     noteFileNames(r, fileName, upper);
 }
 
@@ -624,6 +615,7 @@ void RDDTMP(Simulation& sim, int unit) {
         logLine(sim, " Temporary file " + f.scratchName + " deleted by RDDTMP");
     }
     r.active = false;
+    r.scratchImage.clear();
     r.index.clear();
 }
 

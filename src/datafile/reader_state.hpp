@@ -1,6 +1,7 @@
 #pragma once
 // State of the reading engine of the data-file library: the list of parsed files, the active
 // data file with its index, and the message settings taken at the last initialisation.
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -52,6 +53,9 @@ struct ReaderState {
     std::string fileName;   // as given
     std::string upperName;  // upper case, at most 80 characters
     std::vector<IndexEntry> index;
+    // The bytes of its scratch file, written to the file and read from it in one transfer; the
+    // values are read from here.
+    std::vector<std::uint8_t> scratchImage;
 
     // Names asked per data file, for the report of names no reader asks for; `activeUse` is
     // the entry of the active file.

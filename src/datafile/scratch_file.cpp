@@ -1,5 +1,6 @@
 #include "datafile/scratch_file.hpp"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 #include <istream>
@@ -31,9 +32,10 @@ int positionOf(int record, int offset) {
     return record * kScratchDataBytes + (offset + 1) - kScratchDataBytes;
 }
 
-std::vector<unsigned char> itemBytes(char type, std::int32_t repeat, std::int32_t intValue,
-                                     double doubleValue, std::string_view text) {
-    std::vector<unsigned char> b;
+// The bytes of one item into b (emptied first; its storage is kept from item to item).
+void itemBytes(std::vector<unsigned char>& b, char type, std::int32_t repeat, std::int32_t intValue,
+               double doubleValue, std::string_view text) {
+    b.clear();
     auto word = [&b](std::uint32_t v) {
         b.resize(b.size() + 4);
         putWord(b.data() + b.size() - 4, v);
@@ -73,7 +75,6 @@ std::vector<unsigned char> itemBytes(char type, std::int32_t repeat, std::int32_
             break;
     }
     while (b.size() % 8 != 0) b.push_back(0);
-    return b;
 }
 
 }  // namespace
@@ -99,6 +100,21 @@ bool StreamScratchRecords::read(int record, ScratchRecord& bytes) {
     const bool ok = stream_->gcount() == kScratchRecordBytes;
     stream_->clear();
     return ok;
+}
+
+void MemoryScratchRecords::write(int record, const ScratchRecord& bytes) {
+    if (record < 1) return;
+    const std::size_t at = static_cast<std::size_t>(record - 1) * kScratchRecordBytes;
+    if (image_->size() < at + kScratchRecordBytes) image_->resize(at + kScratchRecordBytes, 0);
+    std::memcpy(image_->data() + at, bytes.data(), kScratchRecordBytes);
+}
+
+bool MemoryScratchRecords::read(int record, ScratchRecord& bytes) {
+    if (record < 1) return false;
+    const std::size_t at = static_cast<std::size_t>(record - 1) * kScratchRecordBytes;
+    if (image_->size() < at + kScratchRecordBytes) return false;
+    std::memcpy(bytes.data(), image_->data() + at, kScratchRecordBytes);
+    return true;
 }
 
 bool StreamScratchRecords::failed() const {
@@ -129,7 +145,7 @@ void ScratchWriter::writeRecord(int record, const std::array<unsigned char, kScr
 }
 
 void ScratchWriter::put(Column& c, const unsigned char* bytes, std::size_t n) {
-    for (std::size_t i = 0; i < n; ++i) {
+    while (n > 0) {
         if (c.fill == kScratchDataBytes) {
             const int next = allocateRecord();
             writeRecord(c.record, c.buffer, positionOf(next, 0));
@@ -137,7 +153,12 @@ void ScratchWriter::put(Column& c, const unsigned char* bytes, std::size_t n) {
             c.fill = 0;
             c.buffer.fill(0);
         }
-        c.buffer[static_cast<std::size_t>(c.fill++)] = bytes[i];
+        // As much as the record has room for, in one copy.
+        const std::size_t take = std::min(n, static_cast<std::size_t>(kScratchDataBytes - c.fill));
+        std::memcpy(c.buffer.data() + c.fill, bytes, take);
+        bytes += take;
+        n -= take;
+        c.fill += static_cast<int>(take);
     }
 }
 
@@ -157,9 +178,9 @@ void ScratchWriter::flushPending() {
     if (!pending_.present) return;
     pending_.present = false;
     if (pending_.column < 0 || pending_.column >= columns()) return;
-    const auto b =
-        itemBytes(pending_.type, pending_.repeat, pending_.intValue, pending_.doubleValue, pending_.text);
-    put(columns_[static_cast<std::size_t>(pending_.column)], b.data(), b.size());
+    itemBytes(itemBuffer_, pending_.type, pending_.repeat, pending_.intValue, pending_.doubleValue,
+              pending_.text);
+    put(columns_[static_cast<std::size_t>(pending_.column)], itemBuffer_.data(), itemBuffer_.size());
 }
 
 void ScratchWriter::store(int column, char type, std::int32_t repeat, std::int32_t intValue,
@@ -229,7 +250,7 @@ void ScratchReader::seek(int position) {
 }
 
 bool ScratchReader::readBytes(unsigned char* out, std::size_t n) {
-    for (std::size_t i = 0; i < n; ++i) {
+    while (n > 0) {
         if (offset_ == kScratchDataBytes) {
             if (!loadRecord(record_)) return false;
             const int next = static_cast<int>(getWord(cache_.data() + kScratchDataBytes));
@@ -240,8 +261,13 @@ bool ScratchReader::readBytes(unsigned char* out, std::size_t n) {
             hops_ = 0;
         }
         if (!loadRecord(record_)) return false;
-        out[i] = cache_[static_cast<std::size_t>(offset_++)];
-        ++consumed_;
+        // The rest of the request that this record holds, in one copy.
+        const std::size_t take = std::min(n, static_cast<std::size_t>(kScratchDataBytes - offset_));
+        std::memcpy(out, cache_.data() + offset_, take);
+        out += take;
+        n -= take;
+        offset_ += static_cast<int>(take);
+        consumed_ += static_cast<int>(take);
     }
     return true;
 }

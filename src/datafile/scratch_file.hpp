@@ -48,6 +48,19 @@ class StreamScratchRecords : public ScratchRecords {
     std::iostream* stream_;
 };
 
+// Scratch records held in memory as the bytes of the whole file (record r at (r - 1) x 132), so
+// that a scratch file is written and read in one transfer instead of record by record.
+class MemoryScratchRecords : public ScratchRecords {
+  public:
+    explicit MemoryScratchRecords(std::vector<std::uint8_t>& image) : image_(&image) {}
+    // Grows the image with zero records up to the record written.
+    void write(int record, const ScratchRecord& bytes) override;
+    bool read(int record, ScratchRecord& bytes) override;
+
+  private:
+    std::vector<std::uint8_t>* image_;
+};
+
 // One entry of the index of a parsed file.
 struct IndexEntry {
     std::string name;  // upper case, at most 31 characters, no padding
@@ -118,6 +131,7 @@ class ScratchWriter {
     int nextRecord_ = 2;  // record 1 is the header
     std::vector<Column> columns_;
     Pending pending_;
+    std::vector<unsigned char> itemBuffer_;  // the bytes of the item being stored
 };
 
 // Reads values and the index back from a scratch file, keeping the last record read in

@@ -62,10 +62,18 @@ bool tryWriteLine(IoState& io, int unit, std::string_view line) {
     OpenFile& f = *io.units[static_cast<std::size_t>(unit)];
     if (f.form != FileForm::Formatted || f.access != FileAccess::Sequential || f.readOnly) return false;
     prepare(f, Transfer::Write);
-    // The line and its end go out in one piece, so a line is never split by a later stop.
-    std::string whole(line);
-    whole += '\n';
-    f.stream.write(whole.data(), static_cast<std::streamsize>(whole.size()));
+    // The line and its end go out in one piece, so a line is never split by a later stop; lines
+    // of usual length are put together on the stack.
+    char buffer[512];
+    if (line.size() < sizeof buffer) {
+        if (!line.empty()) std::memcpy(buffer, line.data(), line.size());
+        buffer[line.size()] = '\n';
+        f.stream.write(buffer, static_cast<std::streamsize>(line.size() + 1));
+    } else {
+        std::string whole(line);
+        whole += '\n';
+        f.stream.write(whole.data(), static_cast<std::streamsize>(whole.size()));
+    }
     return static_cast<bool>(f.stream);
 }
 
@@ -173,6 +181,37 @@ int readDirect(IoState& io, int unit, int record, std::vector<std::uint8_t>& byt
     f.stream.clear();
     bytes.resize(static_cast<std::size_t>(got));
     return got;
+}
+
+void writeDirectRecords(IoState& io, int unit, int first, std::span<const std::uint8_t> bytes) {
+    if (!unitOpen(io, unit)) FATALERR(io, "writeDirect", "unit " + std::to_string(unit) + " not open");
+    OpenFile& f =
+        fileFor(io, "writeDirect", unit, io.units[static_cast<std::size_t>(unit)]->form, FileAccess::Direct);
+    prepareWrite(io, "writeDirect", unit, f);
+    if (first < 1) ioFailure(io, "writeDirect", unit, "record number below 1");
+    if (f.recordLength <= 0 || bytes.size() % static_cast<std::size_t>(f.recordLength) != 0)
+        ioFailure(io, "writeDirect", unit, "not a whole number of records");
+    f.stream.clear();
+    f.stream.seekp(static_cast<std::streamoff>(first - 1) * f.recordLength);
+    f.stream.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    if (!f.stream) ioFailure(io, "writeDirect", unit, "system error while writing");
+}
+
+std::vector<std::uint8_t> readDirectAll(IoState& io, int unit) {
+    if (!unitOpen(io, unit)) FATALERR(io, "readDirect", "unit " + std::to_string(unit) + " not open");
+    OpenFile& f =
+        fileFor(io, "readDirect", unit, io.units[static_cast<std::size_t>(unit)]->form, FileAccess::Direct);
+    prepare(f, Transfer::Read);
+    f.stream.clear();
+    f.stream.seekg(0, std::ios::end);
+    const std::streamoff size = f.stream.tellg();
+    std::vector<std::uint8_t> bytes(size > 0 ? static_cast<std::size_t>(size) : 0u);
+    f.stream.seekg(0);
+    f.stream.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    if (f.stream.bad()) ioFailure(io, "readDirect", unit, "system error while reading");
+    bytes.resize(static_cast<std::size_t>(f.stream.gcount()));
+    f.stream.clear();
+    return bytes;
 }
 
 void writeBytes(IoState& io, int unit, std::span<const std::uint8_t> bytes) {

@@ -95,6 +95,11 @@ class RecordBuffer {
 // length, fewer for a short last record, 0 beyond the end of the file.
 void writeDirect(IoState& io, int unit, int record, std::span<const std::uint8_t> bytes);
 int readDirect(IoState& io, int unit, int record, std::vector<std::uint8_t>& bytes);
+// Several consecutive records in one transfer: writeDirectRecords writes `bytes` (a whole number
+// of records) from record `first` on; readDirectAll reads every record of the file (the bytes
+// up to its end).
+void writeDirectRecords(IoState& io, int unit, int first, std::span<const std::uint8_t> bytes);
+std::vector<std::uint8_t> readDirectAll(IoState& io, int unit);
 
 // Byte-stream units (form B, access S): plain bytes without framing. readBytes returns the
 // number of bytes read (fewer than asked at end of file).

@@ -1,5 +1,6 @@
 #include "export/netcdf_export.hpp"
 
+#include <dlfcn.h>
 #include <netcdf.h>
 
 #include <algorithm>
@@ -16,13 +17,66 @@ namespace {
 
 constexpr double kFill = NC_FILL_DOUBLE;
 
+// The functions of the NetCDF library, opened when the first NetCDF file is written (the library
+// and the libraries it needs are not loaded by runs that write none).
+struct NetcdfLibrary {
+    std::string error;  // why the library could not be opened, empty when it is
+    decltype(&::nc_create) create = nullptr;
+    decltype(&::nc_close) close = nullptr;
+    decltype(&::nc_def_grp) def_grp = nullptr;
+    decltype(&::nc_def_dim) def_dim = nullptr;
+    decltype(&::nc_def_var) def_var = nullptr;
+    decltype(&::nc_def_var_fill) def_var_fill = nullptr;
+    decltype(&::nc_put_att_text) put_att_text = nullptr;
+    decltype(&::nc_put_var_double) put_var_double = nullptr;
+    decltype(&::nc_put_var_int) put_var_int = nullptr;
+    decltype(&::nc_strerror) strerror = nullptr;
+};
+
+template <class F>
+void bind(void* handle, const char* name, F& f, std::string& error) {
+    f = reinterpret_cast<F>(dlsym(handle, name));
+    if (!f && error.empty()) error = std::string("no function ") + name + " in the NetCDF library";
+}
+
+NetcdfLibrary openNetcdf() {
+    NetcdfLibrary lib;
+    void* handle = nullptr;
+    for (const char* name : {ORVAN_NETCDF_LIBRARY_NAME, ORVAN_NETCDF_LIBRARY_PATH, "libnetcdf.so"})
+        if ((handle = dlopen(name, RTLD_NOW | RTLD_LOCAL)) != nullptr) break;
+    if (!handle) {
+        const char* why = dlerror();
+        lib.error = std::string("the NetCDF library ") + ORVAN_NETCDF_LIBRARY_NAME + " cannot be opened" +
+                    (why ? std::string(": ") + why : std::string());
+        return lib;
+    }
+    bind(handle, "nc_create", lib.create, lib.error);
+    bind(handle, "nc_close", lib.close, lib.error);
+    bind(handle, "nc_def_grp", lib.def_grp, lib.error);
+    bind(handle, "nc_def_dim", lib.def_dim, lib.error);
+    bind(handle, "nc_def_var", lib.def_var, lib.error);
+    bind(handle, "nc_def_var_fill", lib.def_var_fill, lib.error);
+    bind(handle, "nc_put_att_text", lib.put_att_text, lib.error);
+    bind(handle, "nc_put_var_double", lib.put_var_double, lib.error);
+    bind(handle, "nc_put_var_int", lib.put_var_int, lib.error);
+    bind(handle, "nc_strerror", lib.strerror, lib.error);
+    return lib;
+}
+
+// The library, opened once per process on first use and never changed after (the library stays
+// loaded, as a linked one would).
+const NetcdfLibrary& netcdf() {
+    static const NetcdfLibrary lib = openNetcdf();
+    return lib;
+}
+
 void check(int status, const std::string& what) {
-    if (status != NC_NOERR) throw Stop("NetCDF: " + what + ": " + nc_strerror(status));
+    if (status != NC_NOERR) throw Stop("NetCDF: " + what + ": " + netcdf().strerror(status));
 }
 
 void text(int id, int var, const std::string& name, const std::string& value) {
     if (value.empty()) return;
-    check(nc_put_att_text(id, var, name.c_str(), value.size(), value.c_str()), "attribute " + name);
+    check(netcdf().put_att_text(id, var, name.c_str(), value.size(), value.c_str()), "attribute " + name);
 }
 
 double number(const std::string& t) {
@@ -35,13 +89,13 @@ double number(const std::string& t) {
 class Group {
   public:
     Group(int parent, const std::string& name) {
-        check(nc_def_grp(parent, name.c_str(), &id_), "group " + name);
+        check(netcdf().def_grp(parent, name.c_str(), &id_), "group " + name);
     }
     int id() const { return id_; }
 
     int dim(const std::string& name, std::size_t length) {
         int d = 0;
-        check(nc_def_dim(id_, name.c_str(), length, &d), "dimension " + name);
+        check(netcdf().def_dim(id_, name.c_str(), length, &d), "dimension " + name);
         return d;
     }
     // A data variable (with a fill value for missing values) or, with `filled` false, a
@@ -49,19 +103,20 @@ class Group {
     int var(const std::string& name, nc_type type, std::vector<int> dims, const std::string& units,
             const std::string& longName, bool filled = true) {
         int v = 0;
-        check(nc_def_var(id_, name.c_str(), type, static_cast<int>(dims.size()), dims.data(), &v),
+        check(netcdf().def_var(id_, name.c_str(), type, static_cast<int>(dims.size()), dims.data(), &v),
               "variable " + name);
-        if (type == NC_DOUBLE && filled) check(nc_def_var_fill(id_, v, 0, &kFill), "fill value of " + name);
-        if (!filled) check(nc_def_var_fill(id_, v, 1, nullptr), "no fill value of " + name);
+        if (type == NC_DOUBLE && filled)
+            check(netcdf().def_var_fill(id_, v, 0, &kFill), "fill value of " + name);
+        if (!filled) check(netcdf().def_var_fill(id_, v, 1, nullptr), "no fill value of " + name);
         text(id_, v, "units", units);
         text(id_, v, "long_name", longName);
         return v;
     }
     void put(int var, const std::vector<double>& values) {
-        if (!values.empty()) check(nc_put_var_double(id_, var, values.data()), "values");
+        if (!values.empty()) check(netcdf().put_var_double(id_, var, values.data()), "values");
     }
     void put(int var, const std::vector<int>& values) {
-        if (!values.empty()) check(nc_put_var_int(id_, var, values.data()), "values");
+        if (!values.empty()) check(netcdf().put_var_int(id_, var, values.data()), "values");
     }
 
   private:
@@ -271,8 +326,9 @@ void reportGroup(Group& g, const Date& start, const std::vector<const Table*>& t
 
 void writeNetcdf(const std::filesystem::path& target, const CaseOutputs& outputs,
                  const std::vector<Table>& tables) {
+    if (!netcdf().error.empty()) throw Stop("NetCDF: " + netcdf().error);
     int id = 0;
-    check(nc_create(target.string().c_str(), NC_NETCDF4 | NC_CLOBBER, &id),
+    check(netcdf().create(target.string().c_str(), NC_NETCDF4 | NC_CLOBBER, &id),
           "cannot create " + target.string());
     try {
         const RunState defaults;
@@ -303,10 +359,10 @@ void writeNetcdf(const std::filesystem::path& target, const CaseOutputs& outputs
                 profileGroup(g, outputs.start, kind);
         }
     } catch (...) {
-        nc_close(id);
+        netcdf().close(id);
         throw;
     }
-    check(nc_close(id), "closing " + target.string());
+    check(netcdf().close(id), "closing " + target.string());
 }
 
 }  // namespace orvan::exporting

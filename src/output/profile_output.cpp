@@ -56,6 +56,8 @@ void OUTVAP(datafile::IoState& io, const OutputContext& ctx, const ProfileColumn
         dayText + "/" + I(dm.month, 2, 2) + "/" + I(ctx.IYEAR, 4) + I(roundedDay(ctx.T), 4);
     const bool solute = !profile.concentration.empty();
 
+    std::string line;  // one line per compartment, its storage kept from line to line
+    line.reserve(96);
     for (int i = 1; i <= profile.numnod; ++i) {
         const auto k = static_cast<std::size_t>(i);
         if (profile.swhea != 1 && k < profile.temperature.size()) profile.temperature[k] = kNoTemperature;
@@ -64,9 +66,15 @@ void OUTVAP(datafile::IoState& io, const OutputContext& ctx, const ProfileColumn
         const double concentration = solute ? at(profile.concentration, i) : 0.0;
         // Mean of the fluxes at the upper and the lower boundary of the compartment (cm/d).
         const double wflux = 0.5 * (at(profile.QFLUX, i) + at(profile.QFLUX, i + 1));
-        std::string line = date + X(1) + F(at(profile.Z, i), 7, 1) + F(at(profile.THETA, i), 7, 3) +
-                           F(at(profile.H, i), 11, 3) + E(concentration, 11, 3) + F(temperature, 6, 1) +
-                           E(wflux, 12, 3) + E(wflux * concentration, 12, 3);
+        line.assign(date);
+        line += ' ';
+        textfmt::appendF(line, at(profile.Z, i), 7, 1);
+        textfmt::appendF(line, at(profile.THETA, i), 7, 3);
+        textfmt::appendF(line, at(profile.H, i), 11, 3);
+        textfmt::appendE(line, concentration, 11, 3);
+        textfmt::appendF(line, temperature, 6, 1);
+        textfmt::appendE(line, wflux, 12, 3);
+        textfmt::appendE(line, wflux * concentration, 12, 3);
         datafile::writeLine(io, file.unit, line);
     }
     datafile::writeLine(io, file.unit, X(2));

@@ -7,6 +7,7 @@
 #include "irrigation/irrig.hpp"
 #include "irrigation/schedule_output.hpp"
 #include "run/crop_binding.hpp"
+#include "run/node_arrays.hpp"
 #include "run/rdkey.hpp"
 #include "run/simulation.hpp"
 #include "run/task.hpp"
@@ -26,6 +27,7 @@ void OrvanRoutines::RDPFD(Simulation& sim) {
     const KeySettings& key = sim.run.key;
     const std::string profileFile = soil::profileFileName(key.path, key.project);
     soil::RDPFD(sim, profileFile, sim.soil.profile);
+    growNodeArrays(sim, sim.soil.profile.numnod);
     // With scaling of the soil hydraulic functions every realisation is a sub-run of its own.
     if (sim.soil.profile.swscal == 1) {
         sim.run.NRUNS = sim.soil.profile.nscale;

@@ -312,7 +312,8 @@ bool CALCGWL(const SoilProfile& p, SoilWaterState& s, SoilTaskState& task, Error
     gw.perchedLevel = 0.0;
 
     for (int j = n; j >= 2; --j) {
-        if (H[j] < 0.0 && H[j - 1] > 0.0) {
+        // Saturated above, unsaturated below; the first test settles most unsaturated profiles.
+        if (H[j - 1] > 0.0 && H[j] < 0.0) {
             gw.PERCHED = 1;
             gw.perchedTop = 0;
             gw.perchedLevel = s.POND;

@@ -12,10 +12,16 @@ namespace {
 
 constexpr int kFatalCode = 9999;
 
-// The first entry first..last of `values` that is not finite, -1 when there is none.
+// The first entry first..last of `values` that is not finite, -1 when there is none. A sum of
+// the values times 0 (0 for a finite value, NaN for an infinite or NaN one) tells first, in one
+// multiplication and addition per value, whether there is one to look for.
 int firstNonFinite(std::span<const double> values, int first, int last) {
+    const double* v = values.data();
+    double probe = 0.0;
+    for (int i = first; i <= last; ++i) probe += v[i] * 0.0;
+    if (probe == 0.0) return -1;
     for (int i = first; i <= last; ++i)
-        if (!std::isfinite(values[static_cast<std::size_t>(i)])) return i;
+        if (!std::isfinite(v[i])) return i;
     return -1;
 }
 

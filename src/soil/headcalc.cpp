@@ -71,15 +71,60 @@ class Assembly {
     }
 
     void firstAssembly() {
-        for (int i = 1; i <= n_; ++i) fullRow(i);
+        fullRow(1);
+        // The rows between, as fullRow builds them (the same operations in the same order),
+        // without its tests for the boundary rows.
+        const double* CAP = s_.CAP.data();
+        const double* H = s_.H.data();
+        const double* THETA = s_.THETA.data();
+        const double* THPREV = s_.THPREV.data();
+        const double* DTHIMM = s_.DTHIMM.data();
+        const double* KMEAN = s_.KMEAN.data();
+        const double* QCRIN = s_.QCRIN.data();
+        const double* sink = w_.sink.data();
+        const double* dz = p_.dz.data();
+        const double* DNODE = p_.DNODE.data();
+        double* LO = w_.LO.data();
+        double* UP = w_.UP.data();
+        double* DI = w_.DI.data();
+        double* RHS = w_.RHS.data();
+        for (int i = 2; i <= n_ - 1; ++i) {
+            const double f = dt_ / dz[i];
+            double rhs = CAP[i] * H[i] - (THETA[i] - THPREV[i]) - DTHIMM[i] + f * (-sink[i] + QCRIN[i]);
+            const double lo = -dt_ * KMEAN[i] / (dz[i] * DNODE[i]);
+            rhs += f * KMEAN[i];
+            const double up = -dt_ * KMEAN[i + 1] / (dz[i] * DNODE[i + 1]);
+            rhs -= f * KMEAN[i + 1];
+            LO[i] = lo;
+            UP[i] = up;
+            DI[i] = CAP[i] - lo - up;
+            RHS[i] = rhs;
+        }
+        if (n_ > 1) fullRow(n_);
     }
 
     // Later passes: row 1 and row n rebuilt, the rows between corrected for the new iterate.
     void correctRows() {
-        for (int i = 2; i <= n_ - 1; ++i) {
-            w_.DI[i] += s_.CAP[i] - w_.capIter[i];
-            w_.RHS[i] += s_.CAP[i] * s_.H[i] - w_.capIter[i] * w_.hIter[i] - s_.THETA[i] + w_.thetaIter[i] -
-                         s_.DTHIMM[i] + w_.dthimmIter[i];
+        if (p_.swmobi == 1) {
+            for (int i = 2; i <= n_ - 1; ++i) {
+                w_.DI[i] += s_.CAP[i] - w_.capIter[i];
+                w_.RHS[i] += s_.CAP[i] * s_.H[i] - w_.capIter[i] * w_.hIter[i] - s_.THETA[i] +
+                             w_.thetaIter[i] - s_.DTHIMM[i] + w_.dthimmIter[i];
+            }
+        } else {
+            // Without preferential flow DTHIMM stays 0, and so does its correction.
+            const double* CAP = s_.CAP.data();
+            const double* H = s_.H.data();
+            const double* THETA = s_.THETA.data();
+            const double* capIter = w_.capIter.data();
+            const double* hIter = w_.hIter.data();
+            const double* thetaIter = w_.thetaIter.data();
+            double* DI = w_.DI.data();
+            double* RHS = w_.RHS.data();
+            for (int i = 2; i <= n_ - 1; ++i) {
+                DI[i] += CAP[i] - capIter[i];
+                RHS[i] += CAP[i] * H[i] - capIter[i] * hIter[i] - THETA[i] + thetaIter[i];
+            }
         }
         const int opt = task_.bottom.swbotb;
         if (opt == 7) {
@@ -190,13 +235,13 @@ class NewtonAssembly {
     int n_;
 };
 
-void saveIterate(int n, const SoilWaterState& s, SolverWork& w) {
-    for (int i = 1; i <= n; ++i) {
-        w.hIter[i] = s.H[i];
-        w.thetaIter[i] = s.THETA[i];
-        w.capIter[i] = s.CAP[i];
-        w.dthimmIter[i] = s.DTHIMM[i];
-    }
+// The iterate before a solve. DTHIMM changes only with preferential flow.
+void saveIterate(const SoilProfile& p, const SoilWaterState& s, SolverWork& w) {
+    const auto from = static_cast<std::ptrdiff_t>(1), to = static_cast<std::ptrdiff_t>(p.numnod) + 1;
+    std::copy(s.H.begin() + from, s.H.begin() + to, w.hIter.begin() + from);
+    std::copy(s.THETA.begin() + from, s.THETA.begin() + to, w.thetaIter.begin() + from);
+    std::copy(s.CAP.begin() + from, s.CAP.begin() + to, w.capIter.begin() + from);
+    if (p.swmobi == 1) std::copy(s.DTHIMM.begin() + from, s.DTHIMM.begin() + to, w.dthimmIter.begin() + from);
 }
 
 void nodeUpdate(const SoilProfile& p, SoilWaterState& s, SolverWork& w) {
@@ -298,12 +343,11 @@ template <class Passes>
 bool iterate(Passes& passes, const SoilProfile& p, SoilWaterState& s, SoilTaskState& task,
              ErrorRegistry& errors, const TopBoundaryInput& in, double t, StepControl& control) {
     SolverWork& w = task.solver;
-    const int n = p.numnod;
 
     // 2-4. First assembly and solve.
     passes.first();
     if (!CALCGWL(p, s, task, errors, t)) return false;
-    saveIterate(n, s, w);
+    saveIterate(p, s, w);
     if (!passes.solve()) return false;
     passes.update();
 
@@ -312,7 +356,7 @@ bool iterate(Passes& passes, const SoilProfile& p, SoilWaterState& s, SoilTaskSt
         if (!passes.next()) return false;
         // 5.4 Solve.
         w.gwlIter = s.GWL;
-        saveIterate(n, s, w);
+        saveIterate(p, s, w);
         if (!passes.solve()) return false;
         if (!CALCGWL(p, s, task, errors, t)) return false;
         passes.update();
@@ -379,6 +423,12 @@ bool useNewton(const SoilProfile& p, const SoilWaterState& s, SolverWork& w, dou
     return p.swsolver == 0 && w.unstableNode > 0;
 }
 
+// Whether the slopes of the accepted state of a step of the start-conductivity iteration are kept
+// for the next step (computed with its conductivities, see keepStartSlopes).
+bool startSlopesKept(const SoilProfile& p, const SolverWork& w) {
+    return !(p.swsolver == 2 && w.stabilityReported) && p.swhyst == 0;
+}
+
 // Keeps the slopes of the accepted state for the next step. Hysteresis switching after the
 // step changes the branch of some compartments, so with hysteresis the next step computes them
 // from its heads.
@@ -431,14 +481,22 @@ void HEADCALC(const SoilProfile& p, SoilWaterState& s, SoilTaskState& task, Erro
     w.tridagError = 0;
 
     // 1. Start of the step.
-    for (int i = 1; i <= n; ++i) {
-        s.HPREV[i] = s.H[i];
-        s.THPREV[i] = s.THETA[i];
-        w.kcStart[i] = s.KC[i];
-        w.capStart[i] = s.CAP[i];
-        double sink = s.QROOT[i];
-        for (int l = 1; l <= kMaxDrainageLevels; ++l) sink += s.QDRA[l][i];
-        w.sink[i] = sink;
+    {
+        static_assert(kMaxDrainageLevels == 5);
+        const auto from = static_cast<std::ptrdiff_t>(1), to = static_cast<std::ptrdiff_t>(n) + 1;
+        std::copy(s.H.begin() + from, s.H.begin() + to, s.HPREV.begin() + from);
+        std::copy(s.THETA.begin() + from, s.THETA.begin() + to, s.THPREV.begin() + from);
+        std::copy(s.KC.begin() + from, s.KC.begin() + to, w.kcStart.begin() + from);
+        std::copy(s.CAP.begin() + from, s.CAP.begin() + to, w.capStart.begin() + from);
+        const double* q1 = s.QDRA[1].data();
+        const double* q2 = s.QDRA[2].data();
+        const double* q3 = s.QDRA[3].data();
+        const double* q4 = s.QDRA[4].data();
+        const double* q5 = s.QDRA[5].data();
+        const double* QROOT = s.QROOT.data();
+        double* sink = w.sink.data();
+        // Root extraction and the drainage of the levels, summed level by level.
+        for (int i = 1; i <= n; ++i) sink[i] = QROOT[i] + q1[i] + q2[i] + q3[i] + q4[i] + q5[i];
     }
     for (int i = 2; i <= n + 1; ++i) w.kmeanStart[i] = s.KMEAN[i];
     if (p.swmobi == 1) {
@@ -470,8 +528,16 @@ void HEADCALC(const SoilProfile& p, SoilWaterState& s, SoilTaskState& task, Erro
 
     // 6. Accepted step.
     if (task.top.topType == 1) s.QTOP = -s.KMEAN[1] * ((task.top.HSURF - s.H[1]) / p.DNODE[1] + 1.0);
-    if (!updateConductivities(p, s, errors, w.mualemTerm)) return;
-    keepStartSlopes(p, s, w, w.newtonStep);
+    if (!w.newtonStep && startSlopesKept(p, w) &&
+        conductivitiesAndSlopes(p, s, w.mualemTerm, w.shapeTerm, s.KC, w.dkdhStart)) {
+        // The conductivities and the slopes kept for the next step in one pass, as
+        // updateConductivities and keepStartSlopes give them.
+        updateInterfaceConductivities(p, s);
+        w.slopesKnown = true;
+    } else {
+        if (!updateConductivities(p, s, errors, w.mualemTerm)) return;
+        keepStartSlopes(p, s, w, w.newtonStep);
+    }
     if (w.newtonStep)
         ++w.newtonSteps;
     else

@@ -18,11 +18,11 @@ constexpr double kNoTerm = -1.0;                     // no Mualem term from the 
 constexpr int kFatalCode = 9999;
 constexpr const char* kOutOfRangeText = "calculated water content outside range";
 
-// Mualem-Van Genuchten water content for given branch parameters.
-inline double vgTheta(const VanGenuchtenExponents& vg, double res, double sat, double alpha, double h) {
+// Mualem-Van Genuchten water content for given branch parameters: res + (sat - res) S,
+// S = (1 + |alpha h|^n)^(-m) from the layer's table.
+inline double vgTheta(const SoilLayer& L, double res, double sat, double alpha, double h) {
     if (h >= kSaturatedHead) return sat;
-    const double base = 1.0 + std::pow(std::fabs(alpha * h), vg.n);
-    return res + (sat - res) / std::pow(base, vg.m);
+    return res + (sat - res) * L.vgTable.at(std::fabs(alpha * h)).se;
 }
 
 // x^(n-1) from x and x^n; 0 for x = 0 (an alpha scaled by a factor 0), as n > 1.
@@ -30,10 +30,16 @@ inline double powNMinus1(double x, double xn) {
     return x > 0.0 ? xn / x : 0.0;
 }
 
-// |n m alpha (sat - res) x^(n-1) / (1 + x^n)^(m+1)| from x, x^n and (1 + x^n)^(m+1).
+// |n m alpha (sat - res) T / (1 + x^n)| = |n m alpha (sat - res) x^(n-1) / (1 + x^n)^(m+1)|, from
+// T = x^(n-1) S and 1/(1 + x^n), S = (1 + x^n)^(-m).
+inline double vgCapacityOfTerms(double nm, double res, double sat, double alpha, double t, double invBase) {
+    return std::fabs(nm * alpha * (sat - res) * t * invBase);
+}
+
+// The same from x, x^n and S.
 inline double vgCapacity(const VanGenuchtenExponents& vg, double res, double sat, double alpha, double x,
-                         double xn, double basePowM1) {
-    return std::fabs(vg.nm * alpha * (sat - res) * powNMinus1(x, xn) / basePowM1);
+                         double xn, double se) {
+    return vgCapacityOfTerms(vg.nm, res, sat, alpha, powNMinus1(x, xn) * se, 1.0 / (1.0 + xn));
 }
 
 inline double tableTheta(const SoilLayer& L, double sat, double h) {
@@ -62,7 +68,7 @@ inline double mobileCapacity(const SoilLayer& L, double alpha, double thetaNow, 
         h2 = h + dh;
     }
     const double f = mobileFraction(L, h2);
-    const double theta2 = vgTheta(L.vg, f * L.cofgen[1], f * L.cofgen[2], alpha, h2);
+    const double theta2 = vgTheta(L, f * L.cofgen[1], f * L.cofgen[2], alpha, h2);
     return (theta2 - thetaNow) / dh;
 }
 
@@ -70,11 +76,13 @@ inline double floorCapacity(double cap, double h) {
     return (cap < kMinCapacity && h > -1.0) ? kMinCapacity : cap;
 }
 
-// KSAT Se^l (1 - (1 - Se^(1/m))^m)^2, with the term (1 - Se^(1/m))^m taken from the node update
-// when it is at hand (term >= 0). The exponent l is 1/2 for most soils: Se^(1/2) is a square root.
-inline double mualemConductivity(const SoilLayer& L, double se, double term) {
-    const double inner = term >= 0.0 ? term : std::pow(1.0 - std::pow(se, L.vg.invM), L.vg.m);
-    const double t = 1.0 - inner;
+// KSAT Se^l (1 - (1 - Se^(1/m))^m)^2. When the node update left its term (term >= 0), THETA(i)
+// belongs to H(i) and the factor 1 - (1 - Se^(1/m))^m is taken from the layer's table at
+// x = |ALPHAC h|, with its full precision also where the term approaches 1 in dry soil. The
+// exponent l is 1/2 for most soils: Se^(1/2) is a square root.
+inline double mualemConductivity(const SoilLayer& L, const SoilWaterState& s, int i, double se, double term) {
+    const double t = term >= 0.0 ? L.vgTable.oneMinusTerm(std::fabs(s.ALPHAC[i] * s.H[i]))
+                                 : 1.0 - std::pow(1.0 - std::pow(se, L.vg.invM), L.vg.m);
     const double sel = L.vg.l == 0.5 ? std::sqrt(se) : std::pow(se, L.vg.l);
     return L.cofgen[3] * sel * t * t;
 }
@@ -102,7 +110,7 @@ inline double conductivity(const SoilProfile& p, const SoilWaterState& s, int i,
         const double se = (theta - res) / (s.SATWC[i] - res);
         if (se > kSe99) return L.K99 + (L.KSAT - L.K99) * (se - kSe99) / kSe99Width;
         if (se < 0.001) return kMinConductivity;
-        double k = mualemConductivity(L, se, term);
+        double k = mualemConductivity(L, s, i, se, term);
         if (p.swmobi == 1) k *= s.FMOB[i];
         return k;
     }
@@ -113,7 +121,7 @@ inline double conductivity(const SoilProfile& p, const SoilWaterState& s, int i,
 
 double THENODE(const SoilProfile& p, const SoilWaterState& s, int i, double h) {
     const SoilLayer& L = p.layerOf(i);
-    if (L.isFunctionLayer()) return vgTheta(L.vg, s.RESWC[i], s.SATWC[i], s.ALPHAC[i], h);
+    if (L.isFunctionLayer()) return vgTheta(L, s.RESWC[i], s.SATWC[i], s.ALPHAC[i], h);
     return tableTheta(L, s.SATWC[i], h);
 }
 
@@ -139,10 +147,8 @@ double DMCNODE(const SoilProfile& p, const SoilWaterState& s, int i, double h) {
     if (p.swmobi == 1) return floorCapacity(mobileCapacity(L, s.ALPHAC[i], s.THETA[i], h), h);
     const double alpha = s.ALPHAC[i];
     const double x = std::fabs(alpha * h);
-    const double xn = std::pow(x, L.vg.n);
-    const double base = 1.0 + xn;
-    const double cap = vgCapacity(L.vg, s.RESWC[i], s.SATWC[i], alpha, x, xn, std::pow(base, L.vg.m) * base);
-    return floorCapacity(cap, h);
+    const VanGenuchtenTable::Powers v = L.vgTable.at(x);
+    return floorCapacity(vgCapacity(L.vg, s.RESWC[i], s.SATWC[i], alpha, x, v.xn, v.se), h);
 }
 
 double HCONODE(const SoilProfile& p, const SoilWaterState& s, ErrorRegistry& errors, int i, double theta) {
@@ -161,15 +167,13 @@ WaterContentAndCapacity waterContentAndCapacity(const SoilProfile& p, const Soil
     const double alpha = s.ALPHAC[i];
     if (h > -1.0e-8) return {sat, kMinCapacity};
     if (p.swmobi == 1) {
-        const double theta = vgTheta(L.vg, res, sat, alpha, h);
+        const double theta = vgTheta(L, res, sat, alpha, h);
         return {theta, floorCapacity(mobileCapacity(L, alpha, theta, h), h)};
     }
     const double x = std::fabs(alpha * h);
-    const double xn = std::pow(x, L.vg.n);
-    const double base = 1.0 + xn;
-    const double basePowM = std::pow(base, L.vg.m);
-    const double theta = h >= kSaturatedHead ? sat : res + (sat - res) / basePowM;
-    return {theta, floorCapacity(vgCapacity(L.vg, res, sat, alpha, x, xn, basePowM * base), h)};
+    const VanGenuchtenTable::Powers v = L.vgTable.at(x);
+    const double theta = h >= kSaturatedHead ? sat : res + (sat - res) * v.se;
+    return {theta, floorCapacity(vgCapacity(L.vg, res, sat, alpha, x, v.xn, v.se), h)};
 }
 
 double mobileFraction(const SoilLayer& L, double h) {
@@ -190,10 +194,19 @@ void setMobileFraction(const SoilProfile& p, SoilWaterState& s, int i) {
 
 namespace {
 
-// Last compartment of the run of compartments from first on that share its layer.
+// Last compartment of the run of compartments from first on that share its layer. The bottom
+// compartment botcom of the layer ends the run when LAYER agrees with it (as the geometry sets
+// it); otherwise the run is found by scanning LAYER.
 int lastOfLayerRun(const SoilProfile& p, int first) {
+    const int lay = p.LAYER[first];
+    const int bottom = lay >= 1 && lay < static_cast<int>(p.botcom.size()) ? p.botcom[lay] : 0;
+    if (bottom >= first && bottom <= p.numnod && p.LAYER[bottom] == lay &&
+        (bottom == p.numnod || p.LAYER[bottom + 1] != lay) && p.LAYER[first - 1] != lay) {
+        // LAYER never falls with depth, so equal ends mean the run first..bottom.
+        return bottom;
+    }
     int last = first;
-    while (last < p.numnod && p.LAYER[last + 1] == p.LAYER[first]) ++last;
+    while (last < p.numnod && p.LAYER[last + 1] == lay) ++last;
     return last;
 }
 
@@ -203,10 +216,11 @@ int lastOfLayerRun(const SoilProfile& p, int first) {
 // (1 - Se^(1/m))^m = x^(n-1) / (1 + x^n)^m (as n m = n - 1).
 // With shape not null it also keeps 1 - Se^(1/m) = x^n/(1 + x^n), which the slope of the
 // conductivity needs.
-void functionLayerNodes(const SoilLayer& L, SoilWaterState& s, int first, int last, double* term,
-                        double* shape) {
-    const double n = L.vg.n;
-    const double m = L.vg.m;
+// kTerms: term and shape are given (both), so that the loop stores them without testing.
+template <bool kTerms>
+void functionLayerNodesOf(const SoilLayer& L, SoilWaterState& s, int first, int last, double* term,
+                          double* shape) {
+    const VanGenuchtenTable& table = L.vgTable;
     const double nm = L.vg.nm;
     const double* H = s.H.data();
     const double* RESWC = s.RESWC.data();
@@ -219,24 +233,32 @@ void functionLayerNodes(const SoilLayer& L, SoilWaterState& s, int first, int la
         if (h > -1.0e-8) {
             THETA[i] = SATWC[i];
             CAP[i] = kMinCapacity;
-            if (term) term[i] = kNoTerm;
-            if (shape) shape[i] = kNoTerm;
+            if (kTerms || term) term[i] = kNoTerm;
+            if (kTerms || shape) shape[i] = kNoTerm;
             continue;
         }
-        const double x = std::fabs(ALPHAC[i] * h);
-        const double xn = std::pow(x, n);
-        const double base = 1.0 + xn;
-        const double basePowM = std::pow(base, m);
-        // The branch parameters are read after the calls, so that little is kept across them.
+        const double alpha = ALPHAC[i];
+        const double x = std::fabs(alpha * h);
+        const VanGenuchtenTable::Powers v = table.at(x);
+        const double xn = v.xn;
+        const double se = v.se;
         const double sat = SATWC[i];
         const double res = RESWC[i];
-        const double alpha = ALPHAC[i];
-        const double xn1 = powNMinus1(x, xn);
-        THETA[i] = h >= kSaturatedHead ? sat : res + (sat - res) / basePowM;
-        CAP[i] = floorCapacity(std::fabs(nm * alpha * (sat - res) * xn1 / (basePowM * base)), h);
-        if (term) term[i] = xn1 / basePowM;
-        if (shape) shape[i] = xn / base;
+        const double invBase = 1.0 / (1.0 + xn);
+        const double t = powNMinus1(x, xn) * se;  // x^(n-1)/(1 + x^n)^m
+        THETA[i] = h >= kSaturatedHead ? sat : res + (sat - res) * se;
+        CAP[i] = floorCapacity(vgCapacityOfTerms(nm, res, sat, alpha, t, invBase), h);
+        if (kTerms || term) term[i] = t;
+        if (kTerms || shape) shape[i] = xn * invBase;
     }
+}
+
+void functionLayerNodes(const SoilLayer& L, SoilWaterState& s, int first, int last, double* term,
+                        double* shape) {
+    if (term && shape)
+        functionLayerNodesOf<true>(L, s, first, last, term, shape);
+    else
+        functionLayerNodesOf<false>(L, s, first, last, term, shape);
 }
 
 // Conductivities KC(first..last) of one function layer from THETA, with the Mualem terms of the
@@ -253,7 +275,7 @@ void functionLayerConductivities(const SoilProfile& p, const SoilLayer& L, SoilW
         } else if (se < 0.001) {
             k = kMinConductivity;
         } else {
-            k = mualemConductivity(L, se, term ? term[i] : kNoTerm);
+            k = mualemConductivity(L, s, i, se, term ? term[i] : kNoTerm);
             if (mobile) k *= s.FMOB[i];
         }
         s.KC[i] = k;
@@ -302,12 +324,24 @@ bool conductivities(const SoilProfile& p, SoilWaterState& s, ErrorRegistry& erro
         }
         first = last + 1;
     }
-    for (int i = 2; i <= n; ++i) s.KMEAN[i] = 0.5 * (s.KC[i - 1] + s.KC[i]);
-    s.KMEAN[n + 1] = s.KC[n];
+    updateInterfaceConductivities(p, s);
     return true;
 }
 
 }  // namespace
+
+void updateInterfaceConductivities(const SoilProfile& p, SoilWaterState& s) {
+    const int n = p.numnod;
+    const double* KC = s.KC.data();
+    double* KMEAN = s.KMEAN.data();
+    double above = n >= 1 ? KC[1] : 0.0;
+    for (int i = 2; i <= n; ++i) {
+        const double k = KC[i];
+        KMEAN[i] = 0.5 * (above + k);
+        above = k;
+    }
+    if (n >= 1) KMEAN[n + 1] = KC[n];
+}
 
 void updateNodeWater(const SoilProfile& p, SoilWaterState& s) {
     nodeWater(p, s, nullptr, nullptr);
@@ -345,11 +379,12 @@ constexpr double kLn10 = 2.302585092994046;
 
 // Conductivity of a function layer at relative saturation se, as HCONODE computes it;
 // term: (1 - Se^(1/m))^m of the node update, or kNoTerm.
-inline double functionConductivity(const SoilLayer& L, bool mobile, double se, double term, double fmob) {
+inline double functionConductivity(const SoilLayer& L, const SoilWaterState& s, int i, bool mobile, double se,
+                                   double term) {
     if (se > kSe99) return L.K99 + (L.KSAT - L.K99) * (se - kSe99) / kSe99Width;
     if (se < 0.001) return kMinConductivity;
-    const double k = mualemConductivity(L, se, term);
-    return mobile ? k * fmob : k;
+    const double k = mualemConductivity(L, s, i, se, term);
+    return mobile ? k * s.FMOB[i] : k;
 }
 
 // Slope dK/dh of a table layer at head h and water content theta = THENODE(h): K is linear in
@@ -384,7 +419,7 @@ inline double functionSlope(const SoilLayer& L, const SoilWaterState& s, int i, 
     if (se < 0.001) return 0.0;
     const double alpha = s.ALPHAC[i];
     if (term < 0.0 || shape < 0.0) {
-        const double xn = std::pow(std::fabs(alpha * h), L.vg.n);
+        const double xn = L.vgTable.at(std::fabs(alpha * h)).xn;
         shape = xn / (1.0 + xn);
         term = std::pow(shape, L.vg.m);
     }
@@ -418,7 +453,7 @@ void functionLayerSlopes(const SoilLayer& L, const SoilWaterState& s, int first,
         const double res = RESWC[i];
         const double se = (THETA[i] - res) / (SATWC[i] - res);
         const double t = term[i];
-        if (kOut) kOut[i] = functionConductivity(L, false, se, t, 1.0);
+        if (kOut) kOut[i] = functionConductivity(L, s, i, false, se, t);
         const double k = kOut ? kOut[i] : kGiven[i];
         const double u = shape[i];
         if (H[i] >= kSaturatedHead || se < 0.001 || t < 0.0 || u < 0.0) {
@@ -456,8 +491,7 @@ bool conductivityAndSlopeLoop(const SoilProfile& p, const SoilWaterState& s, con
                 const double theta = s.THETA[i];
                 if (kOut) {
                     const double res = s.RESWC[i];
-                    kOut[i] =
-                        functionConductivity(L, mobile, (theta - res) / (s.SATWC[i] - res), t, s.FMOB[i]);
+                    kOut[i] = functionConductivity(L, s, i, mobile, (theta - res) / (s.SATWC[i] - res), t);
                 }
                 dKdh[i] = functionSlope(L, s, i, s.H[i], theta, K[i], t, u, mobile);
             }
@@ -508,7 +542,7 @@ void UPDATE(const SoilProfile& p, SoilWaterState& s) {
         s.BRANCH[i] = -s.BRANCH[i];
         bool limited = false;
         if (s.BRANCH[i] == 1) {
-            const double sw = std::pow(1.0 + std::pow(alphaWet * std::fabs(h), L.vg.n), -L.vg.m);
+            const double sw = L.vgTable.at(alphaWet * std::fabs(h)).se;
             s.ALPHAC[i] = alphaWet;
             s.SATWC[i] = L.cofgen[2];
             const double computed = (s.THETA[i] - sw * s.SATWC[i]) / (1.0 - sw);
@@ -517,7 +551,7 @@ void UPDATE(const SoilProfile& p, SoilWaterState& s) {
             s.RESWC[i] = res;
             limited = std::fabs(res - computed) > 1.0e-10;
         } else {
-            const double sd = std::pow(1.0 + std::pow(alphaDry * std::fabs(h), L.vg.n), -L.vg.m);
+            const double sd = L.vgTable.at(alphaDry * std::fabs(h)).se;
             s.ALPHAC[i] = alphaDry;
             s.RESWC[i] = L.cofgen[1];
             const double computed = (s.THETA[i] - s.RESWC[i]) / sd + s.RESWC[i];
@@ -534,8 +568,16 @@ void UPDATE(const SoilProfile& p, SoilWaterState& s) {
 void WATCON(const SoilProfile& p, SoilWaterState& s) {
     s.storagePrevious = s.storage;
     double sum = 0.0;
-    for (int i = 1; i <= p.numnod; ++i)
-        sum += (s.THETA[i] + (1.0 - s.FMOB[i]) * p.layerOf(i).thetim) * p.dz[i];
+    const double* THETA = s.THETA.data();
+    const double* FMOB = s.FMOB.data();
+    const double* dz = p.dz.data();
+    // Layer by layer, the immobile water content of the layer at hand; the sum in compartment order.
+    for (int first = 1; first <= p.numnod;) {
+        const int last = lastOfLayerRun(p, first);
+        const double thetim = p.layerOf(first).thetim;
+        for (int i = first; i <= last; ++i) sum += (THETA[i] + (1.0 - FMOB[i]) * thetim) * dz[i];
+        first = last + 1;
+    }
     s.storage = sum;
 }
 

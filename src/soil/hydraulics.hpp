@@ -88,6 +88,8 @@ bool updateConductivities(const SoilProfile& profile, SoilWaterState& state, Err
 // SATWC or ALPHAC since): equal to the call above up to rounding.
 bool updateConductivities(const SoilProfile& profile, SoilWaterState& state, ErrorRegistry& errors,
                           std::span<const double> mualemTerm);
+// KMEAN(i) = (KC(i-1) + KC(i))/2 for i = 2..numnod and KMEAN(numnod+1) = KC(numnod).
+void updateInterfaceConductivities(const SoilProfile& profile, SoilWaterState& state);
 // HCONODE(i, THETA(i)) with the terms of that node update.
 double nodeConductivity(const SoilProfile& profile, const SoilWaterState& state, ErrorRegistry& errors, int i,
                         std::span<const double> mualemTerm);

@@ -89,13 +89,14 @@ void RDPFD(Simulation& sim, const std::string& fileName, SoilProfile& p) {
     // Discretisation.
     datafile::RDSINR(sim, "numlay", 1, kMaxLayers, p.numlay);
     datafile::RDSINR(sim, "numnod", 1, kMaxNodes, p.numnod);
+    p.growNodeArrays(static_cast<std::size_t>(p.numnod) + 2);
     datafile::RDFINR(sim, "botcom", 1, p.numnod, std::span<int>(p.botcom).subspan(1, kMaxLayers), p.numlay);
     bool ascending = p.botcom[p.numlay] == p.numnod;
     for (int lay = 2; lay <= p.numlay; ++lay) ascending = ascending && p.botcom[lay] > p.botcom[lay - 1];
     if (!ascending)
         stopReading(sim, unit,
                     {fatalInFile(fileName, "the values of botcom should ascend strictly and end at numnod")});
-    datafile::RDFDOR(sim, "dz", 1.0e-6, 500.0, std::span<double>(p.dz).subspan(1, kMaxNodes), p.numnod);
+    datafile::RDFDOR(sim, "dz", 1.0e-6, 500.0, std::span<double>(p.dz).subspan(1, p.dz.size() - 1), p.numnod);
     {
         std::array<std::string, kMaxLayers> names;
         for (int lay = 1; lay <= kMaxLayers; ++lay) names[lay - 1] = p.layers[lay].solfil;
@@ -190,7 +191,7 @@ void RDPFD(Simulation& sim, const std::string& fileName, SoilProfile& p) {
     // Initial state.
     datafile::RDSINR(sim, "swinco", 1, 2, p.swinco);
     if (p.swinco == 1)
-        datafile::RDFDOR(sim, "hi", -1.0e10, 10000.0, std::span<double>(p.hi).subspan(1, kMaxNodes),
+        datafile::RDFDOR(sim, "hi", -1.0e10, 10000.0, std::span<double>(p.hi).subspan(1, p.hi.size() - 1),
                          p.numnod);
     else
         datafile::RDSDOR(sim, "gwli", -5000.0, 100.0, p.gwli);

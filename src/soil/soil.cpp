@@ -292,13 +292,30 @@ void FLUXES(const SoilProfile& p, SoilWaterState& s, SoilTaskState& task, double
     s.QFLUX[n + 1] = s.QBOT;
     s.cumulativeInterfaceFlux[n + 1] += s.QBOT * dt;
     period[n + 1] += s.QBOT * dt;
+    static_assert(kMaxDrainageLevels == 5);
+    const double* q1 = s.QDRA[1].data();
+    const double* q2 = s.QDRA[2].data();
+    const double* q3 = s.QDRA[3].data();
+    const double* q4 = s.QDRA[4].data();
+    const double* q5 = s.QDRA[5].data();
+    const double* THETA = s.THETA.data();
+    const double* THPREV = s.THPREV.data();
+    const double* DTHIMM = s.DTHIMM.data();
+    const double* QROOT = s.QROOT.data();
+    const double* QCRIN = s.QCRIN.data();
+    const double* dz = p.dz.data();
+    double* QFLUX = s.QFLUX.data();
+    double* cumulative = s.cumulativeInterfaceFlux.data();
+    double* periodFlux = period.data();
+    double below = QFLUX[n + 1];
     for (int i = n; i >= 1; --i) {
-        double sinks = s.QROOT[i];
-        for (int l = 1; l <= kMaxDrainageLevels; ++l) sinks += s.QDRA[l][i];
-        s.QFLUX[i] =
-            s.QFLUX[i + 1] - ((s.THETA[i] - s.THPREV[i]) + s.DTHIMM[i]) * p.dz[i] / dt - sinks + s.QCRIN[i];
-        s.cumulativeInterfaceFlux[i] += s.QFLUX[i] * dt;
-        period[i] += s.QFLUX[i] * dt;
+        // The sinks summed level by level, as everywhere.
+        const double sinks = QROOT[i] + q1[i] + q2[i] + q3[i] + q4[i] + q5[i];
+        const double q = below - ((THETA[i] - THPREV[i]) + DTHIMM[i]) * dz[i] / dt - sinks + QCRIN[i];
+        QFLUX[i] = q;
+        cumulative[i] += q * dt;
+        periodFlux[i] += q * dt;
+        below = q;
     }
     if (task.top.pondedEvaporation == 1) {
         s.actualEvaporation = std::max(0.0, (s.POND - cracks.surfaceToCracks) / dt + s.QTOP +

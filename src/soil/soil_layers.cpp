@@ -30,6 +30,7 @@ void deriveFunctionLayer(SoilLayer& L, bool scaled, double f) {
     L.vg.invN = 1.0 / n;
     L.vg.invM = 1.0 / m;
     L.vg.nm = n * m;
+    L.vgTable.reset(n, m);
     const double t = 1.0 - std::pow(1.0 - std::pow(0.99, L.vg.invM), m);
     L.K99 = L.KSAT * std::pow(0.99, L.vg.l) * t * t;
 }

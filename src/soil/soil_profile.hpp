@@ -10,18 +10,32 @@
 // Units: lengths and depths in cm (negative downward from the soil surface), time in d,
 // water contents in cm3/cm3, pressure heads in cm, conductivities in cm/d.
 #include <array>
+#include <cstddef>
 #include <string>
 #include <vector>
 
+#include "soil/vg_table.hpp"
+
 namespace orvan::soil {
 
-inline constexpr int kMaxNodes = 500;                 // compartments
+// Compartments: at most kMaxNodes. The per-compartment arrays of the model's state are made with
+// room for 500 compartments (kInitialNodeArraySize entries, as many as most columns need), and
+// grown once to the column's numnod when its profile is read (growNodeArray), so that a time
+// step allocates nothing and a column of 100 compartments does not touch the memory of 5000.
+inline constexpr int kMaxNodes = 5000;
 inline constexpr int kMaxLayers = 40;                 // soil layers
 inline constexpr int kMaxScaleFactors = 70;           // scaling factors (one run each)
-inline constexpr int kNodeArraySize = kMaxNodes + 2;  // 0 unused, 1..500, and interface 501
+inline constexpr int kNodeArraySize = kMaxNodes + 2;  // 0 unused, 1..5000, and interface 5001
+inline constexpr int kInitialNodeArraySize = 502;     // room for 500 compartments
 inline constexpr int kLayerArraySize = kMaxLayers + 1;
 inline constexpr int kTableRows = 99;  // table rows k = 1..99, water content k/100
 inline constexpr int kTableArraySize = kTableRows + 1;
+
+// Grows a per-compartment array to `size` entries, the new ones `fill`; never shrinks it.
+template <class T>
+void growNodeArray(std::vector<T>& values, std::size_t size, T fill = T{}) {
+    if (values.size() < size) values.resize(size, fill);
+}
 
 // Mualem-Van Genuchten exponents of a function layer, derived once when its soil file is
 // read so that the node functions need no divisions for them.
@@ -53,10 +67,11 @@ struct SoilLayer {
     // cofgen[1..8] (element 0 unused): residual and saturated water content, saturated
     // conductivity (cm/d, scaled), drying alpha (1/cm, scaled), (l + 2) m, n, m, wetting alpha.
     std::array<double, 9> cofgen{};
-    VanGenuchtenExponents vg;  // exponents of a function layer
-    double THSAT = 0.0;        // saturated water content (cm3/cm3)
-    double KSAT = 0.0;         // saturated conductivity (cm/d)
-    double K99 = 0.0;          // conductivity of a function layer at relative saturation 0.99 (cm/d)
+    VanGenuchtenExponents vg;   // exponents of a function layer
+    VanGenuchtenTable vgTable;  // x^n and (1 + x^n)^(-m) of a function layer, set with vg
+    double THSAT = 0.0;         // saturated water content (cm3/cm3)
+    double KSAT = 0.0;          // saturated conductivity (cm/d)
+    double K99 = 0.0;           // conductivity of a function layer at relative saturation 0.99 (cm/d)
     // Table layer: rows ITLO..ITHI filled from the file, rows ITHI+1 and ITHI+2 mirror the
     // heads below saturation.
     int ITLO = 0, ITHI = 0;
@@ -95,10 +110,10 @@ struct SoilProfile {
     int swsolver = 0;
 
     // --- discretisation ---
-    int numlay = 0;                                                     // number of soil layers, 1..40
-    int numnod = 0;                                                     // number of compartments, 1..500
-    std::vector<int> botcom = std::vector<int>(kLayerArraySize, 0);     // bottom compartment of each layer
-    std::vector<double> dz = std::vector<double>(kNodeArraySize, 0.0);  // compartment thickness (cm)
+    int numlay = 0;                                                  // number of soil layers, 1..40
+    int numnod = 0;                                                  // number of compartments, 1..5000
+    std::vector<int> botcom = std::vector<int>(kLayerArraySize, 0);  // bottom compartment of each layer
+    std::vector<double> dz = std::vector<double>(kInitialNodeArraySize, 0.0);  // compartment thickness (cm)
     double rds = 0.0;  // maximum rooting depth allowed by the soil (cm)
 
     // --- options ---
@@ -121,27 +136,36 @@ struct SoilProfile {
     int KCRACK = 0;
     int swdivd = 0;  // 1: lateral drainage divided over the compartments
     int swinco = 0;  // initial state: 1 heads given, 2 hydrostatic with groundwater level gwli
-    std::vector<double> hi = std::vector<double>(kNodeArraySize, 0.0);  // initial heads (cm)
-    double gwli = 0.0;                                                  // initial groundwater level (cm)
+    std::vector<double> hi = std::vector<double>(kInitialNodeArraySize, 0.0);  // initial heads (cm)
+    double gwli = 0.0;  // initial groundwater level (cm)
 
     // --- layers ---
     std::vector<SoilLayer> layers = std::vector<SoilLayer>(kLayerArraySize);  // layers[1..numlay]
 
     // --- geometry, derived at initialisation ---
-    std::vector<double> Z = std::vector<double>(kNodeArraySize, 0.0);  // centre depth (cm)
+    std::vector<double> Z = std::vector<double>(kInitialNodeArraySize, 0.0);  // centre depth (cm)
     std::vector<double> DNODE =
-        std::vector<double>(kNodeArraySize, 0.0);                        // centre distances (cm), 1..numnod+1
-    std::vector<double> WUP = std::vector<double>(kNodeArraySize, 0.0);  // weight towards the upper interface
+        std::vector<double>(kInitialNodeArraySize, 0.0);  // centre distances (cm), 1..numnod+1
+    std::vector<double> WUP =
+        std::vector<double>(kInitialNodeArraySize, 0.0);  // weight towards the upper interface
     std::vector<double> WDOWN =
-        std::vector<double>(kNodeArraySize, 0.0);                  // weight towards the lower interface
-    std::vector<int> LAYER = std::vector<int>(kNodeArraySize, 0);  // layer of each compartment
-    double poreVolume = 0.0;                                       // sum of dz(i) THSAT(LAYER(i)) (cm)
+        std::vector<double>(kInitialNodeArraySize, 0.0);  // weight towards the lower interface
+    std::vector<int> LAYER = std::vector<int>(kInitialNodeArraySize, 0);  // layer of each compartment
+    double poreVolume = 0.0;                                              // sum of dz(i) THSAT(LAYER(i)) (cm)
     // Volume fractions of the solids per compartment, for soil heat (-).
-    std::vector<double> fractionSandSilt = std::vector<double>(kNodeArraySize, 0.0);
-    std::vector<double> fractionClay = std::vector<double>(kNodeArraySize, 0.0);
-    std::vector<double> fractionOrganic = std::vector<double>(kNodeArraySize, 0.0);
+    std::vector<double> fractionSandSilt = std::vector<double>(kInitialNodeArraySize, 0.0);
+    std::vector<double> fractionClay = std::vector<double>(kInitialNodeArraySize, 0.0);
+    std::vector<double> fractionOrganic = std::vector<double>(kInitialNodeArraySize, 0.0);
 
     const SoilLayer& layerOf(int node) const { return layers[LAYER[node]]; }
+
+    // Grows every per-compartment array to `size` entries (numnod + 2).
+    void growNodeArrays(std::size_t size) {
+        for (std::vector<double>* a :
+             {&dz, &hi, &Z, &DNODE, &WUP, &WDOWN, &fractionSandSilt, &fractionClay, &fractionOrganic})
+            growNodeArray(*a, size);
+        growNodeArray(LAYER, size);
+    }
 };
 
 }  // namespace orvan::soil

@@ -4,7 +4,7 @@
 // reduction, the results of the groundwater-level search, the solver's working arrays, the
 // crack terms of the step, and the water balance sums.
 //
-// Everything is sized once (500 compartments) so that a time step allocates nothing.
+// Everything is sized once for the column (growNodeArrays) so that a time step allocates nothing.
 #include <array>
 #include <vector>
 
@@ -89,32 +89,32 @@ struct CrackTerms {
 // Working arrays and per-step scalars of HEADCALC, sized once.
 struct SolverWork {
     using Values = std::vector<double>;
-    Values LO = Values(kNodeArraySize, 0.0), DI = Values(kNodeArraySize, 0.0);
-    Values UP = Values(kNodeArraySize, 0.0), RHS = Values(kNodeArraySize, 0.0);
-    Values scratch = Values(2 * kNodeArraySize, 0.0);  // scratch of the tridiagonal solver
-    Values hIter = Values(kNodeArraySize, 0.0);        // heads of the previous iterate
-    Values thetaIter = Values(kNodeArraySize, 0.0);    // water contents of the previous iterate
-    Values capIter = Values(kNodeArraySize, 0.0);      // capacities of the previous iterate
-    Values dthimmIter = Values(kNodeArraySize, 0.0);   // immobile changes of the previous iterate
-    Values fmobStart = Values(kNodeArraySize, 0.0);    // mobile fractions at the start of the step
-    Values reswcStart = Values(kNodeArraySize, 0.0);   // scaled residual contents at the start
-    Values satwcStart = Values(kNodeArraySize, 0.0);   // scaled saturated contents at the start
-    Values kcStart = Values(kNodeArraySize, 0.0);      // conductivities at the start of the step
-    Values capStart = Values(kNodeArraySize, 0.0);     // capacities at the start of the step
-    Values kmeanStart = Values(kNodeArraySize, 0.0);   // interface conductivities at the start
-    Values sink = Values(kNodeArraySize, 0.0);         // root extraction + drainage per compartment
+    Values LO = Values(kInitialNodeArraySize, 0.0), DI = Values(kInitialNodeArraySize, 0.0);
+    Values UP = Values(kInitialNodeArraySize, 0.0), RHS = Values(kInitialNodeArraySize, 0.0);
+    Values scratch = Values(2 * kInitialNodeArraySize, 0.0);  // scratch of the tridiagonal solver
+    Values hIter = Values(kInitialNodeArraySize, 0.0);        // heads of the previous iterate
+    Values thetaIter = Values(kInitialNodeArraySize, 0.0);    // water contents of the previous iterate
+    Values capIter = Values(kInitialNodeArraySize, 0.0);      // capacities of the previous iterate
+    Values dthimmIter = Values(kInitialNodeArraySize, 0.0);   // immobile changes of the previous iterate
+    Values fmobStart = Values(kInitialNodeArraySize, 0.0);    // mobile fractions at the start of the step
+    Values reswcStart = Values(kInitialNodeArraySize, 0.0);   // scaled residual contents at the start
+    Values satwcStart = Values(kInitialNodeArraySize, 0.0);   // scaled saturated contents at the start
+    Values kcStart = Values(kInitialNodeArraySize, 0.0);      // conductivities at the start of the step
+    Values capStart = Values(kInitialNodeArraySize, 0.0);     // capacities at the start of the step
+    Values kmeanStart = Values(kInitialNodeArraySize, 0.0);   // interface conductivities at the start
+    Values sink = Values(kInitialNodeArraySize, 0.0);         // root extraction + drainage per compartment
     // Mualem conductivity term of each compartment at the water content of the last node update
     // (-1 where the node update did not compute it).
-    Values mualemTerm = Values(kNodeArraySize, -1.0);
+    Values mualemTerm = Values(kInitialNodeArraySize, -1.0);
     // Newton iteration: conductivities (cm/d) and their slopes dK/dh ((cm/d)/cm) at the iterate,
     // the head correction of the last solve (cm), and 1 - Se^(1/m) of the last node update.
-    Values kIter = Values(kNodeArraySize, 0.0);
-    Values dkdhIter = Values(kNodeArraySize, 0.0);
-    Values delta = Values(kNodeArraySize, 0.0);
-    Values shapeTerm = Values(kNodeArraySize, -1.0);
+    Values kIter = Values(kInitialNodeArraySize, 0.0);
+    Values dkdhIter = Values(kInitialNodeArraySize, 0.0);
+    Values delta = Values(kInitialNodeArraySize, 0.0);
+    Values shapeTerm = Values(kInitialNodeArraySize, -1.0);
     // Slopes dK/dh of the state the next step starts from: those of the last accepted step, or
     // computed from the heads when slopesKnown is false (a new soil state, hysteresis switching).
-    Values dkdhStart = Values(kNodeArraySize, 0.0);
+    Values dkdhStart = Values(kInitialNodeArraySize, 0.0);
     bool slopesKnown = false;
     double qbotLinear = 0.0;  // free-drainage bottom flux of the last Newton solve (cm/d)
     // Stability of the iteration with the start conductivities: its gravity term is explicit in
@@ -127,7 +127,7 @@ struct SolverWork {
     long startConductivitySteps = 0;  // accepted steps solved with the start conductivities
     double qbotStart = 0.0;           // QBOT at the start of the step (cm/d)
     double gwlStart = 0.0;            // GWL at the start of the step (cm)
-    std::array<double, 4> gwlHistoryStart{};
+    std::array<double, 4> gwlHistoryStart{};  // gwlHistory at the start of the step
     GroundwaterState groundwaterStart;
     double gwlIter = 0.0;  // groundwater level of the previous iterate (cm)
     int tridagError = 0;   // error code of the tridiagonal solver of the last step
@@ -135,6 +135,17 @@ struct SolverWork {
     // and the integer part of t at which that happened.
     bool noConvergenceWarned = false;
     int warningDay = 0;
+
+    // Grows every per-compartment array to `size` entries (numnod + 2).
+    void growNodeArrays(std::size_t size) {
+        for (Values* a :
+             {&LO, &DI, &UP, &RHS, &hIter, &thetaIter, &capIter, &dthimmIter, &fmobStart, &reswcStart,
+              &satwcStart, &kcStart, &capStart, &kmeanStart, &sink, &kIter, &dkdhIter, &delta, &dkdhStart})
+            growNodeArray(*a, size);
+        growNodeArray(mualemTerm, size, -1.0);
+        growNodeArray(shapeTerm, size, -1.0);
+        growNodeArray(scratch, 2 * size);
+    }
 };
 
 struct SoilTaskState {

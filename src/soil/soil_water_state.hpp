@@ -21,7 +21,7 @@ inline constexpr double kNoGroundwater = 999.0;
 
 struct SoilWaterState {
     using NodeValues = std::vector<double>;
-    static NodeValues nodeArray() { return NodeValues(kNodeArraySize, 0.0); }
+    static NodeValues nodeArray() { return NodeValues(kInitialNodeArraySize, 0.0); }
 
     // --- heads and water contents ---
     NodeValues H = nodeArray();       // pressure head (cm)
@@ -33,10 +33,10 @@ struct SoilWaterState {
     NodeValues KMEAN = nodeArray();   // conductivity at the upper interface (cm/d), 1..numnod+1
 
     // --- retention parameters of the branch each compartment is on ---
-    NodeValues RESWC = nodeArray();                                  // residual water content (cm3/cm3)
-    NodeValues SATWC = nodeArray();                                  // saturated water content (cm3/cm3)
-    NodeValues ALPHAC = nodeArray();                                 // alpha (1/cm)
-    std::vector<int> BRANCH = std::vector<int>(kNodeArraySize, -1);  // +1 wetting, -1 drying
+    NodeValues RESWC = nodeArray();   // residual water content (cm3/cm3)
+    NodeValues SATWC = nodeArray();   // saturated water content (cm3/cm3)
+    NodeValues ALPHAC = nodeArray();  // alpha (1/cm)
+    std::vector<int> BRANCH = std::vector<int>(kInitialNodeArraySize, -1);  // +1 wetting, -1 drying
     NodeValues FMOB = nodeArray();    // mobile fraction (-), 1 without preferential flow
     NodeValues DTHIMM = nodeArray();  // change of the immobile water content in the step (cm3/cm3)
 
@@ -70,6 +70,16 @@ struct SoilWaterState {
     double storageBalanceStart = 0.0;   // storage + POND at the start of the balance period
     double crackStorage = 0.0;          // water in the shrinkage cracks
     double crackStoragePrevious = 0.0;  // its value of the previous call
+
+    // Grows every per-compartment array to `size` entries (numnod + 2).
+    void growNodeArrays(std::size_t size) {
+        for (NodeValues* a :
+             {&H, &THETA, &HPREV, &THPREV, &CAP, &KC, &KMEAN, &RESWC, &SATWC, &ALPHAC, &FMOB, &DTHIMM, &QROOT,
+              &QCRIN, &QFLUX, &cumulativeInterfaceFlux, &cumulativeRootExtraction})
+            growNodeArray(*a, size);
+        for (NodeValues& a : QDRA) growNodeArray(a, size);
+        growNodeArray(BRANCH, size, -1);
+    }
 };
 
 }  // namespace orvan::soil

@@ -16,23 +16,35 @@ void TRIDAG(int n, std::span<const double> LO, std::span<const double> DI, std::
     // in the scratch array; the solution goes into u only when every pivot is sound.
     double* gamma = work.data();
     double* x = work.data() + (n + 1);
+    const double* lo = LO.data();
+    const double* di = DI.data();
+    const double* up = UP.data();
+    const double* rhs = RHS.data();
     bool singular = false;
-    x[1] = RHS[1] / pivot;
+    double xPrev = rhs[1] / pivot;
+    x[1] = xPrev;
     for (int j = 2; j <= n; ++j) {
-        gamma[j] = UP[j - 1] / pivot;
-        pivot = DI[j] - LO[j] * gamma[j];
+        const double g = up[j - 1] / pivot;
+        gamma[j] = g;
+        pivot = di[j] - lo[j] * g;
         if (std::fabs(pivot) < kTridagPivotLimit) {
             singular = true;
             pivot = kTridagPivotLimit;  // keeps the elimination finite to its end
         }
-        x[j] = (RHS[j] - LO[j] * x[j - 1]) / pivot;
+        xPrev = (rhs[j] - lo[j] * xPrev) / pivot;
+        x[j] = xPrev;
     }
     if (singular) {
         err = 110;
         return;
     }
-    u[n] = x[n];
-    for (int j = n - 1; j >= 1; --j) u[j] = x[j] - gamma[j + 1] * u[j + 1];
+    double* out = u.data();
+    double next = x[n];
+    out[n] = next;
+    for (int j = n - 1; j >= 1; --j) {
+        next = x[j] - gamma[j + 1] * next;
+        out[j] = next;
+    }
 }
 
 }  // namespace orvan::soil

@@ -9,7 +9,7 @@ void ZEROCUMU(CumulativeWaterSums& sums) {
     std::fill(perCompartment.begin(), perCompartment.end(), 0.0);
     sums = CumulativeWaterSums{};
     sums.drainagePerCompartment = std::move(perCompartment);
-    sums.drainagePerCompartment.resize(kNodeArraySize, 0.0);
+    growNodeArray(sums.drainagePerCompartment, kInitialNodeArraySize);  // kept as grown for the column
 }
 
 void ZEROINTR(int numnod, PeriodWaterSums& sums) {

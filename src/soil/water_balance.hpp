@@ -67,7 +67,10 @@ struct CumulativeWaterSums {
     double crackInflow = 0.0;    // water moved from the surface into the cracks (cm)
     double crackToMatrix = 0.0;  // water moved from the cracks into the soil matrix (cm)
     // Lateral drainage per compartment, summed over the levels (cm), 1..numnod.
-    std::vector<double> drainagePerCompartment = std::vector<double>(kNodeArraySize, 0.0);
+    std::vector<double> drainagePerCompartment = std::vector<double>(kInitialNodeArraySize, 0.0);
+
+    // Grows the per-compartment array to `size` entries (numnod + 2).
+    void growNodeArrays(std::size_t size) { growNodeArray(drainagePerCompartment, size); }
 };
 
 // Sums of the output period, since the last output day (ZEROINTR).
@@ -87,14 +90,21 @@ struct PeriodWaterSums {
     double bottomFlux = 0.0;              // net bottom flux, positive upward (cm)
     int days = 0;                         // days of the period, the current day included
     // Per interface 1..numnod+1: sum of QFLUX dt (cm, positive upward).
-    std::vector<double> interfaceFlux = std::vector<double>(kNodeArraySize, 0.0);
+    std::vector<double> interfaceFlux = std::vector<double>(kInitialNodeArraySize, 0.0);
     // Per compartment 1..numnod: sum of QROOT dt (cm).
-    std::vector<double> rootExtraction = std::vector<double>(kNodeArraySize, 0.0);
+    std::vector<double> rootExtraction = std::vector<double>(kInitialNodeArraySize, 0.0);
     // drainage[l][i]: sum of QDRA(l, i) dt per level 1..5 and compartment 1..numnod (cm).
     std::array<std::vector<double>, kBalanceDrainageLevels + 1> drainage{
-        std::vector<double>(kNodeArraySize, 0.0), std::vector<double>(kNodeArraySize, 0.0),
-        std::vector<double>(kNodeArraySize, 0.0), std::vector<double>(kNodeArraySize, 0.0),
-        std::vector<double>(kNodeArraySize, 0.0), std::vector<double>(kNodeArraySize, 0.0)};
+        std::vector<double>(kInitialNodeArraySize, 0.0), std::vector<double>(kInitialNodeArraySize, 0.0),
+        std::vector<double>(kInitialNodeArraySize, 0.0), std::vector<double>(kInitialNodeArraySize, 0.0),
+        std::vector<double>(kInitialNodeArraySize, 0.0), std::vector<double>(kInitialNodeArraySize, 0.0)};
+
+    // Grows every per-compartment array to `size` entries (numnod + 2).
+    void growNodeArrays(std::size_t size) {
+        growNodeArray(interfaceFlux, size);
+        growNodeArray(rootExtraction, size);
+        for (std::vector<double>& a : drainage) growNodeArray(a, size);
+    }
 };
 
 // Sums of the current day.

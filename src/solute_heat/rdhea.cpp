@@ -1,5 +1,6 @@
 #include "solute_heat/rdhea.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <span>
 
@@ -34,7 +35,8 @@ void RDHEA(Simulation& sim, const std::string& fileName, int numnod, HeatSetting
                                    ": ddamp must be greater than 0 with the analytical method (swshf = 1)"});
         datafile::RDSDOR(sim, "timref", 0.0, 366.0, h.timref);
     } else {
-        datafile::RDFDOR(sim, "tempi", -20.0, 50.0, std::span<double>(h.tempi).subspan(1, soil::kMaxNodes),
+        soil::growNodeArray(h.tempi, static_cast<std::size_t>(std::max(numnod, 0)) + 2);
+        datafile::RDFDOR(sim, "tempi", -20.0, 50.0, std::span<double>(h.tempi).subspan(1, h.tempi.size() - 1),
                          numnod);
     }
     datafile::closeUnit(sim.io, unit);

@@ -1,5 +1,6 @@
 #include "solute_heat/rdslt.hpp"
 
+#include <algorithm>
 #include <span>
 
 #include "datafile/rddata.hpp"
@@ -27,11 +28,12 @@ std::string soluteFileName(std::string_view path, std::string_view project) {
 void RDSLT(Simulation& sim, const std::string& fileName, int numnod, int numlay, SoluteState& state) {
     SoluteParameters& par = state.par;
     par = SoluteParameters{};
+    soil::growNodeArray(par.cmli, static_cast<std::size_t>(std::max(numnod, 0)) + 2);
     const int unit = datafile::GETUN2(sim.io, 10, 19, 2);
     datafile::RDINIT(sim, unit, sim.run.logUnit, fileName);
 
     datafile::RDSDOR(sim, "cpre", 0.0, 100.0, par.cpre);
-    datafile::RDFDOR(sim, "cmli", 0.0, 1000.0, std::span<double>(par.cmli).subspan(1, soil::kMaxNodes),
+    datafile::RDFDOR(sim, "cmli", 0.0, 1000.0, std::span<double>(par.cmli).subspan(1, par.cmli.size() - 1),
                      numnod);
     datafile::RDSDOR(sim, "ddif", 0.0, 10.0, par.ddif);
     datafile::RDSDOR(sim, "ldis", 0.0, 100.0, par.ldis);

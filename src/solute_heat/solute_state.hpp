@@ -21,7 +21,7 @@ namespace orvan::solute_heat {
 struct SoluteParameters {
     double cpre = 0.0;  // concentration of rain water (mg/cm3)
     // Initial concentration of the soil water per compartment (mg/cm3).
-    std::vector<double> cmli = std::vector<double>(soil::kNodeArraySize, 0.0);
+    std::vector<double> cmli = std::vector<double>(soil::kInitialNodeArraySize, 0.0);
     double ddif = 0.0;  // diffusion coefficient in free water (cm2/d)
     double ldis = 0.0;  // dispersion length (cm)
     double tscf = 0.0;  // concentration of the root uptake relative to the soil water (-)
@@ -47,9 +47,16 @@ struct SoluteParameters {
 // contents of the step do not change while the solute moves), sized once.
 struct SoluteWork {
     using Values = std::vector<double>;
-    Values TI = Values(soil::kNodeArraySize, 0.0);    // water content at the lower interface of i
-    Values DISP = Values(soil::kNodeArraySize, 0.0);  // ldis V + DD at the lower interface of i (cm2/d)
-    Values VEL = Values(soil::kNodeArraySize, 0.0);   // pore velocity at the lower interface of i (cm/d)
+    Values TI = Values(soil::kInitialNodeArraySize, 0.0);  // water content at the lower interface of i
+    Values DISP =
+        Values(soil::kInitialNodeArraySize, 0.0);  // ldis V + DD at the lower interface of i (cm2/d)
+    Values VEL =
+        Values(soil::kInitialNodeArraySize, 0.0);  // pore velocity at the lower interface of i (cm/d)
+
+    // Grows every per-compartment array to `size` entries (numnod + 2).
+    void growNodeArrays(std::size_t size) {
+        for (Values* a : {&TI, &DISP, &VEL}) soil::growNodeArray(*a, size);
+    }
 };
 
 struct SoluteState {
@@ -59,12 +66,12 @@ struct SoluteState {
     // --- per compartment ---
     // Concentration of the (mobile) soil water, SOLCONC (mg/cm3); 0 without solute transport.
     // Root water extraction reads it for salinity stress.
-    std::vector<double> CML = std::vector<double>(soil::kNodeArraySize, 0.0);
+    std::vector<double> CML = std::vector<double>(soil::kInitialNodeArraySize, 0.0);
     // Concentration of the immobile soil water, SOLCONCIM (mg/cm3).
-    std::vector<double> CIM = std::vector<double>(soil::kNodeArraySize, 0.0);
+    std::vector<double> CIM = std::vector<double>(soil::kInitialNodeArraySize, 0.0);
     // Dissolved plus adsorbed amount per soil volume of the mobile and the immobile region (mg/cm3).
-    std::vector<double> SOLAMT = std::vector<double>(soil::kNodeArraySize, 0.0);
-    std::vector<double> SOLAMTIM = std::vector<double>(soil::kNodeArraySize, 0.0);
+    std::vector<double> SOLAMT = std::vector<double>(soil::kInitialNodeArraySize, 0.0);
+    std::vector<double> SOLAMTIM = std::vector<double>(soil::kInitialNodeArraySize, 0.0);
 
     // --- surface, cracks, below the profile ---
     double PONDSOL = 0.0;   // solute in the ponding layer (mg/cm2), kept while the soil state continues
@@ -109,6 +116,13 @@ struct SoluteState {
     double SOLSTART = 0.0;  // profile and cracks at the start of the sub-run
 
     SoluteWork work;
+
+    // Grows every per-compartment array to `size` entries (numnod + 2).
+    void growNodeArrays(std::size_t size) {
+        for (std::vector<double>* a : {&par.cmli, &CML, &CIM, &SOLAMT, &SOLAMTIM})
+            soil::growNodeArray(*a, size);
+        work.growNodeArrays(size);
+    }
 };
 
 }  // namespace orvan::solute_heat

@@ -1,8 +1,11 @@
 #include "textfmt/fixed_format.hpp"
 
+#include <bit>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 
 namespace orvan::textfmt {
 
@@ -12,9 +15,83 @@ std::string stars(int w) {
     return std::string(w > 0 ? static_cast<std::size_t>(w) : 0u, '*');
 }
 
+// The text of `size` characters at `text`, right-aligned in w, or asterisks when it is wider.
+std::string rightAligned(const char* text, std::size_t size, int w) {
+    if (static_cast<int>(size) > w) return stars(w);
+    std::string out(static_cast<std::size_t>(w), ' ');
+    std::memcpy(out.data() + (static_cast<std::size_t>(w) - size), text, size);
+    return out;
+}
+
 std::string rightAlign(const std::string& body, int w) {
-    if (static_cast<int>(body.size()) > w) return stars(w);
-    return std::string(static_cast<std::size_t>(w) - body.size(), ' ') + body;
+    return rightAligned(body.data(), body.size(), w);
+}
+
+// Powers of ten that doubles hold exactly.
+constexpr double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                             1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+constexpr int kMaxExactPow10 = 22;
+constexpr std::uint64_t kIntPow10[] = {1ull,
+                                       10ull,
+                                       100ull,
+                                       1000ull,
+                                       10000ull,
+                                       100000ull,
+                                       1000000ull,
+                                       10000000ull,
+                                       100000000ull,
+                                       1000000000ull,
+                                       10000000000ull,
+                                       100000000000ull,
+                                       1000000000000ull,
+                                       10000000000000ull,
+                                       100000000000000ull,
+                                       1000000000000000ull};
+constexpr int kMaxFastDigits = 15;
+
+// r rounded to the nearest integer, r being a product or quotient of a double with an exact power
+// of ten in one rounding: decided when the fraction of r lies clear of one half by more than that
+// rounding can move it, and r lies below 10^15. False where only the exact decimal expansion can
+// decide (a tie or near-tie), which the callers then take from std::to_chars.
+bool roundOfOneRounding(double r, std::uint64_t& q) {
+    if (!(r >= 0.0 && r < 1.0e15)) return false;
+    const auto whole = static_cast<std::uint64_t>(r);        // r truncated, below 2^53
+    const double fraction = r - static_cast<double>(whole);  // exact
+    const double margin = r * 0x1p-51 + 0x1p-70;
+    if (std::fabs(fraction - 0.5) <= margin) return false;
+    q = whole + (fraction > 0.5 ? 1u : 0u);
+    return true;
+}
+
+// Decimal digits of v, at least `minDigits` of them (leading zeros), written at p; returns the end.
+char* writeDigits(char* p, std::uint64_t v, int minDigits) {
+    char tmp[24];
+    int n = 0;
+    do {
+        tmp[n++] = static_cast<char>('0' + v % 10);
+        v /= 10;
+    } while (v != 0);
+    while (n < minDigits) tmp[n++] = '0';
+    while (n > 0) *p++ = tmp[--n];
+    return p;
+}
+
+// |value| with d decimals as std::to_chars(fixed, d) writes it (the exact binary value rounded
+// to nearest), by one multiplication where that decides the rounding.
+char* fixedDigits(char* buf, char* bufEnd, double mag, int d, bool& ok) {
+    std::uint64_t q = 0;
+    if (d >= 0 && d <= kMaxFastDigits && roundOfOneRounding(mag * kPow10[d], q)) {
+        ok = true;
+        char* p = writeDigits(buf, q / kIntPow10[d], 1);
+        if (d > 0) {
+            *p++ = '.';
+            p = writeDigits(p, q % kIntPow10[d], d);
+        }
+        return p;
+    }
+    auto [end, ec] = std::to_chars(buf, bufEnd, mag, std::chars_format::fixed, d);
+    ok = ec == std::errc();
+    return end;
 }
 
 }  // namespace
@@ -37,30 +114,72 @@ std::string I(long long value, int w, int m) {
     return rightAlign(digits, w);
 }
 
-std::string F(double value, int w, int d) {
-    if (w <= 0) return {};
-    if (!std::isfinite(value)) return rightAlign(std::isnan(value) ? "NaN" : (value < 0 ? "-Inf" : "Inf"), w);
-    char buf[400];
+namespace {
+
+// The characters of Fw.d without its leading blanks: `size` characters at `text` (in buf or a
+// literal), or none at all (size -1) when the field is all asterisks. w > 0.
+struct FieldBody {
+    const char* text = nullptr;
+    int size = -1;
+};
+
+FieldBody fixedBody(double value, int w, int d, char (&buf)[404]) {
+    if (!std::isfinite(value)) {
+        const char* t = std::isnan(value) ? "NaN" : (value < 0 ? "-Inf" : "Inf");
+        const int n = static_cast<int>(std::strlen(t));
+        return n > w ? FieldBody{} : FieldBody{t, n};
+    }
+    char* body = buf + 1;  // room for the sign
     // Fixed notation with d decimals, rounded to nearest from the exact binary value (the same
     // text as printf's %.*f).
-    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, std::fabs(value), std::chars_format::fixed, d);
-    if (ec != std::errc()) return stars(w);
-    std::string body(buf, end);
-    if (d == 0) body += '.';
-    bool allZero = body.find_first_not_of("0.") == std::string::npos;
+    bool ok = false;
+    char* end = fixedDigits(body, buf + sizeof buf - 1, std::fabs(value), d, ok);
+    if (!ok) return {};
+    if (d == 0) *end++ = '.';
+    bool allZero = true;
+    for (const char* c = body; c < end && allZero; ++c) allZero = *c == '0' || *c == '.';
     // The sign of a negative value is kept also when it rounds to zero.
-    bool negative = std::signbit(value) && !(allZero && value == 0.0);
-    if (negative) body.insert(0, 1, '-');
-    if (static_cast<int>(body.size()) > w) {
+    const bool negative = std::signbit(value) && !(allZero && value == 0.0);
+    char* begin = body;
+    if (negative) *--begin = '-';
+    if (end - begin > w) {
         // Without room for it, the zero before the point is left out.
-        std::size_t zeroPos = negative ? 1 : 0;
-        if (body.size() > zeroPos + 1 && body[zeroPos] == '0' && body[zeroPos + 1] == '.' &&
-            static_cast<int>(body.size()) - 1 <= w)
-            body.erase(zeroPos, 1);
-        else
-            return stars(w);
+        const std::ptrdiff_t zeroPos = negative ? 1 : 0;
+        if (end - begin > zeroPos + 1 && begin[zeroPos] == '0' && begin[zeroPos + 1] == '.' &&
+            end - begin - 1 <= w) {
+            if (negative) begin[1] = '-';
+            ++begin;
+        } else {
+            return {};
+        }
     }
-    return rightAlign(body, w);
+    return {begin, static_cast<int>(end - begin)};
+}
+
+// A field of width w from its body: blanks before it, or w asterisks.
+void appendField(std::string& line, const FieldBody& b, int w) {
+    if (b.size < 0) {
+        line.append(static_cast<std::size_t>(w), '*');
+        return;
+    }
+    line.append(static_cast<std::size_t>(w - b.size), ' ');
+    line.append(b.text, static_cast<std::size_t>(b.size));
+}
+
+}  // namespace
+
+std::string F(double value, int w, int d) {
+    if (w <= 0) return {};
+    char buf[404];
+    const FieldBody b = fixedBody(value, w, d, buf);
+    if (b.size < 0) return stars(w);
+    return rightAligned(b.text, static_cast<std::size_t>(b.size), w);
+}
+
+void appendF(std::string& line, double value, int w, int d) {
+    if (w <= 0) return;
+    char buf[404];
+    appendField(line, fixedBody(value, w, d, buf), w);
 }
 
 namespace {
@@ -71,6 +190,37 @@ void decimalDigits(double mag, int d, std::string& digits, int& exponent) {
         digits.assign(static_cast<std::size_t>(d), '0');
         exponent = 0;
         return;
+    }
+    if (d >= 1 && d <= kMaxFastDigits) {
+        // The decade of mag from its binary exponent (one off at most), then the d leading digits
+        // by one multiplication or division with an exact power of ten, where that decides them.
+        // mag = f 2^e2 with f in [0.5, 1), from the biased exponent of a normal mag; then
+        // (e2 - 1) log10(2), rounded down, by integer arithmetic (78913/2^18 is log10(2) to 1e-6).
+        const int e2 = static_cast<int>((std::bit_cast<std::uint64_t>(mag) >> 52) & 0x7ff) - 1022;
+        int e10 = ((e2 - 1) * 78913) >> 18;
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            const int shift = d - 1 - e10;  // mag 10^shift has d digits before the point
+            if (shift < -kMaxExactPow10 || shift > kMaxExactPow10) break;
+            const double r = shift >= 0 ? mag * kPow10[shift] : mag / kPow10[-shift];
+            std::uint64_t q = 0;
+            if (!roundOfOneRounding(r, q)) break;
+            if (q < kIntPow10[d - 1]) {
+                --e10;  // the estimate was one decade high
+                continue;
+            }
+            if (q >= kIntPow10[d]) {
+                if (r >= static_cast<double>(kIntPow10[d])) {
+                    ++e10;  // one decade low
+                    continue;
+                }
+                break;  // rounds up into the next decade: left to the exact conversion
+            }
+            char text[24];
+            char* end = writeDigits(text, q, d);
+            digits.assign(text, end);
+            exponent = e10 + 1;
+            return;
+        }
     }
     char buf[64];
     int p = d > 0 ? d - 1 : 0;
@@ -92,29 +242,58 @@ void decimalDigits(double mag, int d, std::string& digits, int& exponent) {
 
 }  // namespace
 
-std::string E(double value, int w, int d) {
-    if (w <= 0) return {};
-    if (!std::isfinite(value)) return rightAlign(std::isnan(value) ? "NaN" : (value < 0 ? "-Inf" : "Inf"), w);
+namespace {
+
+// The characters of Ew.d without its leading blanks, in buf (see FieldBody). w > 0.
+FieldBody exponentBody(double value, int w, int d, std::string& buf) {
+    if (!std::isfinite(value)) {
+        const char* t = std::isnan(value) ? "NaN" : (value < 0 ? "-Inf" : "Inf");
+        const int n = static_cast<int>(std::strlen(t));
+        return n > w ? FieldBody{} : FieldBody{t, n};
+    }
     std::string digits;
     int exponent = 0;
     decimalDigits(std::fabs(value), d, digits, exponent);
-    std::string expText;
-    int ae = std::abs(exponent);
-    char sign = exponent < 0 ? '-' : '+';
+    const int ae = std::abs(exponent);
+    if (ae > 999) return {};
+    std::string& body = buf;
+    body.clear();
+    const bool negative = std::signbit(value) && value != 0.0;
+    if (negative) body += '-';
+    body += "0.";
+    body += digits;
+    const char sign = exponent < 0 ? '-' : '+';
     if (ae <= 99) {
-        expText = std::string("E") + sign + (ae < 10 ? "0" : "") + std::to_string(ae);
-    } else if (ae <= 999) {
-        expText = std::string(1, sign) + std::to_string(ae);
+        // E+dd
+        const char exp[4] = {'E', sign, static_cast<char>('0' + ae / 10), static_cast<char>('0' + ae % 10)};
+        body.append(exp, 4);
     } else {
-        return stars(w);
+        const char exp[4] = {sign, static_cast<char>('0' + ae / 100), static_cast<char>('0' + ae / 10 % 10),
+                             static_cast<char>('0' + ae % 10)};
+        body.append(exp, 4);
     }
-    bool negative = std::signbit(value) && value != 0.0;
-    std::string body = std::string(negative ? "-" : "") + "0." + digits + expText;
     if (static_cast<int>(body.size()) > w) {
         std::size_t zeroPos = negative ? 1 : 0;
         body.erase(zeroPos, 1);
     }
-    return rightAlign(body, w);
+    if (static_cast<int>(body.size()) > w) return {};
+    return {body.data(), static_cast<int>(body.size())};
+}
+
+}  // namespace
+
+std::string E(double value, int w, int d) {
+    if (w <= 0) return {};
+    std::string buf;
+    const FieldBody b = exponentBody(value, w, d, buf);
+    if (b.size < 0) return stars(w);
+    return rightAligned(b.text, static_cast<std::size_t>(b.size), w);
+}
+
+void appendE(std::string& line, double value, int w, int d) {
+    if (w <= 0) return;
+    std::string buf;
+    appendField(line, exponentBody(value, w, d, buf), w);
 }
 
 std::string E(double value, int w, int d, int e) {

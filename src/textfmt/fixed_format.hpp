@@ -26,6 +26,9 @@ std::string E(double value, int w, int d);
 // digits gives w asterisks.
 std::string E(double value, int w, int d, int e);
 std::string G(double value, int w, int d);
+// F(value, w, d) and E(value, w, d) appended to a line, without a string of their own.
+void appendF(std::string& line, double value, int w, int d);
+void appendE(std::string& line, double value, int w, int d);
 std::string A(std::string_view text, int w);
 inline std::string X(int n) {
     return std::string(n > 0 ? static_cast<std::size_t>(n) : 0u, ' ');

@@ -6,7 +6,10 @@
 #include <fstream>
 #include <sstream>
 
+#include "datafile/parser.hpp"
 #include "datafile/reader_state.hpp"
+#include "datafile/record_reader.hpp"
+#include "datafile/scratch_file.hpp"
 #include "rddata_fixture.hpp"
 #include "textfmt/fixed_format.hpp"
 
@@ -131,6 +134,39 @@ TEST_F(ReadingCalls, SecondInitialisationRecoversTheIndexFromTheScratchFile) {
         RDSDOR(s, "pondmx", 0.0, 10.0, v);
     }));
     EXPECT_EQ(newLogLines(), std::vector<std::string>{" ERROR in RDDATA: no data file active"});
+}
+
+// The scratch file is written in one transfer after the index: byte for byte the file that the
+// records give written one by one to a stream, index included, whatever the number of records
+// (here a table of 3 columns that fill several chained records each).
+TEST_F(ReadingCalls, ScratchFileWrittenInOnePieceHasTheRecordLayout) {
+    std::string data = "pondmx = 1.5\nname = 'clay'\nt1 t2 t3\n";
+    for (int i = 0; i < 60; ++i) data += std::to_string(i) + " " + std::to_string(i * 0.5) + " -\n";
+    init("table.dat", data);
+    std::stringstream expected(std::ios::in | std::ios::out | std::ios::binary);
+    {
+        std::istringstream in(data);
+        RecordReader reader(in);
+        StreamScratchRecords records(expected);
+        struct Quiet : ParseMessages {
+            void write(std::string_view) override {}
+            void prepare() override {}
+            [[noreturn]] void fatal(std::string_view, std::string_view) override { throw Stop("parse"); }
+        } messages;
+        ParseResult result = RDINDX(reader, records, "table.dat", messages);
+        ScratchWriter appender(records, result.nextFreeRecord);
+        appender.writeIndex("TABLE.DAT", result.index);
+    }
+    std::ifstream written(resolveName(sim().io, "RD$00001.TMP"), std::ios::binary);
+    std::ostringstream bytes;
+    bytes << written.rdbuf();
+    EXPECT_GT(bytes.str().size(), 10u * kScratchRecordBytes);
+    EXPECT_EQ(bytes.str(), expected.str());
+    std::array<int, 60> t1{};
+    int found = 0;
+    RDAINR(sim(), "t1", 0, 100, t1, found);
+    EXPECT_EQ(found, 60);
+    EXPECT_EQ(t1[59], 59);
 }
 
 TEST_F(ReadingCalls, ADataFileWithErrorsStopsAndLeavesNoScratchFile) {

@@ -269,6 +269,30 @@ TEST(ReadProfile, OptionCombinationsThatStop) {
     }
 }
 
+// Columns of up to 5000 compartments: the largest is read with its per-compartment lists; one
+// more is refused by the range of numnod.
+TEST(ReadProfile, ColumnsOfUpTo5000Compartments) {
+    for (const int numnod : {501, 5000, 5001}) {
+        RunDir run;
+        Entries e = basicProfile();
+        set(e, "numnod", std::to_string(numnod));
+        set(e, "botcom", "1 " + std::to_string(numnod));
+        set(e, "dz", "1.0 " + std::to_string(numnod - 1) + "*0.1");
+        run.write("test.pfd", e);
+        SoilProfile p;
+        if (numnod <= kMaxNodes) {
+            RDPFD(*run.sim, profileFileName("", "test"), p);
+            EXPECT_EQ(p.numnod, numnod);
+            EXPECT_EQ(p.botcom[2], numnod);
+            EXPECT_EQ(p.dz[numnod], 0.1);
+        } else {
+            EXPECT_THROW(RDPFD(*run.sim, profileFileName("", "test"), p), Stop);
+            EXPECT_NE(run.log().find("numnod"), std::string::npos);
+            EXPECT_NE(run.log().find("5000"), std::string::npos) << run.log();
+        }
+    }
+}
+
 TEST(ReadProfile, InconsistentDiscretisationOrScalingStops) {
     const std::string file = profileFileName("", "test");
     const std::string fatal = " Fatal error in file: " + name80(file);

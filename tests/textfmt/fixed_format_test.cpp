@@ -2,6 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
 using namespace orvan::textfmt;
 
 struct FloatCase {
@@ -83,4 +90,68 @@ TEST(ExponentDigitsFormat, OneDigitExponentOfPressureHeads) {
     }
     EXPECT_EQ(E(-1.0e12, 10, 3, 2), "-0.100E+13");
     EXPECT_EQ(E(2.5, 9, 3, 1), " 0.250E+1");
+}
+
+// Fw.d and Ew.d give the digits of the exact binary value rounded to nearest, as printf's %.*f
+// and %.*e do, for values of every magnitude the output files meet: random values, the decimal
+// ties that only the exact expansion decides (0.125, 2.5, 1.0e-3 + a half step ...), values that
+// round up into the next decade, and neighbours of powers of ten.
+TEST(FloatFormat, DigitsAreThoseOfTheExactBinaryValue) {
+    std::vector<double> values;
+    std::uint64_t state = 12345;
+    auto next = [&state] {
+        state = state * 6364136223846793005ull + 1442695040888963407ull;
+        return static_cast<double>(state >> 11) * 0x1p-53;
+    };
+    for (int k = 0; k < 20000; ++k) values.push_back(std::pow(10.0, -12.0 + 27.0 * next()) * (next() - 0.5));
+    for (double v :
+         {0.125, 2.5, 0.5, 1.5, 0.0625, 1234.5, 0.0005, 9.9996, 9.99996, 99.95, 0.99995, 1.0e15, 4.0e15})
+        values.insert(values.end(), {v, -v, std::nextafter(v, 0.0), std::nextafter(v, 1.0e300)});
+    for (int e = -20; e <= 20; ++e) {
+        const double p = std::pow(10.0, e);
+        values.insert(values.end(),
+                      {p, std::nextafter(p, 0.0), std::nextafter(p, 1.0e300), 5.0 * p, 0.5 * p});
+    }
+    char buf[512];
+    for (const double v : values) {
+        for (int d = 0; d <= 8; ++d) {
+            std::snprintf(buf, sizeof buf, "%60.*f", d, v);
+            std::string expected = buf;
+            if (d == 0) expected = expected.substr(1) + ".";
+            ASSERT_EQ(F(v, 60, d), expected) << v << " d=" << d;
+        }
+        for (int d = 1; d <= 8; ++d) {
+            // %.*e gives D.DDDe+XX; Ew.d writes 0.DDDD E+(XX + 1).
+            std::snprintf(buf, sizeof buf, "%.*e", d - 1, std::fabs(v));
+            std::string s = buf;
+            const auto ePos = s.find('e');
+            std::string digits;
+            for (char c : s.substr(0, ePos))
+                if (c != '.') digits += c;
+            const int exponent = std::atoi(s.c_str() + ePos + 1) + 1;
+            char expText[16];
+            std::snprintf(expText, sizeof expText, "E%c%02d", exponent < 0 ? '-' : '+', std::abs(exponent));
+            std::string expected = std::string(v < 0 ? "-" : "") + "0." + digits + expText;
+            expected.insert(0, 40 - expected.size(), ' ');
+            ASSERT_EQ(E(v, 40, d), expected) << v << " d=" << d;
+        }
+    }
+}
+
+// The appending forms give the fields of F and E, asterisks and the left-out zero included.
+TEST(FloatFormat, AppendedFieldsEqualTheFields) {
+    const double values[] = {0.0,    -0.0,       0.5,    -0.5,    59.759,       -59.7586, 1.0e-5,
+                             -3.2e7, 123456.789, 9.9996, 1.0e300, std::nan(""), -HUGE_VAL};
+    for (const double v : values) {
+        for (int w = 0; w <= 12; ++w) {
+            for (int d = 0; d <= 4; ++d) {
+                std::string line = "x";
+                appendF(line, v, w, d);
+                EXPECT_EQ(line, "x" + F(v, w, d)) << v << " F" << w << "." << d;
+                line = "x";
+                appendE(line, v, w, d);
+                EXPECT_EQ(line, "x" + E(v, w, d)) << v << " E" << w << "." << d;
+            }
+        }
+    }
 }
