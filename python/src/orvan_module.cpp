@@ -94,6 +94,8 @@ const char* formName(FileForm f) {
             return "wide_profile";
         case FileForm::Report:
             return "report";
+        case FileForm::StateBlocks:
+            return "state_blocks";
     }
     return "";
 }
@@ -220,7 +222,8 @@ py::dict tableDict(const ReadFile& f) {
         for (std::size_t i = 0; i < initial.size(); ++i) a.mutable_data()[i] = initial[i];
         columns["initial"] = a;
     }
-    if (layout.form == FileForm::WideProfile) columns["compartment"] = toArray(compartment);
+    if (layout.form == FileForm::WideProfile || layout.form == FileForm::StateBlocks)
+        columns["compartment"] = toArray(compartment);
     if (layout.form != FileForm::TimeSeries) {
         const Field depthField{FieldRole::Depth, 0, "depth", "cm", "", ""};
         columns["depth"] = column(depth, depthField, f, integers);
