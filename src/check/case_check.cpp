@@ -283,7 +283,10 @@ CheckReport Checker::run() {
     try {
         RDDTMP(sim_, GETUN(sim_.io, 10, 19));
     } catch (const Stop&) {
-        // Scratch files that cannot be removed do not change the outcome of the check.
+        // A reader that stopped may have left a scratch file open on its unit: the clean-up of a
+        // stopped run closes such units and removes what is left. Files that cannot be removed
+        // do not change the outcome of the check.
+        datafile::removeScratchFiles(sim_);
     }
     closeUnit(sim_.io, r.logUnit);
 

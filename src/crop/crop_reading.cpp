@@ -33,8 +33,24 @@ CropTable CropFileReader::table(const char* name, double min, double max) const 
     return readCropTable(sim, unit, fileName, name, min, max, kMaxAssimilationTableValues);
 }
 
-CropTable CropFileReader::positiveTable(const char* name, double min, double max) const {
-    CropTable t = table(name, min, max);
+CropTable CropFileReader::columns(const char* name, TableRange x, TableRange y) const {
+    CropTable t = table(name, std::min(x.min, y.min), std::max(x.max, y.max));
+    const auto check = [&](const char* column, TableRange r, int p, double v) {
+        if (!(v >= r.min && v <= r.max))
+            stopOnCropFile(sim, unit, fileName,
+                           "the " + std::string(column) + std::string(name) + " must lie within " +
+                               numberText(r.min) + ".." + numberText(r.max) + " (pair " + std::to_string(p) +
+                               ": " + numberText(v) + ")");
+    };
+    for (int p = 1; p <= t.pairs(); ++p) {
+        check("x values of ", x, p, t.x(p));
+        check("values of ", y, p, t.y(p));
+    }
+    return t;
+}
+
+CropTable CropFileReader::positiveTable(const char* name, TableRange x, TableRange y) const {
+    CropTable t = columns(name, x, y);
     for (int p = 1; p <= t.pairs(); ++p)
         if (!(t.y(p) > 0.0))
             stopOnCropFile(sim, unit, fileName,
@@ -44,13 +60,7 @@ CropTable CropFileReader::positiveTable(const char* name, double min, double max
 }
 
 CropTable CropFileReader::fractions(const char* name, double min, double max) const {
-    CropTable t = table(name, min, max);
-    for (int p = 1; p <= t.pairs(); ++p)
-        if (!(t.y(p) >= 0.0 && t.y(p) <= 1.0))
-            stopOnCropFile(sim, unit, fileName,
-                           "the values of " + std::string(name) + " must lie within 0..1 (pair " +
-                               std::to_string(p) + ": " + numberText(t.y(p)) + ")");
-    return t;
+    return columns(name, {min, max}, {0.0, 1.0});
 }
 
 void CropFileReader::rootWaterUptake(CropParameters& c) const {

@@ -21,6 +21,17 @@ namespace orvan::crop {
 [[noreturn]] void stopOnCropFile(Simulation& sim, int unit, const std::string& fileName,
                                  const std::string& what);
 
+// Range of one column of a crop table.
+struct TableRange {
+    double min, max;
+};
+
+// The largest specific leaf area a crop table may give (ha/kg): 1000 m2 of leaf per kg, some ten
+// times the thinnest leaves known.
+inline constexpr double kMaxSpecificLeafArea = 0.1;
+// The largest maximum leaf CO2 assimilation rate (kg CO2 per ha leaf per hour).
+inline constexpr double kMaxAssimilationRate = 100.0;
+
 // The reading calls of a crop data file open on `unit`, with the checks the crops need.
 struct CropFileReader {
     Simulation& sim;
@@ -33,8 +44,12 @@ struct CropFileReader {
     double positive(const char* name, double max) const;
     // A pair table of at most 15 pairs, every value within min..max.
     CropTable table(const char* name, double min, double max) const;
+    // A pair table whose columns have ranges of their own (x the DVS, crop day or temperature,
+    // y the quantity): a y value in the range of x, such as a specific leaf area of 1.1 ha/kg
+    // in a table over DVS 0..2, stops the run.
+    CropTable columns(const char* name, TableRange x, TableRange y) const;
     // The same whose y values must lie above 0 (a crop divides by them).
-    CropTable positiveTable(const char* name, double min, double max) const;
+    CropTable positiveTable(const char* name, TableRange x, TableRange y) const;
     // A table of fractions or relative rates: x within min..max, y within 0..1.
     CropTable fractions(const char* name, double min, double max) const;
 

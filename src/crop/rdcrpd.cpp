@@ -31,7 +31,7 @@ void RDCRPD(Simulation& sim, const std::string& fileName, DetailedCropData& d, C
     d.tdwi = read.positive("tdwi", 10000.0);
     d.laiem = read.real("laiem", 0.0, 10.0);
     d.rgrlai = read.real("rgrlai", 0.0, 1.0);
-    d.slatb = read.table("slatb", 0.0, 2.0);
+    d.slatb = read.columns("slatb", {0.0, 2.0}, {0.0, kMaxSpecificLeafArea});
     d.spa = read.real("spa", 0.0, 1.0);
     d.ssa = read.real("ssa", 0.0, 1.0);
     d.span = read.real("span", 0.0, 366.0);
@@ -39,9 +39,9 @@ void RDCRPD(Simulation& sim, const std::string& fileName, DetailedCropData& d, C
     c.kdif = read.positive("kdif", 2.0);
     c.kdir = read.real("kdir", 0.0, 2.0);
     d.eff = read.positive("eff", 10.0);
-    d.amaxtb = read.table("amaxtb", 0.0, 100.0);
-    d.tmpftb = read.table("tmpftb", -10.0, 50.0);
-    d.tmnftb = read.table("tmnftb", -10.0, 50.0);
+    d.amaxtb = read.columns("amaxtb", {0.0, 3.0}, {0.0, kMaxAssimilationRate});
+    d.tmpftb = read.columns("tmpftb", {-10.0, 50.0}, {0.0, 1.0});
+    d.tmnftb = read.columns("tmnftb", {-10.0, 50.0}, {0.0, 1.0});
     d.cvl = read.real("cvl", 0.0, 1.0);
     d.cvo = read.real("cvo", 0.0, 1.0);
     d.cvr = read.real("cvr", 0.0, 1.0);
@@ -51,7 +51,7 @@ void RDCRPD(Simulation& sim, const std::string& fileName, DetailedCropData& d, C
     d.rmo = read.real("rmo", 0.0, 1.0);
     d.rmr = read.real("rmr", 0.0, 1.0);
     d.rms = read.real("rms", 0.0, 1.0);
-    d.rfsetb = read.table("rfsetb", 0.0, 3.0);
+    d.rfsetb = read.columns("rfsetb", {0.0, 3.0}, {0.0, 1.0});
     d.frtb = read.fractions("frtb", 0.0, 3.0);
     d.fltb = read.fractions("fltb", 0.0, 3.0);
     d.fstb = read.fractions("fstb", 0.0, 3.0);

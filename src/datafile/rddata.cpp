@@ -365,9 +365,29 @@ std::string rangeNumber(T v) {
     }
 }
 
+// The first missing cell of a read that refuses them stops the run, naming the file, the line of
+// the keyword and the keyword (with the element for arrays).
+void refuseMissing(Simulation& sim, const char* routine, std::string_view name, const std::vector<Cell>& cells,
+                   int count, bool array) {
+    for (int i = 0; i < count; ++i) {
+        if (!cells[static_cast<std::size_t>(i)].missing) continue;
+        const std::string id = givenName(name);
+        const std::string label = array ? id + "(" + std::to_string(i + 1) + ")" : id;
+        const std::string upper = toUpper(id);
+        const ReaderState& r = sim.reader;
+        const auto e = std::find_if(r.index.begin(), r.index.end(),
+                                    [&](const IndexEntry& x) { return x.name == upper; });
+        const int line = e == r.index.end() ? 0 : e->line;
+        const std::string where = std::string(textfmt::trimRight(r.fileName)) + ":" + std::to_string(line) + ": " +
+                                  label + ": missing value";
+        engineLine(sim, std::string(" ERROR in ") + routine + ": " + where);
+        rangeStop(sim, std::string(routine) + ": " + where);
+    }
+}
+
 template <typename T>
 void checkRange(Simulation& sim, const char* routine, std::string_view name, T min, T max,
-                std::span<const T> values, bool array, T missing) {
+                std::span<const T> values, const std::vector<Cell>& cells, bool array) {
     if (array && values.empty()) return;
     const std::string id = givenName(name);
     if (min > max) {
@@ -376,7 +396,8 @@ void checkRange(Simulation& sim, const char* routine, std::string_view name, T m
     }
     for (std::size_t i = 0; i < values.size(); ++i) {
         const T v = values[i];
-        if (v == missing || (v >= min && v <= max)) continue;
+        // Only a `-` escapes the check; a number written as the substitute is checked.
+        if (cells[i].missing || (v >= min && v <= max)) continue;
         const std::string label = array ? id + "(" + I(static_cast<long long>(i + 1), 3) + ")" : id;
         engineLine(sim, std::string(" ERROR in ") + routine + ": Range error of identifier '" + label + "',");
         engineLine(sim, std::string(18, ' ') + "value =" + rangeNumber(v) + ", range = [" + rangeNumber(min) +
@@ -402,7 +423,8 @@ ReadCall call(const char* routine, Request kind, Quantity q, int declared, int r
 
 template <typename T>
 void readNumbers(Simulation& sim, const char* routine, Request kind, Quantity q, std::string_view name, T min,
-                 T max, std::span<T> values, int required, int* countFound, T missing, bool rangeChecked) {
+                 T max, std::span<T> values, int required, int* countFound, T missing, bool rangeChecked,
+                 MissingValues allowMissing) {
     std::fill(values.begin(), values.end(), missing);
     if (countFound) *countFound = 0;
     std::vector<Cell> cells = cellsFor(values.size());
@@ -411,10 +433,11 @@ void readNumbers(Simulation& sim, const char* routine, Request kind, Quantity q,
     for (int i = 0; i < count; ++i)
         values[static_cast<std::size_t>(i)] = numberOf(cells[static_cast<std::size_t>(i)], missing);
     if (countFound) *countFound = count;
+    if (allowMissing == MissingValues::Refused) refuseMissing(sim, routine, name, cells, count, q != Quantity::Single);
     if (rangeChecked)
         checkRange<T>(sim, routine, name, min, max,
-                      std::span<const T>(values.data(), static_cast<std::size_t>(count)),
-                      q != Quantity::Single, missing);
+                      std::span<const T>(values.data(), static_cast<std::size_t>(count)), cells,
+                      q != Quantity::Single);
 }
 
 void readStrings(Simulation& sim, const char* routine, Quantity q, std::string_view name,
@@ -513,38 +536,39 @@ void RDINIT(Simulation& sim, int unit, int logUnit, const std::string& fileName)
     noteFileNames(r, fileName, upper);
 }
 
-void RDSINR(Simulation& sim, std::string_view name, int min, int max, int& value) {
+void RDSINR(Simulation& sim, std::string_view name, int min, int max, int& value, MissingValues missing) {
     readNumbers<int>(sim, "RDSINR", Request::Integer, Quantity::Single, name, min, max,
-                     std::span<int>(&value, 1), 0, nullptr, kMissingInteger, true);
+                     std::span<int>(&value, 1), 0, nullptr, kMissingInteger, true, missing);
 }
 
-void RDAINR(Simulation& sim, std::string_view name, int min, int max, std::span<int> values,
-            int& countFound) {
+void RDAINR(Simulation& sim, std::string_view name, int min, int max, std::span<int> values, int& countFound,
+            MissingValues missing) {
     readNumbers<int>(sim, "RDAINR", Request::Integer, Quantity::Any, name, min, max, values, 0, &countFound,
-                     kMissingInteger, true);
+                     kMissingInteger, true, missing);
 }
 
 void RDFINR(Simulation& sim, std::string_view name, int min, int max, std::span<int> values,
-            int countRequired) {
+            int countRequired, MissingValues missing) {
     readNumbers<int>(sim, "RDFINR", Request::Integer, Quantity::Fixed, name, min, max, values, countRequired,
-                     nullptr, kMissingInteger, true);
+                     nullptr, kMissingInteger, true, missing);
 }
 
-void RDSDOR(Simulation& sim, std::string_view name, double min, double max, double& value) {
+void RDSDOR(Simulation& sim, std::string_view name, double min, double max, double& value,
+            MissingValues missing) {
     readNumbers<double>(sim, "RDSDOR", Request::Double, Quantity::Single, name, min, max,
-                        std::span<double>(&value, 1), 0, nullptr, kMissingDouble, true);
+                        std::span<double>(&value, 1), 0, nullptr, kMissingDouble, true, missing);
 }
 
 void RDADOR(Simulation& sim, std::string_view name, double min, double max, std::span<double> values,
-            int& countFound) {
+            int& countFound, MissingValues missing) {
     readNumbers<double>(sim, "RDADOR", Request::Double, Quantity::Any, name, min, max, values, 0, &countFound,
-                        kMissingDouble, true);
+                        kMissingDouble, true, missing);
 }
 
 void RDFDOR(Simulation& sim, std::string_view name, double min, double max, std::span<double> values,
-            int countRequired) {
+            int countRequired, MissingValues missing) {
     readNumbers<double>(sim, "RDFDOR", Request::Double, Quantity::Fixed, name, min, max, values,
-                        countRequired, nullptr, kMissingDouble, true);
+                        countRequired, nullptr, kMissingDouble, true, missing);
 }
 
 void RDSCHA(Simulation& sim, std::string_view name, std::string& value, int declaredLength) {
@@ -564,12 +588,13 @@ void RDFCHA(Simulation& sim, std::string_view name, std::span<std::string> value
 
 void RDSTIM(Simulation& sim, std::string_view name, double& value) {
     readNumbers<double>(sim, "RDSTIM", Request::DateTime, Quantity::Single, name, 0.0, 0.0,
-                        std::span<double>(&value, 1), 0, nullptr, kMissingDateTime, false);
+                        std::span<double>(&value, 1), 0, nullptr, kMissingDateTime, false,
+                        MissingValues::Refused);
 }
 
 void RDATIM(Simulation& sim, std::string_view name, std::span<double> values, int& countFound) {
     readNumbers<double>(sim, "RDATIM", Request::DateTime, Quantity::Any, name, 0.0, 0.0, values, 0,
-                        &countFound, kMissingDateTime, false);
+                        &countFound, kMissingDateTime, false, MissingValues::Refused);
 }
 
 bool keywordPresent(Simulation& sim, std::string_view name) {

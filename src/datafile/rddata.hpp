@@ -15,16 +15,26 @@ class Simulation;
 
 namespace orvan::datafile {
 
+// Whether a numeric read accepts the missing marker `-`. A value the model needs must be
+// given: by default a `-` stops the run with the file, line and keyword ("missing value").
+// Only columns that may lack values on purpose (the weather columns, checked on the days
+// that use them) are read with Allowed; their `-` delivers the substitute (-99.99, -99)
+// and is not range checked. A number written as -99 or -99.99 is always range checked.
+enum class MissingValues { Refused, Allowed };
+
 void RDINIT(Simulation& sim, int unit, int logUnit, const std::string& fileName);
-void RDSINR(Simulation& sim, std::string_view name, int min, int max, int& value);
-void RDAINR(Simulation& sim, std::string_view name, int min, int max, std::span<int> values, int& countFound);
+void RDSINR(Simulation& sim, std::string_view name, int min, int max, int& value,
+            MissingValues missing = MissingValues::Refused);
+void RDAINR(Simulation& sim, std::string_view name, int min, int max, std::span<int> values, int& countFound,
+            MissingValues missing = MissingValues::Refused);
 void RDFINR(Simulation& sim, std::string_view name, int min, int max, std::span<int> values,
-            int countRequired);
-void RDSDOR(Simulation& sim, std::string_view name, double min, double max, double& value);
+            int countRequired, MissingValues missing = MissingValues::Refused);
+void RDSDOR(Simulation& sim, std::string_view name, double min, double max, double& value,
+            MissingValues missing = MissingValues::Refused);
 void RDADOR(Simulation& sim, std::string_view name, double min, double max, std::span<double> values,
-            int& countFound);
+            int& countFound, MissingValues missing = MissingValues::Refused);
 void RDFDOR(Simulation& sim, std::string_view name, double min, double max, std::span<double> values,
-            int countRequired);
+            int countRequired, MissingValues missing = MissingValues::Refused);
 // The value is delivered without trailing blanks; declaredLength is the length of the
 // receiving character variable.
 void RDSCHA(Simulation& sim, std::string_view name, std::string& value, int declaredLength = 80);
@@ -32,6 +42,7 @@ void RDACHA(Simulation& sim, std::string_view name, std::span<std::string> value
             int declaredLength = 80);
 void RDFCHA(Simulation& sim, std::string_view name, std::span<std::string> values, int countRequired,
             int declaredLength = 80);
+// A date/time value must be given: a `-` stops as for the numeric reads.
 void RDSTIM(Simulation& sim, std::string_view name, double& value);
 void RDATIM(Simulation& sim, std::string_view name, std::span<double> values, int& countFound);
 // True when the active file holds a variable of this name (any case). For the few keywords

@@ -47,6 +47,7 @@ void readWeirFormula(const SurfaceFileReader& r, SurfaceWaterSystem& sys) {
     for (int p = 1; p <= n; ++p) {
         ManagementPeriod& mp = sys.periods[at(p)];
         const std::size_t k = at(p - 1);
+        if (imper[k] != p) r.stop({"RDDRE: period index imper_4c not consistent (row " + std::to_string(p) + ")"});
         mp.hbweir = hbweir[k] - sys.altcu;
         mp.betaw = betaw[k];
         mp.alphaw = alphaw[k] * std::pow(100.0, 1.0 - mp.betaw) * kWeirUnits / sofcu;
@@ -117,6 +118,8 @@ void readAutomaticWeirs(const SurfaceFileReader& r, const soil::SoilProfile& pro
     datafile::RDFDOR(sim, "hdepth", -100.0, 0.0, hdepth, n);
     for (int p = 1; p <= n; ++p) {
         ManagementPeriod& mp = sys.periods[at(p)];
+        if (imper1[at(p - 1)] != p)
+            r.stop({"RDDRE: period index imper_4e1 not consistent (row " + std::to_string(p) + ")"});
         mp.dropr = dropr[at(p - 1)];
         mp.hdepth = -std::fabs(hdepth[at(p - 1)]);
         mp.hdepthNode = HDEPTHNODE(profile, mp.hdepth);

@@ -1,11 +1,19 @@
 #include "run/dates.hpp"
 
+#include <stdexcept>
+#include <string>
+
 namespace orvan {
 
 namespace {
 constexpr int kFirstDayCommon[12] = {1, 32, 60, 91, 121, 152, 182, 213, 244, 274, 305, 335};
 
+// A month outside 1..12 is a fault of the caller (the readers refuse such input): it throws
+// rather than read beyond the table.
 int firstDayOfMonth(int year, int month) {
+    if (month < 1 || month > 12)
+        throw std::out_of_range("month " + std::to_string(month) + " outside 1..12 in a date of year " +
+                                std::to_string(year));
     return kFirstDayCommon[month - 1] + (month > 2 && isLeapYear(year) ? 1 : 0);
 }
 }  // namespace

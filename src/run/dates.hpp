@@ -13,7 +13,8 @@ inline int daysInYear(int year) {
     return isLeapYear(year) ? 366 : 365;
 }
 
-// Day number of a date: first day of the month + day - 1 (any day value is accepted).
+// Day number of a date: first day of the month + day - 1 (any day value is accepted; a month
+// outside 1..12 throws std::out_of_range).
 int DATONR(int year, int month, int day);
 // Month and day of a day number; a day number beyond the year yields a day beyond 31 December.
 void NRTODA(int year, int daynr, int& month, int& day);

@@ -1,6 +1,8 @@
 #include "run/model_soil_processes.hpp"
 
 #include <algorithm>
+#include <cstdio>
+#include <string>
 
 #include "datafile/messages.hpp"
 #include "drainage/bocodrb.hpp"
@@ -17,6 +19,17 @@
 #include "solute_heat/solute.hpp"
 
 namespace orvan {
+
+namespace {
+
+// A number in a message: four significant digits, without padding.
+std::string shortNumber(double v) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.4g", v);
+    return text;
+}
+
+}  // namespace
 
 void ModelSoilProcesses::bind(Simulation& sim) {
     extras.temperature = sim.run.key.swhea == 1 ? std::span<double>(sim.heat.TSOIL) : std::span<double>();
@@ -116,7 +129,16 @@ void ModelSoilProcesses::SOLUTE(Simulation& sim) {
         in.crack = solute_heat::CrackStep{c.areaFraction, c.surfaceToCracks,      c.totalInflow, c.bypassFlow,
                                           w.crackStorage, w.crackStoragePrevious, c.crackBottom};
     }
-    solute_heat::SOLUTE(sim.soil.profile, sim.soil.water, in, sim.solute);
+    const int collapsed = solute_heat::SOLUTE(sim.soil.profile, sim.soil.water, in, sim.solute);
+    if (collapsed != 0) {
+        const std::string why = "stable solute step " + shortNumber(sim.solute.stableStep) +
+                                " d in compartment " + std::to_string(collapsed) + " on day " +
+                                std::to_string(sim.run.DAYNR) + " of " + std::to_string(sim.run.IYEAR) +
+                                ": the time step of " + shortNumber(in.dt) +
+                                " d would need more than " + std::to_string(solute_heat::kMaxSoluteSubsteps) +
+                                " sub-steps";
+        datafile::fatalStop(sim.io, "Solute", why, "Solute: " + why);
+    }
     solute_heat::SLTBAL(in, sim.solute);
     sim.run.clockIn.DTSOLU = sim.solute.DTSOLU;
 }

@@ -253,11 +253,18 @@ void startSoluteBalance(const SoilProfile& p, SoluteState& s) {
     s.SOLSTART = s.SAMPRO + s.SAMCRA;
 }
 
-double stableSoluteStep(const SoilProfile& p, const SoilWaterState& w, SoluteState& s) {
+double stableSoluteStep(const SoilProfile& p, const SoilWaterState& w, SoluteState& s, int* limiting) {
     const SoluteParameters& par = s.par;
     SoluteWork& work = s.work;
     const int n = p.numnod;
     double bound = std::numeric_limits<double>::infinity();
+    if (limiting) *limiting = 1;
+    const auto limit = [&](double b, int j) {
+        if (b < bound) {
+            bound = b;
+            if (limiting) *limiting = j;
+        }
+    };
     for (int j = 1; j <= n; ++j) {
         const double theta = w.THETA[j];
         double dd = 0.0;
@@ -271,22 +278,29 @@ double stableSoluteStep(const SoilProfile& p, const SoilWaterState& w, SoluteSta
         }
         const double dz = p.dz[j];
         const double d = std::max(par.ldis * std::fabs(w.QFLUX[j]) / theta + dd, 1.0e-8);
-        bound = std::min(bound, 0.5 * dz * dz * theta / d);
+        limit(0.5 * dz * dz * theta / d, j);
         const double v = std::max(std::fabs(w.QFLUX[j]), std::fabs(w.QFLUX[j + 1])) / theta;
         if (v > 0.0) {
             const double dp = par.ldis * v + dd;
-            bound = std::min(bound, (std::sqrt(dp * dp + v * v * dz * dz) - dp) / (v * v));
+            // (sqrt(dp^2 + v^2 dz^2) - dp) / v^2, written without the difference of two near
+            // equal terms that gives 0 when dispersion outweighs convection.
+            limit(dz * dz / (std::sqrt(dp * dp + v * v * dz * dz) + dp), j);
         }
     }
     return bound;
 }
 
-void SOLUTE(const SoilProfile& p, const SoilWaterState& w, const SoluteStepInputs& in, SoluteState& s) {
+int SOLUTE(const SoilProfile& p, const SoilWaterState& w, const SoluteStepInputs& in, SoluteState& s) {
     const SoluteParameters& par = s.par;
     const double dt = in.dt;
 
-    const double stable = stableSoluteStep(p, w, s);
+    int limiting = 1;
+    const double stable = stableSoluteStep(p, w, s, &limiting);
     s.DTSOLU = std::max(std::min(in.dtmax, stable), kMinDtsolu);
+    s.stableStep = stable;
+    // A stable step that collapsed (fluxes of extreme soil parameters) would take the explicit
+    // scheme millions of sub-steps: the step is refused before any transport.
+    if (!(dt <= stable * kMaxSoluteSubsteps)) return limiting;
     int substeps = 1;
     if (dt > stable) substeps = static_cast<int>(std::ceil(dt / stable * (1.0 - 1.0e-12)));
     s.substeps = substeps;
@@ -324,6 +338,7 @@ void SOLUTE(const SoilProfile& p, const SoilWaterState& w, const SoluteStepInput
 
     computeStorages(p, s);
     s.SAMCRA = in.cracks ? in.crack.storage * s.CRACKCONC + s.CRACKEXCH : 0.0;
+    return 0;
 }
 
 void SLTBAL(const SoluteStepInputs& in, SoluteState& s) {

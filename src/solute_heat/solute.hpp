@@ -71,8 +71,9 @@ void startSoluteBalance(const soil::SoilProfile& profile, SoluteState& state);
 //                update non-negative and no concentration overshoots;
 // DD = ddif TI^2.33 / THSAT^2 the diffusion at the lower interface of j (0 for the bottom
 // compartment). Without flow and dispersion the bound is unlimited.
+// `limiting`, when given, receives the compartment of the shortest bound.
 double stableSoluteStep(const soil::SoilProfile& profile, const soil::SoilWaterState& water,
-                        SoluteState& state);
+                        SoluteState& state, int* limiting = nullptr);
 
 // Crack water of a step (in.cracks), before the compartment loop, with IN the solute that entered
 // the cracks in the step (from the pond and the rain and irrigation on the crack area):
@@ -91,8 +92,10 @@ double stableSoluteStep(const soil::SoilProfile& profile, const soil::SoilWaterS
 // the stable step (time control's floors and its stretch to midnight allow that) the transport is
 // taken in equal sub-steps with the step's fluxes. Sets DTSOLU = max(0.001, min(dtmax, stable
 // step)) for time control, the storages SAMPRO, SAMCRA and SAMAQ, and the step's boundary terms
-// for SLTBAL.
-void SOLUTE(const soil::SoilProfile& profile, const soil::SoilWaterState& water, const SoluteStepInputs& in,
+// for SLTBAL. Returns 0, or, when the step would need more than kMaxSoluteSubsteps sub-steps,
+// the compartment whose stable step is the shortest (the state is then left as it was).
+inline constexpr int kMaxSoluteSubsteps = 100000;
+int SOLUTE(const soil::SoilProfile& profile, const soil::SoilWaterState& water, const SoluteStepInputs& in,
             SoluteState& state);
 
 // SLTBAL: adds the step's boundary terms to the cumulative balance: rain NETRAIN cpre dt,

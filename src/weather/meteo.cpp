@@ -103,17 +103,20 @@ void readWeatherYear(Simulation& sim, const MeteoSettings& s, int cropType) {
     int n = 0;
     datafile::RDACHA(sim, "station", station, n, 80);
     const auto rows = [](auto& column) { return std::span(column).subspan(1, kMaxWeatherRows); };
+    // The date columns must be complete; the weather columns may lack values (`-`): a missing
+    // value stops the run only on a day whose forcing uses it.
+    constexpr datafile::MissingValues allowed = datafile::MissingValues::Allowed;
     datafile::RDFINR(sim, "dd", 1, 31, rows(y.dd), n);
     datafile::RDFINR(sim, "mm", 1, 12, rows(y.mm), n);
     std::vector<int> yyyy(kMaxWeatherRows);
     datafile::RDFINR(sim, "yyyy", r.IYEAR, r.IYEAR, yyyy, n);
-    datafile::RDFDOR(sim, "rad", c.rad.min, c.rad.max, rows(y.rad), n);
-    datafile::RDFDOR(sim, "tmin", c.tmin.min, c.tmin.max, rows(y.tmin), n);
-    datafile::RDFDOR(sim, "tmax", c.tmax.min, c.tmax.max, rows(y.tmax), n);
-    datafile::RDFDOR(sim, "hum", c.hum.min, c.hum.max, rows(y.hum), n);
-    datafile::RDFDOR(sim, "wind", c.wind.min, c.wind.max, rows(y.wind), n);
-    datafile::RDFDOR(sim, "rain", c.rain.min, c.rain.max, rows(y.rain), n);
-    datafile::RDFDOR(sim, "etref", c.etref.min, c.etref.max, rows(y.etref), n);
+    datafile::RDFDOR(sim, "rad", c.rad.min, c.rad.max, rows(y.rad), n, allowed);
+    datafile::RDFDOR(sim, "tmin", c.tmin.min, c.tmin.max, rows(y.tmin), n, allowed);
+    datafile::RDFDOR(sim, "tmax", c.tmax.min, c.tmax.max, rows(y.tmax), n, allowed);
+    datafile::RDFDOR(sim, "hum", c.hum.min, c.hum.max, rows(y.hum), n, allowed);
+    datafile::RDFDOR(sim, "wind", c.wind.min, c.wind.max, rows(y.wind), n, allowed);
+    datafile::RDFDOR(sim, "rain", c.rain.min, c.rain.max, rows(y.rain), n, allowed);
+    datafile::RDFDOR(sim, "etref", c.etref.min, c.etref.max, rows(y.etref), n, allowed);
     datafile::closeUnit(sim.io, unit);
     y.rows = n;
     std::vector<double> rain;

@@ -55,9 +55,10 @@ TEST_F(ReadingCalls, DeliverEveryTypeWithMissingValues) {
     EXPECT_EQ(n, 4);
     EXPECT_EQ(heads, (std::array<double, 6>{-100.0, -100.0, -100.0, -50.0, -99.99, -99.99}));
     std::array<int, 3> counts{};
-    RDFINR(sim(), "counts", 0, 5, counts, 3);
+    constexpr MissingValues allowed = MissingValues::Allowed;
+    RDFINR(sim(), "counts", 0, 5, counts, 3, allowed);
     EXPECT_EQ(counts, (std::array<int, 3>{1, -99, 3}));
-    RDAINR(sim(), "counts", 0, 5, counts, n);
+    RDAINR(sim(), "counts", 0, 5, counts, n, allowed);
     EXPECT_EQ(n, 3);
     std::array<std::string, 3> names;
     RDFCHA(sim(), "names", names, 3, 5);
@@ -76,26 +77,27 @@ TEST_F(ReadingCalls, DeliverEveryTypeWithMissingValues) {
 
     std::array<double, 2> x{}, y{};
     RDFDOR(sim(), "x", 0.0, 5.0, x, 2);
-    RDFDOR(sim(), "y", 0.0, 20.0, y, 2);
+    RDFDOR(sim(), "y", 0.0, 20.0, y, 2, allowed);
     EXPECT_EQ(x, (std::array<double, 2>{1.0, 2.0}));
     EXPECT_EQ(y, (std::array<double, 2>{10.0, -99.99}));
 
-    // A variable with only missing values is read as any type, without a range check.
+    // A variable with only missing values is read as any type, without a range check, where
+    // the reader allows missing values.
     double gone = 0;
-    RDSDOR(sim(), "gone", 1.0, 2.0, gone);
+    RDSDOR(sim(), "gone", 1.0, 2.0, gone, allowed);
     EXPECT_EQ(gone, -99.99);
     int igone = 0;
-    RDSINR(sim(), "gone", 1, 2, igone);
+    RDSINR(sim(), "gone", 1, 2, igone, allowed);
     EXPECT_EQ(igone, -99);
     std::string sgone;
     RDSCHA(sim(), "gone", sgone);
     EXPECT_EQ(sgone, "- MISSING -");
-    // Values written as the substitutes are not range checked either.
+    // Values written as the substitutes are numbers like any other.
     int minus = 0;
-    RDSINR(sim(), "minus", 0, 10, minus);
+    RDSINR(sim(), "minus", -100, 10, minus);
     EXPECT_EQ(minus, -99);
     double dminus = 0;
-    RDSDOR(sim(), "dminus", 0.0, 10.0, dminus);
+    RDSDOR(sim(), "dminus", -100.0, 10.0, dminus);
     EXPECT_EQ(dminus, -99.99);
 }
 
@@ -425,11 +427,42 @@ INSTANTIATE_TEST_SUITE_P(
                   },
                   {" ERROR in RDSINR: Range error of identifier 'n',",
                    "                  value =      11, range = [       0,      10]"}},
+        // The substitutes written as numbers are range checked; a `-` stops unless allowed.
         RangeCase{"IntegerSubstitute",
                   "n = -99",
                   [](Simulation& s) {
                       Targets t;
                       RDSINR(s, "n", 0, 10, t.k);
+                  },
+                  {" ERROR in RDSINR: Range error of identifier 'n',",
+                   "                  value =     -99, range = [       0,      10]"}},
+        RangeCase{"DoubleSubstitute",
+                  "v = -99.99",
+                  [](Simulation& s) {
+                      Targets t;
+                      RDSDOR(s, "v", 0.0, 10.0, t.d);
+                  },
+                  {" ERROR in RDSDOR: Range error of identifier 'v',",
+                   "                  value = -99.990    , range = [  0.0000    ,  10.000    ]"}},
+        RangeCase{"MissingScalar",
+                  "* key\nfmay = -",
+                  [](Simulation& s) {
+                      Targets t;
+                      RDSINR(s, "fmay", 1, 12, t.k);
+                  },
+                  {" ERROR in RDSINR: range.dat:2: fmay: missing value"}},
+        RangeCase{"MissingInTableColumn",
+                  "x y\n1.0 2.0\n3.0 -",
+                  [](Simulation& s) {
+                      Targets t;
+                      RDFDOR(s, "y", 0.0, 10.0, t.d5, 2);
+                  },
+                  {" ERROR in RDFDOR: range.dat:1: y(2): missing value"}},
+        RangeCase{"MissingAllowed",
+                  "v = -",
+                  [](Simulation& s) {
+                      Targets t;
+                      RDSDOR(s, "v", 0.0, 10.0, t.d, MissingValues::Allowed);
                   },
                   {}},
         RangeCase{"ArrayElement",
@@ -437,7 +470,7 @@ INSTANTIATE_TEST_SUITE_P(
                   [](Simulation& s) {
                       Targets t;
                       int n = 0;
-                      RDADOR(s, "h", 0.0, 10.0, t.d5, n);
+                      RDADOR(s, "h", 0.0, 10.0, t.d5, n, MissingValues::Allowed);
                   },
                   {" ERROR in RDADOR: Range error of identifier 'h(  4)',",
                    "                  value =  50.000    , range = [  0.0000    ,  10.000    ]"}},
