@@ -11,6 +11,7 @@
 #include "crop/crop_state.hpp"
 #include "crop/rdcrpd.hpp"
 #include "crop/rdcrps.hpp"
+#include "crop/rdgrass.hpp"
 #include "datafile/keyword_use.hpp"
 #include "datafile/messages.hpp"
 #include "datafile/rddata.hpp"
@@ -215,8 +216,10 @@ void Checker::checkCrops(const std::string& label) {
         } else if (entry.type == 2) {
             crop::DetailedCropData data;
             step("crop file " + name + label, [&] { crop::RDCRPD(sim_, name, data, parameters); });
+        } else if (entry.type == 3) {
+            crop::GrassData data;
+            step("crop file " + name + label, [&] { crop::RDGRASS(sim_, name, data, parameters); });
         }
-        // A grass file is checked for its presence until its reader is part of the model.
     }
 }
 

@@ -17,7 +17,6 @@ constexpr double kCo2ToCh2o = 30.0 / 44.0;                 // kg CH2O per kg CO2
 constexpr double kSelfShadingRate = 0.029999999329447746;  // maximum relative death rate (1/d)
 constexpr double kCriticalLaiFactor = 3.200000047683716;   // CRITLAI = 3.2 / kdif
 constexpr double kMaximumAgeTemperature = 35.0;            // degC: one physiological day per day
-constexpr double kPartitionTolerance = 0.0001;
 constexpr double kCarbonTolerance = 0.0001;
 constexpr double kMinimumRootGrowthAssimilation = 1.0;  // kg CH2O/ha/d
 

@@ -1,8 +1,11 @@
 #include "crop/crop_reading.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <sstream>
+#include <vector>
 
+#include "crop/crop_growth.hpp"
 #include "datafile/rddata.hpp"
 #include "datafile/reader_stop.hpp"
 
@@ -61,6 +64,39 @@ CropTable CropFileReader::positiveTable(const char* name, TableRange x, TableRan
 
 CropTable CropFileReader::fractions(const char* name, double min, double max) const {
     return columns(name, {min, max}, {0.0, 1.0});
+}
+
+void checkPartitioning(Simulation& sim, int unit, const std::string& fileName, const CropTable& fr,
+                       const CropTable& fl, const CropTable& fs, const CropTable* fo, double xFrom, double xTo,
+                       const char* xName) {
+    std::vector<double> xs{xFrom, xTo};
+    for (const CropTable* t : {&fr, &fl, &fs, fo}) {
+        if (!t) continue;
+        for (int p = 1; p <= t->pairs(); ++p)
+            if (t->x(p) > xFrom && t->x(p) < xTo) xs.push_back(t->x(p));
+    }
+    std::sort(xs.begin(), xs.end());
+    const auto above = [&](double x) { return fl.at(x) + fs.at(x) + (fo ? fo->at(x) : 0.0); };
+    const auto sumAt = [&](double x) { return fr.at(x) + above(x) * (1.0 - fr.at(x)); };
+    const auto test = [&](double x) {
+        const double sum = sumAt(x);
+        if (std::abs(sum - 1.0) <= kPartitionTolerance) return;
+        const std::string tables = fo ? "frtb + (fltb + fstb + fotb)(1 - frtb)" : "frtb + (fltb + fstb)(1 - frtb)";
+        stopOnCropFile(sim, unit, fileName,
+                       "the partitioning does not add up to 1 at " + std::string(xName) + " " + numberText(x) +
+                           ": " + tables + " = " + numberText(sum));
+    };
+    for (std::size_t k = 0; k < xs.size(); ++k) {
+        test(xs[k]);
+        if (k == 0 || !(xs[k] > xs[k - 1])) continue;
+        // PARTSUM - 1 = (1 - fr)(above - 1) on the interval: a product of two linear functions.
+        const double a = xs[k - 1], b = xs[k], L = b - a;
+        const double g0 = 1.0 - fr.at(a), dg = (fr.at(a) - fr.at(b)) / L;
+        const double e0 = above(a) - 1.0, de = (above(b) - above(a)) / L;
+        if (dg == 0.0 || de == 0.0) continue;
+        const double t = -(e0 * dg + de * g0) / (2.0 * de * dg);
+        if (t > 0.0 && t < L) test(a + t);
+    }
 }
 
 void CropFileReader::rootWaterUptake(CropParameters& c) const {

@@ -62,6 +62,15 @@ struct CropFileReader {
     void rootWaterUptakeAndDepths(CropParameters& c, double& rdi, double& rri, double& rdc) const;
 };
 
+// The partitioning tables must add up where the crop uses them: for every x within xFrom..xTo,
+// PARTSUM = fr + (fl + fs + fo)(1 - fr) = 1 within kPartitionTolerance (fo null for grass). The
+// tables are linear between their x values, so PARTSUM - 1 is a quadratic on each interval of the
+// union of their x values: it is tested at the ends and at the vertex of every interval. A table
+// that fails stops the reading naming the x value, as the crop would stop on the day it reached it.
+void checkPartitioning(Simulation& sim, int unit, const std::string& fileName, const CropTable& fr,
+                       const CropTable& fl, const CropTable& fs, const CropTable* fo, double xFrom, double xTo,
+                       const char* xName);
+
 // A value as the stop messages show it.
 std::string numberText(double v);
 

@@ -56,6 +56,7 @@ void RDCRPD(Simulation& sim, const std::string& fileName, DetailedCropData& d, C
     d.fltb = read.fractions("fltb", 0.0, 3.0);
     d.fstb = read.fractions("fstb", 0.0, 3.0);
     d.fotb = read.fractions("fotb", 0.0, 3.0);
+    checkPartitioning(sim, unit, fileName, d.frtb, d.fltb, d.fstb, &d.fotb, 0.0, d.dvsend, "DVS");
     d.perdl = read.real("perdl", 0.0, 3.0);
     d.rdrrtb = read.fractions("rdrrtb", 0.0, 3.0);
     d.rdrstb = read.fractions("rdrstb", 0.0, 3.0);

@@ -42,6 +42,7 @@ void RDGRASS(Simulation& sim, const std::string& fileName, GrassData& d, CropPar
     d.frtb = read.fractions("frtb", 0.0, day);
     d.fltb = read.fractions("fltb", 0.0, day);
     d.fstb = read.fractions("fstb", 0.0, day);
+    checkPartitioning(sim, unit, fileName, d.frtb, d.fltb, d.fstb, nullptr, 0.0, day, "crop day");
     d.perdl = read.real("perdl", 0.0, 3.0);
     d.rdrrtb = read.fractions("rdrrtb", 0.0, day);
     d.rdrstb = read.fractions("rdrstb", 0.0, day);

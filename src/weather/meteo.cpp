@@ -58,12 +58,43 @@ struct Range {
     double min, max;
 };
 
-// Ranges of the weather columns, chosen by the evapotranspiration source and by the crop
-// situation of the day the file is read.
+// Ranges of the weather columns, chosen by the evapotranspiration source and by the crops that
+// the calendars of the sub-runs grow in the file's year: the file is read once for the whole
+// year, before a crop sown later in it exists, so the ranges must be those of every day.
 struct ColumnRanges {
     Range rad{-100000, 5000000}, tmin{-100000, 100000}, tmax{-100000, 100000}, hum{-100000, 100000},
         wind{-100000, 100000}, rain{0, 1000}, etref{-100000, 100000};
 };
+
+// First and last day (day numbers of `year`) of the run period within that year; first > last
+// when the run does not reach into it.
+struct DaySpan {
+    int first = 1, last = 0;
+};
+
+DaySpan simulatedDays(const KeySettings& key, int year) {
+    return {year == key.SSYEAR ? key.SSDAY : 1, year == key.ESYEAR ? key.ESDAY : daysInYear(year)};
+}
+
+// The days of `year` on which crop entry `crop` of the calendars grows, within the run period.
+DaySpan cropDays(const KeySettings& key, const CalendarCrop& crop, int year) {
+    if (crop.start.year > year || crop.end.year < year) return {};
+    const DaySpan run = simulatedDays(key, year);
+    const int first = crop.start.year == year ? crop.start.daynr : 1;
+    const int last = crop.end.year == year ? crop.end.daynr : daysInYear(year);
+    return {std::max(first, run.first), std::min(last, run.last)};
+}
+
+// Calls use(crop type, days) for every crop of the calendars that grows in `year`.
+template <typename Use>
+void forCropsOfYear(const RunState& r, int year, Use use) {
+    for (int irun = 1; irun <= r.NRUNS && irun <= kMaxSubRuns; ++irun)
+        for (int c = 1; c <= r.calendar.NCROP[static_cast<std::size_t>(irun)] && c <= kMaxCalendarEntries; ++c) {
+            const CalendarCrop& crop = r.calendar.crop(irun, c);
+            const DaySpan days = cropDays(r.key, crop, year);
+            if (days.first <= days.last) use(crop.type, days);
+        }
+}
 
 ColumnRanges columnRanges(const Simulation& sim, const MeteoSettings& s, int cropType) {
     const RunState& r = sim.run;
@@ -77,16 +108,60 @@ ColumnRanges columnRanges(const Simulation& sim, const MeteoSettings& s, int cro
     } else {
         c.etref = {-0.00001, 100};
     }
-    // Temperatures drive the numerical soil heat flow of the bare soil and the development of
-    // every crop except a simple crop of fixed duration.
-    const bool temperatureUsed = (s.swshf == 2 && r.IPASS == 2 && r.CROPFLAG == 1) ||
-                                 (r.CROPFLAG == 2 && !(cropType == 1 && s.crop.idev == 1));
+    // Temperatures drive the numerical soil heat flow and the development of every crop except
+    // a simple crop of fixed duration (whose crop file, not yet read, may say so: a simple crop
+    // counts as one that uses them unless it grows today with fixed duration).
+    bool temperatureUsed = s.swshf == 2 || (r.CROPFLAG == 2 && !(cropType == 1 && s.crop.idev == 1));
+    bool radiationUsed = r.CROPFLAG == 2 && (cropType == 2 || cropType == 3);
+    forCropsOfYear(r, r.IYEAR, [&](int type, DaySpan) {
+        const bool fixedDurationToday = type == 1 && r.CROPFLAG == 2 && cropType == 1 && s.crop.idev == 1;
+        temperatureUsed = temperatureUsed || !fixedDurationToday;
+        radiationUsed = radiationUsed || type == 2 || type == 3;
+    });
     if (temperatureUsed) {
         c.tmin = {-60, 50};
         c.tmax = {-50, 60};
     }
-    if (r.CROPFLAG == 2 && (cropType == 2 || cropType == 3)) c.rad = {0, 5000000};
+    if (radiationUsed) c.rad = {0, 5000000};
     return c;
+}
+
+// A missing value of a column that a simulated day of the year uses stops the run when the file
+// is read, so that the case check finds what the run would stop on. Day d of the checks below is
+// row d of the file.
+void requireUsedValues(Simulation& sim, const MeteoSettings& s, const WeatherYear& y) {
+    const RunState& r = sim.run;
+    const DaySpan run = simulatedDays(r.key, y.year);
+    const auto require = [&](const char* column, std::span<const double> values, DaySpan days, const char* use) {
+        for (int d = std::max(days.first, 1); d <= std::min(days.last, y.rows); ++d)
+            if (isMissing(values[static_cast<std::size_t>(d)]))
+                stopWith(sim, "METEO - missing value of " + std::string(column) + " in meteo file " + y.fileName +
+                                  " on " + dateText(y.dd[d], y.mm[d], y.year) + ": " + use);
+    };
+    require("rain", y.rain, run, "the rainfall of the day is unknown");
+    const char* etUse = "evapotranspiration cannot be computed";
+    if (s.swetr == 1) {
+        require("etref", y.etref, run, etUse);
+    } else {
+        require("rad", y.rad, run, etUse);
+        require("tmin", y.tmin, run, etUse);
+        require("tmax", y.tmax, run, etUse);
+        require("hum", y.hum, run, etUse);
+        require("wind", y.wind, run, etUse);
+    }
+    if (s.swshf == 2) {
+        const char* heatUse = "the soil temperature cannot be computed";
+        require("tmin", y.tmin, run, heatUse);
+        require("tmax", y.tmax, run, heatUse);
+    }
+    forCropsOfYear(r, y.year, [&](int type, DaySpan days) {
+        if (type != 2 && type != 3) return;
+        const char* use = "the crop's assimilation cannot be computed";
+        require("rad", y.rad, days, use);
+        require("tmax", y.tmax, days, use);
+        // The minimum temperatures of the last seven days, within the file's year.
+        require("tmin", y.tmin, DaySpan{std::max(days.first - 6, y.firstDay), days.last}, use);
+    });
 }
 
 void readWeatherYear(Simulation& sim, const MeteoSettings& s, int cropType) {
@@ -141,6 +216,7 @@ void readWeatherYear(Simulation& sim, const MeteoSettings& s, int cropType) {
         sim.screen().flush();
         throw Stop(line);
     }
+    requireUsedValues(sim, s, y);
 }
 
 // A missing value of a column that today's forcing uses stops the run.

@@ -161,12 +161,13 @@ TEST(DetailedCropCase, WetSoilGrowsThePotentialCrop) {
 TEST(DetailedCropCase, FailedPartitioningStopsTheRun) {
     orvan::testing::TempDir dir;
     copyExample(dir, "detailed_crop");
-    // Leaves, stems and tubers take 101 % of the above-ground growth at the start.
+    // Leaves, stems and tubers take 101 % of the above-ground growth at the start: the crop file
+    // is refused when the crop starts, naming the DVS.
     replaceLine(dir, "potato.crp", "fotb   = 0.00 0.00", "fotb   = 0.00 0.01");
     EXPECT_EQ(runOrvan(dir.path()), 2);
     const std::string screen = dir.read("screen.txt");
-    EXPECT_NE(screen.find("CROPD - Partitioning error: crop file potato.crp, crop day"), std::string::npos)
-        << screen;
-    EXPECT_NE(dir.read("orvan.log").find("CROPD - Partitioning error"), std::string::npos);
+    EXPECT_NE(screen.find("potato.crp"), std::string::npos) << screen;
+    EXPECT_NE(screen.find("the partitioning does not add up to 1 at DVS 0"), std::string::npos) << screen;
+    EXPECT_NE(dir.read("orvan.log").find("the partitioning does not add up to 1"), std::string::npos);
     EXPECT_FALSE(dir.exists("orvan.oke"));
 }

@@ -329,10 +329,9 @@ TEST(DetailedCrop, StopsWhenPartitioningOrTheCarbonBalanceFails) {
         bool nanRadiation = false;
     };
     const std::vector<Case> cases = {
+        // The crop file is refused before the first day (the reader tests the sums).
         {"fractions adding up to 1.0008", DetailedCropLines{}.set("fotb", "0.0 0.001 2.0 0.0"),
-         "CROPD - Partitioning error: crop file dcrop1_1.crp, crop day 1, DVS 0: FRROOT 0.2, FRLEAF 0.8, "
-         "FRSTEM "
-         "0.2, FRSO 0.001, FRROOT + (FRLEAF + FRSTEM + FRSO)(1 - FRROOT) = 1.0008"},
+         "the partitioning does not add up to 1 at DVS 0: frtb + (fltb + fstb + fotb)(1 - frtb) = 1.0008"},
         {"storage organs of cvo 0 that get nothing",
          DetailedCropLines{}.set("cvo", "0.0").set("tsumea", "2000.0"), ""},
         {"roots of cvr 0 that get nothing",
@@ -346,8 +345,8 @@ TEST(DetailedCrop, StopsWhenPartitioningOrTheCarbonBalanceFails) {
         SCOPED_TRACE(c.what);
         DetailedCropRun run;
         run.crop(1, c.lines);
-        run.start(1, 122);
         const std::string message = stopMessage([&] {
+            run.start(1, 122);
             for (int d = 0; d < 40; ++d)
                 run.day(CropWeather{c.nanRadiation ? std::numeric_limits<double>::quiet_NaN() : 18e6, 10.0,
                                     20.0});

@@ -350,14 +350,32 @@ TEST(Grass, OutputLinesInFixedColumns) {
     EXPECT_EQ(text, expected);
 }
 
-TEST(Grass, FailedPartitioningStopsTheRun) {
-    GrassRun run;
-    run.crop(1, GrassLines{}.set("fstb", "0.0 0.6 366.0 0.6"));
-    run.start(1, 121);
-    const std::string message = stopMessage([&] { run.day(CropWeather{}); });
-    EXPECT_NE(message.find("GRASS - Partitioning error: crop file dcrop1_1.crp, crop day 1: FRROOT 0.3, "
-                           "FRLEAF 0.5, FRSTEM 0.6, FRROOT + (FRLEAF + FRSTEM)(1 - FRROOT) = 1.07"),
-              std::string::npos)
-        << message;
-    EXPECT_NE(run.log().find("GRASS - Partitioning error"), std::string::npos);
+// The sums are tested over the crop days when the file is read, between the tables' x values
+// too: a leaf share that falls early and a stem share that rises late leave too little between.
+TEST(Grass, PartitioningThatDoesNotAddUpStopsTheReading) {
+    struct Case {
+        const char* what;
+        const char* fltb;
+        const char* fstb;
+        std::string message;  // empty: read
+    };
+    const Case cases[] = {
+        {"too much to stems", "0.0 0.5 366.0 0.5", "0.0 0.6 366.0 0.6",
+         "the partitioning does not add up to 1 at crop day 0: frtb + (fltb + fstb)(1 - frtb) = 1.07"},
+        {"too little between the x values", "0.0 0.5 100.0 0.3 366.0 0.3", "0.0 0.5 300.0 0.7 366.0 0.7",
+         "the partitioning does not add up to 1 at crop day 100"},
+        {"sums of 1 everywhere", "0.0 0.5 100.0 0.3 366.0 0.3", "0.0 0.5 100.0 0.7 366.0 0.7", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        GrassRun run;
+        run.crop(1, GrassLines{}.set("fltb", c.fltb).set("fstb", c.fstb));
+        const std::string message = stopMessage([&] { run.start(1, 121); });
+        if (c.message.empty()) {
+            EXPECT_EQ(message, "");
+            continue;
+        }
+        EXPECT_NE(message.find(c.message), std::string::npos) << message;
+        EXPECT_NE(run.log().find("the partitioning does not add up to 1"), std::string::npos);
+    }
 }

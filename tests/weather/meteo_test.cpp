@@ -72,6 +72,15 @@ class MeteoTest : public ::testing::Test {
         sim.run.LAI = LAI;
         sim.run.CFH = CFH;
     }
+    // Crop `type` of the calendar of sub-run 1 growing from day `first` to day `last` of `year`;
+    // type 0 leaves the calendar empty.
+    void calendarCrop(int type, int year, int first, int last) {
+        sim.run.calendar.NCROP[1] = type == 0 ? 0 : 1;
+        CalendarCrop& c = sim.run.calendar.crops[1][1];
+        c.type = type;
+        c.start = {first, year};
+        c.end = {last, year};
+    }
     std::string log() {
         datafile::closeUnit(sim.io, sim.run.logUnit);
         return dir.read("orvan.log");
@@ -215,6 +224,8 @@ TEST_F(MeteoTest, RangesFollowTheSourceOfEvapotranspirationAndTheCrop) {
         const char* column;
         const char* value;
         bool stops;
+        int calendarType = 0;  // crop of the calendar growing from 1 May to 1 September
+        int calendarYear = 1990;
     };
     const Case cases[] = {
         {"tmin 40 is fine without Penman-Monteith", 1, 0, 2, 0, 2, "tmin", "40.0", false},
@@ -222,7 +233,7 @@ TEST_F(MeteoTest, RangesFollowTheSourceOfEvapotranspirationAndTheCrop) {
         {"a crop using temperatures widens it", 0, 2, 2, 0, 2, "tmin", "40.0", false},
         {"a simple crop of fixed duration does not", 0, 1, 1, 0, 2, "tmin", "40.0", true},
         {"numerical soil heat on bare soil widens it", 0, 0, 2, 2, 2, "tmin", "40.0", false},
-        {"but not in the potential pass", 0, 0, 2, 2, 1, "tmin", "40.0", true},
+        {"in either pass (the file is read for both)", 0, 0, 2, 2, 1, "tmin", "40.0", false},
         {"tmin 55 is out of every range but the default", 1, 2, 2, 0, 2, "tmin", "55.0", true},
         {"negative radiation under a detailed crop", 1, 2, 2, 0, 2, "rad", "-1.0", true},
         {"negative radiation on bare soil with etref", 1, 0, 2, 0, 2, "rad", "-1.0", false},
@@ -230,6 +241,10 @@ TEST_F(MeteoTest, RangesFollowTheSourceOfEvapotranspirationAndTheCrop) {
         {"etref is not checked with Penman-Monteith", 0, 0, 2, 0, 2, "etref", "101.0", false},
         {"hum above 10 with Penman-Monteith", 0, 0, 2, 0, 2, "hum", "11.0", true},
         {"negative rain", 1, 0, 2, 0, 2, "rain", "-1.0", true},
+        // The file is read on 1 January; a detailed crop of the calendar grows from 1 May.
+        {"a crop sown later in the year takes the crop's ranges", 1, 0, 2, 0, 2, "tmin", "-273.0", true, 2},
+        {"so does its radiation", 1, 0, 2, 0, 2, "rad", "-1.0", true, 2},
+        {"a crop of another year does not", 1, 0, 2, 0, 2, "tmin", "-273.0", false, 2, 1991},
     };
     int n = 0;
     for (const Case& c : cases) {
@@ -249,6 +264,7 @@ TEST_F(MeteoTest, RangesFollowTheSourceOfEvapotranspirationAndTheCrop) {
         settings.crop.idev = c.idev;
         sim.run.CROPFLAG = 1;
         if (c.crop != 0) crop(c.crop, 0.0, 1.0);
+        calendarCrop(c.calendarType, c.calendarYear, 121, 244);
         sim.run.NEWYEAR = 1;
         today(1990, 1, c.pass);
         if (!c.stops) {
@@ -266,15 +282,19 @@ TEST_F(MeteoTest, RangesFollowTheSourceOfEvapotranspirationAndTheCrop) {
     }
 }
 
-TEST_F(MeteoTest, MissingValuesStopOnlyWhenTheDayNeedsThem) {
+// A missing value that a day of the run uses stops the run when the file is read (so that the
+// case check finds it too); values no day of the run uses may be missing.
+TEST_F(MeteoTest, MissingValuesStopWhenADayOfTheRunNeedsThem) {
     struct Case {
         const char* what;
         int swetr;
         const char* column;
         bool stops;
-        int swshf = 0;     // soil heat method
-        int pass = 2;      // pass of the day
-        int cropType = 0;  // 0 bare soil
+        int swshf = 0;         // soil heat method
+        int pass = 2;          // pass of the day
+        int cropType = 0;      // crop of today (0 bare soil)
+        int lastDay = 365;     // last day of the run in 1990
+        int calendarType = 0;  // crop of the calendar, growing from day 20 to day 40
     };
     const Case cases[] = {
         {"hum for Penman-Monteith", 0, "hum", true},
@@ -283,13 +303,17 @@ TEST_F(MeteoTest, MissingValuesStopOnlyWhenTheDayNeedsThem) {
         {"tmax for Penman-Monteith", 0, "tmax", true},
         {"etref is not used by Penman-Monteith", 0, "etref", false},
         {"etref from the file", 1, "etref", true},
+        {"etref after the end of the run", 1, "etref", false, 0, 2, 0, 31},
         {"hum is not used with etref", 1, "hum", false},
         {"rain is always used", 1, "rain", true},
         {"tmin is not used with etref", 1, "tmin", false},
         {"tmin for numerical soil heat", 1, "tmin", true, 2},
         {"tmax for numerical soil heat under a crop", 1, "tmax", true, 2, 2, 1},
-        {"tmin for soil heat in the potential pass", 1, "tmin", false, 2, 1},
+        {"tmin for soil heat, read in the potential pass", 1, "tmin", true, 2, 1},
         {"tmin for the analytical soil heat", 1, "tmin", false, 1},
+        {"rad on a day of a detailed crop of the calendar", 1, "rad", true, 0, 2, 0, 365, 2},
+        {"tmax on a day of grass of the calendar", 1, "tmax", true, 0, 2, 0, 365, 3},
+        {"rad under a simple crop of the calendar", 1, "rad", false, 0, 2, 0, 365, 1},
     };
     int n = 0;
     for (const Case& c : cases) {
@@ -309,13 +333,15 @@ TEST_F(MeteoTest, MissingValuesStopOnlyWhenTheDayNeedsThem) {
         settings.swetr = c.swetr;
         settings.swshf = c.swshf;
         settings.lat = 52;
+        sim.run.key.SSYEAR = sim.run.key.ESYEAR = 1990;
+        sim.run.key.SSDAY = 1;
+        sim.run.key.ESDAY = c.lastDay;
         sim.run.CROPFLAG = 1;
         if (c.cropType != 0) crop(c.cropType, 0.0, 1.0);
+        calendarCrop(c.calendarType, 1990, 20, 40);
         sim.run.NEWYEAR = 1;
         screen.str("");
-        today(1990, 31, c.pass);  // the day before is complete
-        EXPECT_NO_THROW(METEO(sim, settings));
-        today(1990, 32, c.pass);
+        today(1990, 1, c.pass);
         if (!c.stops) {
             EXPECT_NO_THROW(METEO(sim, settings));
             continue;
