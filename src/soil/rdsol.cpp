@@ -1,6 +1,9 @@
 #include "soil/rdsol.hpp"
 
 #include <array>
+#include <cmath>
+#include <cstdio>
+#include <limits>
 #include <span>
 
 #include "datafile/rddata.hpp"
@@ -13,6 +16,16 @@
 namespace orvan::soil {
 
 namespace {
+
+// The smallest m = 1 - 1/n of a function layer: ln 1000 / ln(largest double).
+const double kMinVanGenuchtenM = std::log(1000.0) / std::log(std::numeric_limits<double>::max());
+
+// A limit in a message: five significant digits, without padding.
+std::string shortNumber(double v) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.5g", v);
+    return text;
+}
 
 std::string fatalInFile(const std::string& fileName, std::string_view what) {
     return " Fatal error in file: " + messageFileName(fileName) + ": " + std::string(what);
@@ -106,6 +119,23 @@ void RDSOL(Simulation& sim, SoilProfile& p, std::string_view path, int lay, int 
         // n = 1 gives m = 0, for which the retention and conductivity functions are undefined.
         if (c[6] <= 1.0)
             stopReading(sim, unit, {fatalInFile(fileName, "cofgen6 (n) should be greater than 1")});
+        // As n approaches 1 the head of a relative saturation Se, (Se^(-1/m) - 1)^(1/n) / alpha,
+        // overflows: it must stay a finite number down to Se = 0.001, below which the conductivity
+        // function ends, so 1000^(1/m) must lie below the largest double.
+        const double m = 1.0 - 1.0 / c[6];
+        if (!(m > kMinVanGenuchtenM))
+            stopReading(sim, unit,
+                        {fatalInFile(fileName, "cofgen6 (n) should be greater than " +
+                                                   shortNumber(1.0 / (1.0 - kMinVanGenuchtenM))),
+                         " (for n nearer 1 the pressure head of a relative saturation of 0.001 overflows)"});
+        // At low saturation K = KSAT Se^l (1 - (1 - Se^(1/m))^m)^2 behaves as KSAT m^2 Se^(l + 2/m):
+        // with l <= -2/m the conductivity would grow without bound as the soil dries, and the
+        // steps' fluxes would no longer match the change of storage.
+        if (!(c[5] > -2.0 / m))
+            stopReading(sim, unit,
+                        {fatalInFile(fileName, "cofgen5 (l) should be greater than -2/m = -2n/(n-1) = " +
+                                                   shortNumber(-2.0 / m)),
+                         " (otherwise the conductivity rises as the soil dries)"});
         const bool scaled = p.swscal == 1 && lay == p.isclay;
         deriveFunctionLayer(L, scaled, scaled ? p.fscale[run] : 1.0);
     }
