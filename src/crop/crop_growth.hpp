@@ -24,7 +24,8 @@ struct RunState;
 namespace orvan::crop {
 
 inline constexpr double kExponentialPhaseEnd = 6.0;
-inline constexpr double kPartitionTolerance = 0.0001;  // |PARTSUM - 1| allowed  // LAIEXPON of the end of the exponential phase
+inline constexpr double kPartitionTolerance =
+    0.0001;  // |PARTSUM - 1| allowed  // LAIEXPON of the end of the exponential phase
 
 // ASSPOT (kg CH2O/ha/d) of a canopy of leaf area index LAI on day of year `day` with maximum leaf
 // assimilation AMAXDAY (kg CO2/ha leaf/h), reduced by the factor tmnf of the low minimum

@@ -67,8 +67,8 @@ CropTable CropFileReader::fractions(const char* name, double min, double max) co
 }
 
 void checkPartitioning(Simulation& sim, int unit, const std::string& fileName, const CropTable& fr,
-                       const CropTable& fl, const CropTable& fs, const CropTable* fo, double xFrom, double xTo,
-                       const char* xName) {
+                       const CropTable& fl, const CropTable& fs, const CropTable* fo, double xFrom,
+                       double xTo, const char* xName) {
     std::vector<double> xs{xFrom, xTo};
     for (const CropTable* t : {&fr, &fl, &fs, fo}) {
         if (!t) continue;
@@ -81,10 +81,11 @@ void checkPartitioning(Simulation& sim, int unit, const std::string& fileName, c
     const auto test = [&](double x) {
         const double sum = sumAt(x);
         if (std::abs(sum - 1.0) <= kPartitionTolerance) return;
-        const std::string tables = fo ? "frtb + (fltb + fstb + fotb)(1 - frtb)" : "frtb + (fltb + fstb)(1 - frtb)";
+        const std::string tables =
+            fo ? "frtb + (fltb + fstb + fotb)(1 - frtb)" : "frtb + (fltb + fstb)(1 - frtb)";
         stopOnCropFile(sim, unit, fileName,
-                       "the partitioning does not add up to 1 at " + std::string(xName) + " " + numberText(x) +
-                           ": " + tables + " = " + numberText(sum));
+                       "the partitioning does not add up to 1 at " + std::string(xName) + " " +
+                           numberText(x) + ": " + tables + " = " + numberText(sum));
     };
     for (std::size_t k = 0; k < xs.size(); ++k) {
         test(xs[k]);

@@ -68,8 +68,8 @@ struct CropFileReader {
 // union of their x values: it is tested at the ends and at the vertex of every interval. A table
 // that fails stops the reading naming the x value, as the crop would stop on the day it reached it.
 void checkPartitioning(Simulation& sim, int unit, const std::string& fileName, const CropTable& fr,
-                       const CropTable& fl, const CropTable& fs, const CropTable* fo, double xFrom, double xTo,
-                       const char* xName);
+                       const CropTable& fl, const CropTable& fs, const CropTable* fo, double xFrom,
+                       double xTo, const char* xName);
 
 // A value as the stop messages show it.
 std::string numberText(double v);

@@ -367,8 +367,8 @@ std::string rangeNumber(T v) {
 
 // The first missing cell of a read that refuses them stops the run, naming the file, the line of
 // the keyword and the keyword (with the element for arrays).
-void refuseMissing(Simulation& sim, const char* routine, std::string_view name, const std::vector<Cell>& cells,
-                   int count, bool array) {
+void refuseMissing(Simulation& sim, const char* routine, std::string_view name,
+                   const std::vector<Cell>& cells, int count, bool array) {
     for (int i = 0; i < count; ++i) {
         if (!cells[static_cast<std::size_t>(i)].missing) continue;
         const std::string id = givenName(name);
@@ -378,8 +378,8 @@ void refuseMissing(Simulation& sim, const char* routine, std::string_view name, 
         const auto e = std::find_if(r.index.begin(), r.index.end(),
                                     [&](const IndexEntry& x) { return x.name == upper; });
         const int line = e == r.index.end() ? 0 : e->line;
-        const std::string where = std::string(textfmt::trimRight(r.fileName)) + ":" + std::to_string(line) + ": " +
-                                  label + ": missing value";
+        const std::string where = std::string(textfmt::trimRight(r.fileName)) + ":" + std::to_string(line) +
+                                  ": " + label + ": missing value";
         engineLine(sim, std::string(" ERROR in ") + routine + ": " + where);
         rangeStop(sim, std::string(routine) + ": " + where);
     }
@@ -433,7 +433,8 @@ void readNumbers(Simulation& sim, const char* routine, Request kind, Quantity q,
     for (int i = 0; i < count; ++i)
         values[static_cast<std::size_t>(i)] = numberOf(cells[static_cast<std::size_t>(i)], missing);
     if (countFound) *countFound = count;
-    if (allowMissing == MissingValues::Refused) refuseMissing(sim, routine, name, cells, count, q != Quantity::Single);
+    if (allowMissing == MissingValues::Refused)
+        refuseMissing(sim, routine, name, cells, count, q != Quantity::Single);
     if (rangeChecked)
         checkRange<T>(sim, routine, name, min, max,
                       std::span<const T>(values.data(), static_cast<std::size_t>(count)), cells,

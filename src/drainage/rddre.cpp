@@ -111,7 +111,8 @@ void readManagementPeriods(const SurfaceFileReader& r, const datafile::Agricultu
         ManagementPeriod& mp = sys.periods[static_cast<std::size_t>(p)];
         // The index column names the period of its row: rows out of order would give one
         // period the settings of another.
-        if (imper[k] != p) r.stop({"RDDRE: period index imper_4b not consistent (row " + std::to_string(p) + ")"});
+        if (imper[k] != p)
+            r.stop({"RDDRE: period index imper_4b not consistent (row " + std::to_string(p) + ")"});
         mp.swman = swman[k];
         mp.wscap = wscap[k];
         mp.wldip = std::fabs(wldip[k]);

@@ -47,7 +47,8 @@ void readWeirFormula(const SurfaceFileReader& r, SurfaceWaterSystem& sys) {
     for (int p = 1; p <= n; ++p) {
         ManagementPeriod& mp = sys.periods[at(p)];
         const std::size_t k = at(p - 1);
-        if (imper[k] != p) r.stop({"RDDRE: period index imper_4c not consistent (row " + std::to_string(p) + ")"});
+        if (imper[k] != p)
+            r.stop({"RDDRE: period index imper_4c not consistent (row " + std::to_string(p) + ")"});
         mp.hbweir = hbweir[k] - sys.altcu;
         mp.betaw = betaw[k];
         mp.alphaw = alphaw[k] * std::pow(100.0, 1.0 - mp.betaw) * kWeirUnits / sofcu;

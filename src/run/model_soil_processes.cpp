@@ -134,9 +134,8 @@ void ModelSoilProcesses::SOLUTE(Simulation& sim) {
         const std::string why = "stable solute step " + shortNumber(sim.solute.stableStep) +
                                 " d in compartment " + std::to_string(collapsed) + " on day " +
                                 std::to_string(sim.run.DAYNR) + " of " + std::to_string(sim.run.IYEAR) +
-                                ": the time step of " + shortNumber(in.dt) +
-                                " d would need more than " + std::to_string(solute_heat::kMaxSoluteSubsteps) +
-                                " sub-steps";
+                                ": the time step of " + shortNumber(in.dt) + " d would need more than " +
+                                std::to_string(solute_heat::kMaxSoluteSubsteps) + " sub-steps";
         datafile::fatalStop(sim.io, "Solute", why, "Solute: " + why);
     }
     solute_heat::SLTBAL(in, sim.solute);

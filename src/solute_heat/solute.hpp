@@ -96,7 +96,7 @@ double stableSoluteStep(const soil::SoilProfile& profile, const soil::SoilWaterS
 // the compartment whose stable step is the shortest (the state is then left as it was).
 inline constexpr int kMaxSoluteSubsteps = 100000;
 int SOLUTE(const soil::SoilProfile& profile, const soil::SoilWaterState& water, const SoluteStepInputs& in,
-            SoluteState& state);
+           SoluteState& state);
 
 // SLTBAL: adds the step's boundary terms to the cumulative balance: rain NETRAIN cpre dt,
 // irrigation IRRFLUX IRRCONC dt, the bottom flux as SOLUTE applied it to the bottom compartment,

@@ -92,9 +92,9 @@ struct SoluteState {
     double IRRCONC = 0.0;
 
     // --- time step ---
-    double DTSOLU = 1.0;  // largest step for which the explicit scheme stays stable (d)
+    double DTSOLU = 1.0;      // largest step for which the explicit scheme stays stable (d)
     double stableStep = 0.0;  // stable step of the last step (d)
-    int substeps = 1;     // number of equal sub-steps of the last step
+    int substeps = 1;         // number of equal sub-steps of the last step
 
     // --- cumulative terms of the sub-run (mg/cm2) ---
     double SQRAIN = 0.0;  // in with rain

@@ -89,7 +89,8 @@ DaySpan cropDays(const KeySettings& key, const CalendarCrop& crop, int year) {
 template <typename Use>
 void forCropsOfYear(const RunState& r, int year, Use use) {
     for (int irun = 1; irun <= r.NRUNS && irun <= kMaxSubRuns; ++irun)
-        for (int c = 1; c <= r.calendar.NCROP[static_cast<std::size_t>(irun)] && c <= kMaxCalendarEntries; ++c) {
+        for (int c = 1; c <= r.calendar.NCROP[static_cast<std::size_t>(irun)] && c <= kMaxCalendarEntries;
+             ++c) {
             const CalendarCrop& crop = r.calendar.crop(irun, c);
             const DaySpan days = cropDays(r.key, crop, year);
             if (days.first <= days.last) use(crop.type, days);
@@ -132,11 +133,12 @@ ColumnRanges columnRanges(const Simulation& sim, const MeteoSettings& s, int cro
 void requireUsedValues(Simulation& sim, const MeteoSettings& s, const WeatherYear& y) {
     const RunState& r = sim.run;
     const DaySpan run = simulatedDays(r.key, y.year);
-    const auto require = [&](const char* column, std::span<const double> values, DaySpan days, const char* use) {
+    const auto require = [&](const char* column, std::span<const double> values, DaySpan days,
+                             const char* use) {
         for (int d = std::max(days.first, 1); d <= std::min(days.last, y.rows); ++d)
             if (isMissing(values[static_cast<std::size_t>(d)]))
-                stopWith(sim, "METEO - missing value of " + std::string(column) + " in meteo file " + y.fileName +
-                                  " on " + dateText(y.dd[d], y.mm[d], y.year) + ": " + use);
+                stopWith(sim, "METEO - missing value of " + std::string(column) + " in meteo file " +
+                                  y.fileName + " on " + dateText(y.dd[d], y.mm[d], y.year) + ": " + use);
     };
     require("rain", y.rain, run, "the rainfall of the day is unknown");
     const char* etUse = "evapotranspiration cannot be computed";

@@ -142,6 +142,31 @@ TEST(SoluteStepTest, StableStepBoundsConvectionAndDispersion) {
     EXPECT_EQ(f.s.substeps, 1);
 }
 
+// A flux of extreme soil parameters through one interface makes the stable step collapse: the
+// step is refused before millions of sub-steps, naming the compartment above that interface (the
+// first it bounds); the state is unchanged. A
+// slow flow under strong dispersion has a finite bound (dz^2 / 2D), not 0.
+TEST(SoluteStepTest, CollapsedStableStepIsRefusedWithItsCompartment) {
+    FastFlow f;
+    f.w.QFLUX[17] = -1.0e7;
+    f.s.CML[3] = 1.0;
+    const auto before = f.s.CML;
+    SoluteStepInputs in;
+    in.dt = 0.1;
+    in.dtmax = 0.5;
+    EXPECT_EQ(SOLUTE(f.p, f.w, in, f.s), 16);
+    EXPECT_EQ(f.s.CML, before);
+    EXPECT_LT(f.s.stableStep * kMaxSoluteSubsteps, in.dt);
+
+    FastFlow slow;
+    for (int i = 1; i <= slow.p.numnod + 1; ++i) slow.w.QFLUX[i] = -1.0e-12;
+    slow.s.par.ddif = 1.0;
+    slow.s.par.ldis = 1.0e6;
+    const double bound = stableSoluteStep(slow.p, slow.w, slow.s);
+    EXPECT_GT(bound, 0.0);
+    EXPECT_EQ(SOLUTE(slow.p, slow.w, in, slow.s), 0);
+}
+
 TEST(SoluteStepTest, BottomFluxIsBookedAsAppliedWhileAFrontLeaves) {
     FastFlow f;
     // A front at the bottom: the last compartments hold solute that leaves in this step.
