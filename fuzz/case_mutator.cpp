@@ -1,8 +1,10 @@
 // Whole-case mutator of scripts/fuzz-cases.sh.
 //
-//   case_mutator seeds EXAMPLE_DIR OUT_DIR
-//       writes the seed cases into OUT_DIR/<name>/: the bundled example over a short period and
-//       variants of it that switch on the other options of the bare-soil model (weather from
+//   case_mutator seeds EXAMPLES_DIR OUT_DIR
+//       writes the seed cases into OUT_DIR/<name>/: every bundled example of EXAMPLES_DIR (each
+//       directory with an orvan.kfl) over a period of two to four months that keeps its process
+//       busy (crop days, irrigation dates, winter drainage); the bare-soil example also in
+//       variants that switch on the other options of the bare-soil model (weather from
 //       Penman-Monteith, rainfall within the day, every bottom option, a table layer,
 //       hysteresis, scaling, repeated sub-runs, given initial heads, preferential flow).
 //   case_mutator mutate SEED_DIR OUT_DIR NUMBER
@@ -16,6 +18,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -110,7 +113,28 @@ class CaseFiles {
         std::vector<std::string> n;
         for (const auto& [k, v] : files_) {
             const std::string ext = fs::path(k).extension().string();
-            if (ext == ".kfl" || ext == ".pfd" || ext == ".sol" || ext == ".bbc") n.push_back(k);
+            static const std::vector<std::string> keyed = {".kfl", ".pfd", ".sol", ".bbc", ".cal", ".crp",
+                                                           ".irg", ".cap", ".dre", ".drb", ".slt", ".hea"};
+            if (std::find(keyed.begin(), keyed.end(), ext) != keyed.end()) n.push_back(k);
+        }
+        return n;
+    }
+    // The profile file of the case (the first *.pfd).
+    std::string profile() const {
+        for (const auto& [k, v] : files_)
+            if (fs::path(k).extension() == ".pfd") return k;
+        return "bare.pfd";
+    }
+    // The weather files of the case (extension of three digits).
+    std::vector<std::string> weatherFiles() const {
+        std::vector<std::string> n;
+        for (const auto& [k, v] : files_) {
+            const std::string ext = fs::path(k).extension().string();
+            const std::string stem = fs::path(k).stem().string();
+            const bool subDay = !stem.empty() && stem.back() == 'r' && has(stem.substr(0, stem.size() - 1) + ext);
+            if (ext.size() == 4 && std::isdigit(static_cast<unsigned char>(ext[1])) &&
+                std::isdigit(static_cast<unsigned char>(ext[3])) && !subDay)
+                n.push_back(k);
         }
         return n;
     }
@@ -420,13 +444,53 @@ const std::map<std::string, Variant>& variants() {
     return v;
 }
 
-void writeSeeds(const fs::path& example, const fs::path& out) {
-    for (const auto& [name, make] : variants()) {
+// The period of the seed of an example: two to four months in which its process works.
+struct SeedPeriod {
+    const char* example;
+    const char* ssrun;
+    const char* esrun;
+};
+
+const std::vector<SeedPeriod>& seedPeriods() {
+    static const std::vector<SeedPeriod> p = {
+        {"detailed_crop", "15-apr-2016", "15-jul-2016"},    {"simple_crop", "15-apr-2016", "15-jul-2016"},
+        {"scheduled_irrigation", "15-apr-2016", "31-jul-2016"}, {"grass", "1-mar-2016", "31-may-2016"},
+        {"fixed_irrigation", "1-jun-2016", "31-jul-2016"},
+    };
+    return p;
+}
+
+// Sets the period; the output dates (when the case has them) become its last day.
+void seedPeriod(CaseFiles& c, const std::string& ssrun, const std::string& esrun) {
+    std::string& k = c["orvan.kfl"];
+    k = setValue(setValue(k, "ssrun", ssrun), "esrun", esrun);
+    if (!getValue(k, "outdat").empty()) k = setValue(k, "outdat", esrun);
+}
+
+void writeSeeds(const fs::path& examples, const fs::path& out) {
+    std::vector<fs::path> dirs;
+    for (const auto& e : fs::directory_iterator(examples))
+        if (e.is_directory() && fs::exists(e.path() / "orvan.kfl")) dirs.push_back(e.path());
+    std::sort(dirs.begin(), dirs.end());
+    for (const fs::path& example : dirs) {
+        const std::string name = example.filename().string();
+        if (name == "bare_soil") {
+            for (const auto& [variant, make] : variants()) {
+                CaseFiles c(example);
+                // A short period of two agricultural years keeps the runs quick.
+                setPeriod(c, "1-nov-2016", "28-feb-2017", "31-dec-2016 28-feb-2017");
+                c["orvan.kfl"] = setValue(c["orvan.kfl"], "period", "5");
+                make(c);
+                c.write(out / (name + "-" + variant));
+            }
+            continue;
+        }
         CaseFiles c(example);
-        // A short period of two agricultural years keeps the runs quick.
-        setPeriod(c, "1-nov-2016", "28-feb-2017", "31-dec-2016 28-feb-2017");
-        c["orvan.kfl"] = setValue(c["orvan.kfl"], "period", "5");
-        make(c);
+        // Two agricultural years over the winter, unless the example works in summer.
+        std::string ssrun = "1-nov-2016", esrun = "28-feb-2017";
+        for (const SeedPeriod& p : seedPeriods())
+            if (name == p.example) ssrun = p.ssrun, esrun = p.esrun;
+        seedPeriod(c, ssrun, esrun);
         c.write(out / name);
     }
 }
@@ -599,11 +663,12 @@ bool residualEqualsSaturated(CaseFiles& c, Random& rnd, Mutation& m) {
 }
 
 bool contradictingSettings(CaseFiles& c, Random& rnd, Mutation& m) {
-    std::string& p = c["bare.pfd"];
+    const std::string profile = c.profile();
+    std::string& p = c[profile];
     m.expect = "stop";
     if (rnd.chance(50)) {
         p = setValue(setValue(p, "dtmin", "0.1"), "dtmax", "0.05");
-        m.what = "bare.pfd: dtmin 0.1 above dtmax 0.05";
+        m.what = profile + ": dtmin 0.1 above dtmax 0.05";
     } else {
         const double extra = rnd.chance(50) ? 0.3 : -0.3;
         std::istringstream s(getValue(p, "psand"));
@@ -612,7 +677,7 @@ bool contradictingSettings(CaseFiles& c, Random& rnd, Mutation& m) {
         std::string rest;
         std::getline(s, rest);
         p = setValue(p, "psand", number(first + extra, false) + rest);
-        m.what = "bare.pfd: psand of layer 1 changed by " + number(extra, false) + " (texture sum off 1)";
+        m.what = profile + ": psand of layer 1 changed by " + number(extra, false) + " (texture sum off 1)";
     }
     return true;
 }
@@ -626,8 +691,7 @@ std::pair<Date, Date> period(CaseFiles& c) {
 std::vector<std::pair<std::string, WeatherRow>> simulatedRows(CaseFiles& c) {
     const auto [first, last] = period(c);
     std::vector<std::pair<std::string, WeatherRow>> hits;
-    for (const std::string& f : {std::string("real.016"), std::string("real.017")}) {
-        if (!c.has(f)) continue;
+    for (const std::string& f : c.weatherFiles()) {
         for (const WeatherRow& r : weatherRows(c[f])) {
             const Date d{r.dd, r.mm, r.yyyy};
             if (d.key() >= first.key() && d.key() <= last.key()) hits.emplace_back(f, r);
@@ -720,7 +784,7 @@ bool badSubDayRain(CaseFiles& c, Random& rnd, Mutation& m) {
 bool wrongSubRunCount(CaseFiles& c, Random& rnd, Mutation& m) {
     const auto [first, last] = period(c);
     if (first.y == last.y) return false;  // not two agricultural years (fmay = 1)
-    if (getValue(c["bare.pfd"], "swscal") == "1") return false;
+    if (getValue(c[c.profile()], "swscal") == "1") return false;
     const int n = rnd.chance(50) ? 1 : 3;
     const std::string prefix = std::to_string(n) + "*";
     std::string& k = c["orvan.kfl"];
@@ -732,6 +796,102 @@ bool wrongSubRunCount(CaseFiles& c, Random& rnd, Mutation& m) {
     }
     m.expect = "stop";
     m.what = "orvan.kfl: " + std::to_string(n) + " sub-run(s) for two agricultural years";
+    return true;
+}
+
+// Keyword records of the keyword files whose value is one number: (file, keyword, value).
+struct NumberRecord {
+    std::string file, keyword, value;
+};
+
+std::vector<NumberRecord> numberRecords(CaseFiles& c) {
+    std::vector<NumberRecord> hits;
+    for (const std::string& f : c.keywordFiles())
+        for (const std::string& line : splitLines(c[f])) {
+            const std::string k = keywordOf(line), v = valueOf(line);
+            if (k.empty() || v.empty() || v.find_first_of(" \t,*'") != std::string::npos) continue;
+            char* end = nullptr;
+            std::strtod(v.c_str(), &end);
+            if (end && *end == '\0') hits.push_back({f, k, v});
+        }
+    return hits;
+}
+
+// A number the model needs written as the missing marker: every keyword value of the bundled
+// examples is read, so each must be refused.
+bool missingValue(CaseFiles& c, Random& rnd, Mutation& m) {
+    const auto hits = numberRecords(c);
+    if (hits.empty()) return false;
+    const NumberRecord& h = rnd.pick(hits);
+    c[h.file] = setValue(c[h.file], h.keyword, "-");
+    m.expect = "stop";
+    m.what = h.file + ": " + h.keyword + " = - (missing value)";
+    return true;
+}
+
+// The missing-value substitutes written as numbers, where their range excludes them.
+bool substituteNumber(CaseFiles& c, Random& rnd, Mutation& m) {
+    std::vector<std::pair<std::string, const Range*>> hits;
+    for (const std::string& f : c.keywordFiles()) {
+        const auto lines = splitLines(c[f]);
+        for (const Range& r : ranges()) {
+            const double v = r.integer ? -99.0 : -99.99;
+            if ((v < r.min || v > r.max) && findKeyword(lines, r.keyword) >= 0) hits.emplace_back(f, &r);
+        }
+    }
+    if (hits.empty()) return false;
+    const auto& [file, r] = rnd.pick(hits);
+    const std::string value = r->integer ? "-99" : "-99.99";
+    c[file] = setValue(c[file], r->keyword, value);
+    m.expect = "stop";
+    m.what = file + ": " + r->keyword + " = " + value + " (the substitute, out of range)";
+    return true;
+}
+
+// A missing rain (always used) or, with reference evapotranspiration from the file, etref on a
+// simulated day.
+bool missingWeather(CaseFiles& c, Random& rnd, Mutation& m) {
+    auto rows = simulatedRows(c);
+    if (rows.empty()) return false;
+    auto [file, row] = rnd.pick(rows);
+    auto lines = splitLines(c[file]);
+    const bool etref = getValue(c["orvan.kfl"], "swetr") == "1" && rnd.chance(50);
+    lines[static_cast<std::size_t>(row.line)] = replaceField(lines[static_cast<std::size_t>(row.line)], etref ? 10 : 9, "-");
+    c[file] = joinLines(lines);
+    m.expect = "stop";
+    m.what = file + ": " + (etref ? "etref" : "rain") + " of " + std::to_string(row.dd) + "/" + std::to_string(row.mm) + " missing";
+    return true;
+}
+
+// Two rows of a table whose first column is the period or level index exchanged: the index no
+// longer counts up.
+bool swappedIndexRows(CaseFiles& c, Random& rnd, Mutation& m) {
+    static const std::vector<std::string> indexColumns = {"imper_4b", "imper_4c", "imper_4e1", "lev"};
+    std::vector<std::pair<std::string, std::size_t>> hits;  // file, line of the header
+    for (const std::string& f : c.keywordFiles()) {
+        const auto lines = splitLines(c[f]);
+        for (std::size_t i = 0; i + 2 < lines.size(); ++i) {
+            std::istringstream s(lines[i]);
+            std::string first;
+            s >> first;
+            if (std::find(indexColumns.begin(), indexColumns.end(), lower(first)) != indexColumns.end() &&
+                lines[i].find('=') == std::string::npos)
+                hits.emplace_back(f, i);
+        }
+    }
+    if (hits.empty()) return false;
+    const auto& [file, header] = rnd.pick(hits);
+    auto lines = splitLines(c[file]);
+    const auto isRow = [&](std::size_t i) {
+        std::istringstream s(lines[i]);
+        int index = 0;
+        return static_cast<bool>(s >> index);
+    };
+    if (!isRow(header + 1) || !isRow(header + 2)) return false;
+    std::swap(lines[header + 1], lines[header + 2]);
+    c[file] = joinLines(lines);
+    m.expect = "stop";
+    m.what = file + ": rows 1 and 2 of the table at line " + std::to_string(header + 1) + " swapped";
     return true;
 }
 
@@ -848,7 +1008,18 @@ void randomMutation(CaseFiles& c, Random& rnd, Mutation& m) {
     const std::string file = rnd.pick(names);
     std::string& text = c[file];
     std::string note;
-    switch (rnd.below(9)) {
+    switch (rnd.below(10)) {
+        case 9: {  // the line ends of the file changed
+            const int kind = static_cast<int>(rnd.below(3));
+            std::string out;
+            for (char ch : text) {
+                if (ch == '\n') out += kind == 0 ? "\r\n" : kind == 1 ? "\r" : "\n\r";
+                else out += ch;
+            }
+            text = out;
+            note = kind == 0 ? "CR LF line ends" : kind == 1 ? "CR line ends" : "LF CR line ends";
+            break;
+        }
         case 0: {  // a byte changed
             if (text.empty()) break;
             const std::size_t at = rnd.below(text.size());
@@ -941,8 +1112,9 @@ Mutation mutate(CaseFiles& c, std::uint64_t seed) {
     if (rnd.chance(35)) {
         using Refused = bool (*)(CaseFiles&, Random&, Mutation&);
         const std::vector<Refused> refused = {
-            outOfRange, missingKeyword, residualEqualsSaturated, contradictingSettings,
-            badWeather, badSubDayRain,  wrongSubRunCount};
+            outOfRange,       missingKeyword, residualEqualsSaturated, contradictingSettings,
+            badWeather,       badSubDayRain,  wrongSubRunCount,        missingValue,
+            substituteNumber, missingWeather, swappedIndexRows};
         // Try the kinds from a random one on until one applies to this case.
         const std::size_t first = rnd.below(refused.size());
         for (std::size_t k = 0; k < refused.size(); ++k)

@@ -197,7 +197,12 @@ void Checker::checkSubRuns() {
 void Checker::checkCrops(const std::string& label) {
     const RunState& r = sim_.run;
     const CropCalendar& cal = r.calendar;
-    for (int c = 1; c <= cal.NCROP[r.IRUN]; ++c) {
+    // Only the files of the crops the run grows are read by the run (a crop that starts outside
+    // the period is not grown), so only those are checked.
+    const KeySettings& key = r.key;
+    const int agyear = key.SSYEAR - (key.SSDAY < DATONR(key.SSYEAR, key.fmay, 1) ? 1 : 0);
+    const int grown = growingCrops(key, cal, agyear, r.IRUN);
+    for (int c = 1; c <= grown; ++c) {
         const CalendarCrop& entry = cal.crops[r.IRUN][c];
         const std::string schedule(textfmt::trimRight(entry.scheduleFile));
         if (!schedule.empty()) {

@@ -36,6 +36,21 @@ SubRunPeriod subRunPeriod(const KeySettings& key, int agyear, int irun) {
     return p;
 }
 
+int growingCrops(const KeySettings& key, const CropCalendar& calendar, int agyear, int irun) {
+    const SubRunPeriod period = subRunPeriod(key, agyear, irun);
+    const auto before = [](const CalendarDate& a, const CalendarDate& b) {
+        return FROMTO(a.daynr, a.year, b.daynr, b.year) > 0;
+    };
+    int c = 0;
+    while (c < calendar.NCROP[static_cast<std::size_t>(irun)]) {
+        const CalendarDate& start = calendar.crop(irun, c + 1).start;
+        if (before(start, period.first) || before(period.last, start)) break;
+        if (c > 0 && !before(calendar.crop(irun, c).start, start)) break;
+        ++c;
+    }
+    return c;
+}
+
 void copySubRunOneToRealisations(RunState& run, int nruns) {
     KeySettings& key = run.key;
     CropCalendar& cal = run.calendar;

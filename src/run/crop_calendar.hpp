@@ -59,6 +59,11 @@ struct SubRunPeriod {
 };
 SubRunPeriod subRunPeriod(const KeySettings& key, int agyear, int irun);
 
+// The number of leading crops of sub-run `irun` that grow: a crop that starts outside the
+// sub-run's period, or not after the crop before it, is not grown, nor are the crops after it.
+// agyear as for subRunPeriod.
+int growingCrops(const KeySettings& key, const CropCalendar& calendar, int agyear, int irun);
+
 // With scaling of the soil hydraulic functions every realisation i = 1..nruns runs with the
 // crop calendar and the irrigation, bottom boundary and drainage names of sub-run 1; its output
 // name is the first 14 characters of `outfil`(1) without leading or trailing blanks, followed
