@@ -464,7 +464,7 @@ const std::vector<SeedPeriod>& seedPeriods() {
 void seedPeriod(CaseFiles& c, const std::string& ssrun, const std::string& esrun) {
     std::string& k = c["orvan.kfl"];
     k = setValue(setValue(k, "ssrun", ssrun), "esrun", esrun);
-    if (!getValue(k, "outdat").empty()) k = setValue(k, "outdat", esrun);
+    if (!getValue(k, "outdat").empty()) k = setValue(k, "outdat", "1*" + esrun);
 }
 
 void writeSeeds(const fs::path& examples, const fs::path& out) {

@@ -146,7 +146,14 @@ void Checker::checkSubRuns() {
         soilFiles = present(soil::soilFileName(key.path, profile.layers[lay].solfil)) && soilFiles;
     if (key.swhea == 1) soilFiles = present(solute_heat::heatFileName(key.path, key.project)) && soilFiles;
     std::vector<bool> boundary(static_cast<std::size_t>(r.NRUNS) + 1, true);
+    // With scaling every realisation runs with the file names of sub-run 1 (time control copies
+    // them when it reads the calendars).
+    const bool scaling = profile.swscal == 1;
     for (int irun = 1; irun <= r.NRUNS && irun <= kMaxSubRuns; ++irun) {
+        if (scaling && irun > 1) {
+            boundary[static_cast<std::size_t>(irun)] = boundary[1];
+            continue;
+        }
         boundary[static_cast<std::size_t>(irun)] =
             present(soil::bottomBoundaryFileName(key.path, key.bbcfil[irun]));
         const std::string cal(textfmt::trimRight(key.calfil[irun]));
