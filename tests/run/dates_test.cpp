@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <vector>
 
 using namespace orvan;
@@ -12,6 +13,9 @@ TEST(Dates, DayNumbersOfMonthsInCommonAndLeapYears) {
     EXPECT_EQ(DATONR(2001, 12, 31), 365);
     EXPECT_EQ(DATONR(2004, 12, 31), 366);
     EXPECT_EQ(DATONR(2001, 2, 30), 61);  // a day beyond the month is accepted
+    // A month outside 1..12 (the missing-value substitute -99, or 13) is refused, not read
+    // beyond the table of months.
+    for (int month : {0, 13, -99}) EXPECT_THROW(DATONR(2001, month, 1), std::out_of_range) << month;
 }
 
 TEST(Dates, MonthAndDayOfDayNumber) {
