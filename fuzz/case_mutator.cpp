@@ -131,7 +131,8 @@ class CaseFiles {
         for (const auto& [k, v] : files_) {
             const std::string ext = fs::path(k).extension().string();
             const std::string stem = fs::path(k).stem().string();
-            const bool subDay = !stem.empty() && stem.back() == 'r' && has(stem.substr(0, stem.size() - 1) + ext);
+            const bool subDay =
+                !stem.empty() && stem.back() == 'r' && has(stem.substr(0, stem.size() - 1) + ext);
             if (ext.size() == 4 && std::isdigit(static_cast<unsigned char>(ext[1])) &&
                 std::isdigit(static_cast<unsigned char>(ext[3])) && !subDay)
                 n.push_back(k);
@@ -453,8 +454,9 @@ struct SeedPeriod {
 
 const std::vector<SeedPeriod>& seedPeriods() {
     static const std::vector<SeedPeriod> p = {
-        {"detailed_crop", "15-apr-2016", "15-jul-2016"},    {"simple_crop", "15-apr-2016", "15-jul-2016"},
-        {"scheduled_irrigation", "15-apr-2016", "31-jul-2016"}, {"grass", "1-mar-2016", "31-may-2016"},
+        // Every crop of the calendar starts within the period, so that every crop file is read.
+        {"detailed_crop", "15-apr-2016", "15-jul-2016"},        {"simple_crop", "15-apr-2016", "31-oct-2016"},
+        {"scheduled_irrigation", "15-apr-2016", "31-jul-2016"}, {"grass", "1-jan-2016", "31-mar-2016"},
         {"fixed_irrigation", "1-jun-2016", "31-jul-2016"},
     };
     return p;
@@ -856,10 +858,12 @@ bool missingWeather(CaseFiles& c, Random& rnd, Mutation& m) {
     auto [file, row] = rnd.pick(rows);
     auto lines = splitLines(c[file]);
     const bool etref = getValue(c["orvan.kfl"], "swetr") == "1" && rnd.chance(50);
-    lines[static_cast<std::size_t>(row.line)] = replaceField(lines[static_cast<std::size_t>(row.line)], etref ? 10 : 9, "-");
+    lines[static_cast<std::size_t>(row.line)] =
+        replaceField(lines[static_cast<std::size_t>(row.line)], etref ? 10 : 9, "-");
     c[file] = joinLines(lines);
     m.expect = "stop";
-    m.what = file + ": " + (etref ? "etref" : "rain") + " of " + std::to_string(row.dd) + "/" + std::to_string(row.mm) + " missing";
+    m.what = file + ": " + (etref ? "etref" : "rain") + " of " + std::to_string(row.dd) + "/" +
+             std::to_string(row.mm) + " missing";
     return true;
 }
 
@@ -1013,8 +1017,10 @@ void randomMutation(CaseFiles& c, Random& rnd, Mutation& m) {
             const int kind = static_cast<int>(rnd.below(3));
             std::string out;
             for (char ch : text) {
-                if (ch == '\n') out += kind == 0 ? "\r\n" : kind == 1 ? "\r" : "\n\r";
-                else out += ch;
+                if (ch == '\n')
+                    out += kind == 0 ? "\r\n" : kind == 1 ? "\r" : "\n\r";
+                else
+                    out += ch;
             }
             text = out;
             note = kind == 0 ? "CR LF line ends" : kind == 1 ? "CR line ends" : "LF CR line ends";

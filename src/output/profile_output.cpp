@@ -70,7 +70,7 @@ void OUTVAP(datafile::IoState& io, const OutputContext& ctx, const ProfileColumn
         line += ' ';
         textfmt::appendF(line, at(profile.Z, i), 7, 1);
         textfmt::appendF(line, at(profile.THETA, i), 7, 3);
-        textfmt::appendF(line, at(profile.H, i), 11, 3);
+        textfmt::appendFOrE(line, at(profile.H, i), 11, 3);
         textfmt::appendE(line, concentration, 11, 3);
         textfmt::appendF(line, temperature, 6, 1);
         textfmt::appendE(line, wflux, 12, 3);

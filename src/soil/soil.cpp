@@ -450,7 +450,7 @@ void writeFinalHeads(Simulation& sim, const std::string& fileName) {
     datafile::FOPNTX(sim.io, unit, fileName, "new", "del");
     std::string line;
     for (int i = 1; i <= p.numnod; ++i) {
-        line += textfmt::F(s.H[i], 11, 3);
+        textfmt::appendFOrE(line, s.H[i], 11, 3);
         if (i % 10 == 0 || i == p.numnod) {
             datafile::writeLine(sim.io, unit, line);
             line.clear();

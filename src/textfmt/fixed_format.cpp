@@ -182,6 +182,17 @@ void appendF(std::string& line, double value, int w, int d) {
     appendField(line, fixedBody(value, w, d, buf), w);
 }
 
+void appendFOrE(std::string& line, double value, int w, int d) {
+    if (w <= 0) return;
+    char buf[404];
+    const FieldBody b = fixedBody(value, w, d, buf);
+    if (b.size >= 0 || w < 8) {
+        appendField(line, b, w);
+        return;
+    }
+    appendE(line, value, w, w - 7);
+}
+
 namespace {
 
 // Mantissa digits (d of them, as in 0.ddd) and exponent of the value rounded to d significant digits.

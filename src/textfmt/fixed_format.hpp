@@ -28,6 +28,10 @@ std::string E(double value, int w, int d, int e);
 std::string G(double value, int w, int d);
 // F(value, w, d) and E(value, w, d) appended to a line, without a string of their own.
 void appendF(std::string& line, double value, int w, int d);
+// F(value, w, d), or, for a value too wide for it, E(value, w, w - 7) in the same w columns
+// (a pressure head of -1e12 cm in an F11.3 field is written -0.1000E+13): for files whose values
+// are read back, where asterisks would lose them.
+void appendFOrE(std::string& line, double value, int w, int d);
 void appendE(std::string& line, double value, int w, int d);
 std::string A(std::string_view text, int w);
 inline std::string X(int n) {

@@ -127,6 +127,12 @@ ColumnRanges columnRanges(const Simulation& sim, const MeteoSettings& s, int cro
     return c;
 }
 
+[[noreturn]] void tminAboveTmax(Simulation& sim, const WeatherYear& y, int d) {
+    stopWith(sim, "METEO - tmin above tmax in meteo file " + y.fileName + " on " +
+                      dateText(y.dd[d], y.mm[d], y.year) + ": tmin " + number(y.tmin[d]) + ", tmax " +
+                      number(y.tmax[d]));
+}
+
 // A missing value of a column that a simulated day of the year uses stops the run when the file
 // is read, so that the case check finds what the run would stop on. Day d of the checks below is
 // row d of the file.
@@ -140,6 +146,14 @@ void requireUsedValues(Simulation& sim, const MeteoSettings& s, const WeatherYea
                 stopWith(sim, "METEO - missing value of " + std::string(column) + " in meteo file " +
                                   y.fileName + " on " + dateText(y.dd[d], y.mm[d], y.year) + ": " + use);
     };
+    // The file must reach the last day of the run in its year.
+    const int lastRow = std::min(run.last, daysInYear(y.year));
+    if (run.first <= lastRow && y.rows < lastRow) {
+        int month = 0, day = 0;
+        NRTODA(y.year, lastRow, month, day);
+        stopWith(sim, "METEO - meteo file " + y.fileName + " ends before " + dateText(day, month, y.year) +
+                          ", a day of the run: no meteo data for that day available");
+    }
     require("rain", y.rain, run, "the rainfall of the day is unknown");
     const char* etUse = "evapotranspiration cannot be computed";
     if (s.swetr == 1) {
@@ -150,6 +164,8 @@ void requireUsedValues(Simulation& sim, const MeteoSettings& s, const WeatherYea
         require("tmax", y.tmax, run, etUse);
         require("hum", y.hum, run, etUse);
         require("wind", y.wind, run, etUse);
+        for (int d = std::max(run.first, 1); d <= std::min(run.last, y.rows); ++d)
+            if (y.tmin[d] > y.tmax[d]) tminAboveTmax(sim, y, d);
     }
     if (s.swshf == 2) {
         const char* heatUse = "the soil temperature cannot be computed";
@@ -364,10 +380,7 @@ void METEO(Simulation& sim, const MeteoSettings& s) {
         requirePresent(sim, y, d, "hum", y.hum[d], etUse);
         requirePresent(sim, y, d, "wind", y.wind[d], etUse);
         // Penman-Monteith takes the day's mean of both temperatures.
-        if (y.tmin[d] > y.tmax[d])
-            stopWith(sim, "METEO - tmin above tmax in meteo file " + y.fileName + " on " +
-                              dateText(y.dd[d], y.mm[d], y.year) + ": tmin " + number(y.tmin[d]) + ", tmax " +
-                              number(y.tmax[d]));
+        if (y.tmin[d] > y.tmax[d]) tminAboveTmax(sim, y, d);
     }
     const WeatherDay day{d, f.RADGLOB, f.TMEAN, y.hum[d], y.wind[d], y.etref[d]};
     const PotentialRates et = potentialRates(s, day, r.CROPFLAG, r.CFH);

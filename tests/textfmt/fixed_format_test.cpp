@@ -155,3 +155,18 @@ TEST(FloatFormat, AppendedFieldsEqualTheFields) {
         }
     }
 }
+
+// A head too wide for F11.3 (the -1e12 cm of a compartment at residual water content) keeps its
+// value in the exponent form of the same width; values that fit are written as by F.
+TEST(FloatFormat, FixedOrExponentKeepsValuesTooWideForTheFixedForm) {
+    struct Case {
+        double value;
+        const char* text;
+    };
+    for (const Case c : {Case{-1.0e12, "-0.1000E+13"}, Case{-999999.999, "-999999.999"},
+                         Case{-1234567.0, "-0.1235E+07"}, Case{-12.5, "    -12.500"}}) {
+        std::string line;
+        appendFOrE(line, c.value, 11, 3);
+        EXPECT_EQ(line, c.text) << c.value;
+    }
+}

@@ -195,13 +195,25 @@ TEST_F(MeteoTest, GapInTheFileStopsAtTheFirstWrongRow) {
 }
 
 TEST_F(MeteoTest, DaysOutsideTheFileStop) {
-    // A leap year file with 365 rows: day 365 is there, day 366 is not.
+    // A leap year file with 365 rows: day 365 is there, day 366 is not. A run that ends on day
+    // 365 reads it; asked for day 366 all the same, the day stops.
     dir.write("weather.000", weatherFile(2000, 1, 365));
+    sim.run.key.SSYEAR = sim.run.key.ESYEAR = 2000;
+    sim.run.key.SSDAY = 1;
+    sim.run.key.ESDAY = 365;
     today(2000, 365);
     METEO(sim, settings);
     today(2000, 366);
     EXPECT_THROW(METEO(sim, settings), Stop);
     EXPECT_NE(screen.str().find("METEO - no meteo data for today available"), std::string::npos);
+    // A run that reaches day 366 stops when the file is read.
+    sim.run.key.ESDAY = 366;
+    sim.run.NEWYEAR = 1;
+    today(2000, 1);
+    EXPECT_THROW(METEO(sim, settings), Stop);
+    EXPECT_NE(screen.str().find("METEO - meteo file weather.000 ends before 31/12/2000, a day of the run"),
+              std::string::npos)
+        << screen.str();
 }
 
 TEST_F(MeteoTest, WrongYearInTheFileIsAReadingError) {
@@ -253,6 +265,7 @@ TEST_F(MeteoTest, RangesFollowTheSourceOfEvapotranspirationAndTheCrop) {
         dir.write(settings.metfil + ".990", weatherFile(1990, 1, 365, [&](int day, Row& r) {
                       if (day != 20) return;
                       const std::string col = c.column;
+                      if (col == "tmin") r.tmax = "60.0";  // not below tmin
                       (col == "tmin"    ? r.tmin
                        : col == "rad"   ? r.rad
                        : col == "etref" ? r.etref
@@ -433,10 +446,11 @@ TEST_F(MeteoTest, MinimumAboveMaximumTemperatureStopsWherePenmanMonteithUsesThem
         settings.lat = 52;
         sim.run.NEWYEAR = 1;
         screen.str("");
+        // The run reaches day 32: the file is refused when it is read on day 31.
         today(1990, 31);
-        EXPECT_NO_THROW(METEO(sim, settings));
-        today(1990, 32);
         if (!c.stops) {
+            EXPECT_NO_THROW(METEO(sim, settings));
+            today(1990, 32);
             EXPECT_NO_THROW(METEO(sim, settings));
             continue;
         }
