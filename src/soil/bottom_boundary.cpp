@@ -106,11 +106,18 @@ double tableValue(const std::vector<double>& table, double x) {
     return AFGEN(table, static_cast<int>(table.size()), x);
 }
 
+double givenLevelAt(const BottomBoundary& b, double x) {
+    return b.coupled.level ? *b.coupled.level : tableValue(b.gwlTable, x);
+}
+
 void RDBBC(Simulation& sim, const std::string& fileName, int sw1fil, const BoundaryCalendar& cal,
            BottomBoundary& b) {
     const int unit = datafile::GETUN2(sim.io, 10, 19, 2);
     datafile::RDINIT(sim, unit, sim.run.logUnit, fileName);
+    // Values given by a coupled model outlast the file of a new sub-run.
+    const GivenBottomBoundary coupled = b.coupled;
     b = BottomBoundary{};
+    b.coupled = coupled;
     datafile::RDSINR(sim, "swbotb", 1, 9, b.swbotb);
     switch (b.swbotb) {
         case 1:
@@ -201,12 +208,12 @@ bool BOCOBOT(const SoilProfile& p, SoilWaterState& s, SoilTaskState& task, Error
                 const double limit = 0.5 * std::fabs(p.Z[n]);
                 c = std::clamp(s.GWL - s.H[n] - p.Z[n], -limit, limit);
             }
-            b.givenLevel = tableValue(b.gwlTable, x);
+            b.givenLevel = givenLevelAt(b, x);
             s.H[n] = b.givenLevel - p.Z[n] - c;
             break;
         }
         case 2:
-            s.QBOT = tableValue(b.qbotTable, x);
+            s.QBOT = b.coupled.flux ? *b.coupled.flux : tableValue(b.qbotTable, x);
             break;
         case 3: {
             const double phi = (s.GWL - b.hdrain) * b.shape + b.hdrain;
@@ -296,7 +303,7 @@ double groundwaterLevelOfHeads(const SoilProfile& p, const SoilWaterState& s, co
             saturatedIndex = 1;
         }
     }
-    if (b.swbotb == 1 && gwl > 998.0) gwl = tableValue(b.gwlTable, t + 1.0);
+    if (b.swbotb == 1 && gwl > 998.0) gwl = givenLevelAt(b, t + 1.0);
     return gwl;
 }
 
