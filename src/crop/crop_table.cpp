@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "datafile/library.hpp"
 #include "datafile/table_reading.hpp"
 #include "run/dates.hpp"
 
@@ -17,7 +18,7 @@ double CropTable::maxY(double floor) const {
     return m;
 }
 
-CropTable readCropTable(Simulation& sim, int unit, const std::string& fileName, std::string_view name,
+CropTable readCropTable(datafile::DataFileLibrary& sim, int unit, const std::string& fileName, std::string_view name,
                         double min, double max, int maxValues) {
     return CropTable{datafile::readPairTable(sim, unit, fileName, name, min, max, maxValues)};
 }

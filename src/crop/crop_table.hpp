@@ -6,8 +6,8 @@
 #include <string_view>
 #include <vector>
 
-namespace orvan {
-class Simulation;
+namespace orvan::datafile {
+class DataFileLibrary;
 }
 
 namespace orvan::crop {
@@ -28,7 +28,7 @@ struct CropTable {
 // Reads the pair table `name` (at most maxValues values, each within min..max) of the active
 // crop data file on `unit`; stops on an odd count or falling x values (the data-file library's
 // pair-table checks).
-CropTable readCropTable(Simulation& sim, int unit, const std::string& fileName, std::string_view name,
+CropTable readCropTable(datafile::DataFileLibrary& sim, int unit, const std::string& fileName, std::string_view name,
                         double min, double max, int maxValues);
 
 }  // namespace orvan::crop

@@ -3,7 +3,7 @@
 namespace orvan {
 
 Simulation::Simulation(std::filesystem::path runDir, std::istream& consoleIn, std::ostream& consoleOut)
-    : io(std::move(runDir), consoleIn, consoleOut) {}
+    : DataFileLibrary(std::move(runDir), consoleIn, consoleOut) {}
 
 std::filesystem::path Simulation::resolve(const std::string& name) const {
     std::filesystem::path p(name);

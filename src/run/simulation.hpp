@@ -5,8 +5,7 @@
 #include <iostream>
 
 #include "crop/crop_state.hpp"
-#include "datafile/io_state.hpp"
-#include "datafile/reader_state.hpp"
+#include "datafile/library.hpp"
 #include "drainage/drainage_state.hpp"
 #include "irrigation/irrigation_state.hpp"
 #include "output/external_files.hpp"
@@ -21,7 +20,9 @@
 
 namespace orvan {
 
-class Simulation {
+// The data-file library's state (its files and units, the log, the parsed data files) is the
+// base, so that the library takes a simulation without knowing the rest of it.
+class Simulation : public datafile::DataFileLibrary {
   public:
     explicit Simulation(std::filesystem::path runDir = std::filesystem::current_path(),
                         std::istream& consoleIn = std::cin, std::ostream& consoleOut = std::cout);
@@ -31,12 +32,10 @@ class Simulation {
     const std::filesystem::path& runDir() const { return io.runDir; }
     // A file name resolved against the run directory (absolute names are kept).
     std::filesystem::path resolve(const std::string& name) const;
-    std::ostream& screen() { return *io.consoleOut; }
+    int runLogUnit() const override { return run.logUnit; }
 
     RunState run;
     ErrorRegistry errors;
-    datafile::IoState io;
-    datafile::ReaderState reader;
     soil::SoilState soil;
     TimerState timer;                    // persistent state of time control
     weather::MeteoState meteo;           // METEO: weather file of the year and the forcing of the day
