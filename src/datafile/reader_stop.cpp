@@ -2,7 +2,7 @@
 #include "datafile/library.hpp"
 
 #include "datafile/units.hpp"
-#include "run/stop.hpp"
+#include "core/stop.hpp"
 #include "textfmt/fixed_format.hpp"
 
 namespace orvan::datafile {

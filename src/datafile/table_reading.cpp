@@ -4,7 +4,7 @@
 #include "datafile/messages.hpp"
 #include "datafile/rddata.hpp"
 #include "datafile/reader_stop.hpp"
-#include "run/dates.hpp"
+#include "core/dates.hpp"
 #include "textfmt/fixed_format.hpp"
 
 namespace orvan::datafile {

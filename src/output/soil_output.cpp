@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "run/simulation.hpp"
+#include "model/simulation.hpp"
 
 namespace orvan::output {
 

@@ -10,9 +10,9 @@
 #include "datafile/rddata.hpp"
 #include "datafile/table_reading.hpp"
 #include "datafile/units.hpp"
-#include "run/dates.hpp"
-#include "run/simulation.hpp"
-#include "soil/hydraulics.hpp"
+#include "core/dates.hpp"
+#include "model/simulation.hpp"
+#include "model/hydraulics.hpp"
 #include "soil/reader_stop.hpp"
 #include "textfmt/fixed_format.hpp"
 

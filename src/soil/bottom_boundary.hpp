@@ -3,10 +3,10 @@
 // or head at the bottom per option (BOCOBOT) and the groundwater level of the heads (CALCGWL).
 #include <string>
 
-#include "run/error_registry.hpp"
-#include "soil/soil_profile.hpp"
-#include "soil/soil_task_state.hpp"
-#include "soil/soil_water_state.hpp"
+#include "core/error_registry.hpp"
+#include "model/soil_profile.hpp"
+#include "model/soil_task_state.hpp"
+#include "model/soil_water_state.hpp"
 
 namespace orvan {
 class Simulation;

@@ -23,9 +23,9 @@
 // whose defaults are the switched-off processes (zero fluxes, no files).
 #include <string>
 
-#include "soil/soil_profile.hpp"
-#include "soil/soil_task_state.hpp"
-#include "soil/soil_water_state.hpp"
+#include "model/soil_profile.hpp"
+#include "model/soil_task_state.hpp"
+#include "model/soil_water_state.hpp"
 
 namespace orvan {
 class Simulation;
