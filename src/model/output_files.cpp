@@ -6,9 +6,25 @@
 
 #include "datafile/units.hpp"
 #include "core/dates.hpp"
+#include "model/simulation.hpp"
 #include "textfmt/fixed_format.hpp"
 
 namespace orvan::output {
+
+OutputContext soilOutputContext(const Simulation& sim) {
+    const RunState& r = sim.run;
+    OutputContext c;
+    c.path = r.key.path;
+    c.IRUN = std::clamp(r.IRUN, 1, kMaxSubRuns);
+    c.outfil = r.key.outfil[static_cast<std::size_t>(c.IRUN)];
+    c.DAYNR = r.DAYNR;
+    c.IYEAR = r.IYEAR;
+    c.DAYCUM = r.DAYCUM;
+    c.T = r.T;
+    c.sw1fil = r.key.sw1fil;
+    c.swscre = r.key.swscre;
+    return c;
+}
 
 namespace {
 

@@ -8,6 +8,10 @@
 
 #include "datafile/io_state.hpp"
 
+namespace orvan {
+class Simulation;
+}
+
 namespace orvan::output {
 
 // The values every writer needs besides the ones it prints.
@@ -22,6 +26,9 @@ struct OutputContext {
     int sw1fil = 0;  // 1: one set of output files for all sub-runs
     int swscre = 0;  // screen output: 0 none, 1 cumulative balance, 2 progress line
 };
+
+// The context of the current day from the key settings and the clock.
+OutputContext soilOutputContext(const Simulation& sim);
 
 // Unit and opened-flag of one writer. `opened` false means: the next call opens the file.
 struct OutputFileState {

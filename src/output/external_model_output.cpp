@@ -4,7 +4,7 @@
 
 #include "output/external_output.hpp"
 #include "model/simulation.hpp"
-#include "soil/bottom_boundary.hpp"
+#include "model/groundwater_level.hpp"
 #include "model/hydraulics.hpp"
 
 namespace orvan::output {
