@@ -9,10 +9,10 @@
 #include <stdexcept>
 
 #include "bmi/bmi_variables.hpp"
-#include "run/dates.hpp"
+#include "core/dates.hpp"
+#include "model/simulation.hpp"
 #include "run/model_routines.hpp"
 #include "run/run_loop.hpp"
-#include "run/simulation.hpp"
 
 namespace orvan {
 

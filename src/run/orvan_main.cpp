@@ -2,15 +2,15 @@
 #include <stdexcept>
 #include <string>
 
+#include "core/stop.hpp"
+#include "core/task.hpp"
 #include "datafile/keyword_use.hpp"
 #include "datafile/messages.hpp"
 #include "datafile/rddata.hpp"
 #include "datafile/units.hpp"
+#include "model/simulation.hpp"
 #include "run/routines.hpp"
 #include "run/run_loop.hpp"
-#include "run/simulation.hpp"
-#include "run/stop.hpp"
-#include "run/task.hpp"
 #include "textfmt/fixed_format.hpp"
 
 namespace orvan {

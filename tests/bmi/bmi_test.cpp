@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "run/stop.hpp"
+#include "core/stop.hpp"
 #include "support/program_case.hpp"
 #include "support/temp_dir.hpp"
 
