@@ -196,6 +196,38 @@ TEST(BmiRun, GivenLevelHoldsUntilGivenAgain) {
     c.bmi.Finalize();
 }
 
+// A run ended before its end time closes its sub-run as at its end: the files hold the days
+// simulated and the run counts as completed. A run interrupted by a simulation error refuses
+// further days, and Finalize writes the error report instead of the success marker.
+TEST(BmiRun, EarlyAndInterruptedEnds) {
+    {
+        TempDir dir;
+        copyExample(dir, "bare_soil");
+        Component c;
+        c.bmi.Initialize(keyFile(dir));
+        c.bmi.UpdateUntil(45);
+        c.bmi.Finalize();
+        EXPECT_TRUE(dir.exists("orvan.oke"));
+        EXPECT_FALSE(dir.exists("orvan.lck"));
+        // Output every 10 days: four output days, and the balance report of the sub-run.
+        const auto wba = textLines(dir.read("bare.wba"));
+        EXPECT_EQ(wba.back().rfind(" 09/02/2016    40", 0), 0u) << wba.back();
+        EXPECT_NE(dir.read("bare.bal").find("2016"), std::string::npos);
+    }
+    {
+        TempDir dir;
+        copyExample(dir, "bare_soil");
+        replaceLine(dir, "bare.pfd", "msteps", "msteps    = 2");
+        Component c;
+        c.bmi.Initialize(keyFile(dir));
+        EXPECT_THROW(c.bmi.Update(), std::runtime_error);
+        EXPECT_THROW(c.bmi.Update(), std::runtime_error);
+        c.bmi.Finalize();
+        EXPECT_FALSE(dir.exists("orvan.oke"));
+        EXPECT_NE(dir.read("orvan.log").find("simulation interrupted"), std::string::npos);
+    }
+}
+
 // The day's rain and reference evapotranspiration given through the interface replace the weather
 // file's: a run whose files hold other values, given the values of the original files each day,
 // writes the files of the original run.
