@@ -93,17 +93,37 @@ const std::string kEtref = "land_surface__reference_evapotranspiration_volume_fl
 
 }  // namespace
 
-// Day by day to the end: bare soil over two consecutive years (two sub-runs), a crop, drains.
+// The bare soil over half a year run twice (two sub-runs that each start a new soil state).
+void repeatHalfYear(const TempDir& dir) {
+    replaceLine(dir, "orvan.kfl", "esrun", "esrun = 30-jun-2016");
+    replaceLine(dir, "orvan.kfl", "outdat", "outdat = 30-jun-2016 30-jun-2016");
+}
+
+// Day by day to the end: bare soil over two consecutive years (two sub-runs), the same half year
+// twice, a crop, drains.
 TEST(BmiRun, DayByDayWritesTheFilesOfTheCommandLineRun) {
-    for (const char* example : {"bare_soil", "simple_crop", "drained_field"}) {
-        SCOPED_TRACE(example);
+    struct DayCase {
+        const char* example;
+        void (*edit)(const TempDir&);
+        double days;
+    };
+    for (const DayCase& dc : std::vector<DayCase>{{"bare_soil", nullptr, 731},
+                                                  {"bare_soil", repeatHalfYear, 2 * 182},
+                                                  {"simple_crop", nullptr, 366},
+                                                  {"drained_field", nullptr, 731}}) {
+        SCOPED_TRACE(std::string(dc.example) + (dc.edit ? " repeated" : ""));
         TempDir cli, coupled;
-        copyExample(cli, example);
-        copyExample(coupled, example);
+        copyExample(cli, dc.example);
+        copyExample(coupled, dc.example);
+        if (dc.edit) {
+            dc.edit(cli);
+            dc.edit(coupled);
+        }
         ASSERT_EQ(runOrvan(cli.path()), 0);
         Component c;
         c.bmi.Initialize(keyFile(coupled));
         EXPECT_EQ(c.bmi.GetStartTime(), 0.0);
+        EXPECT_EQ(c.bmi.GetEndTime(), dc.days);
         EXPECT_EQ(c.bmi.GetTimeStep(), 1.0);
         runToEnd(c.bmi);
         EXPECT_THROW(c.bmi.Update(), std::logic_error);
@@ -176,12 +196,14 @@ TEST(BmiRun, GivenBottomBoundaryEqualsTheSameValuesInTheTable) {
     }
 }
 
-// A level given on a later day holds from that day on: a saturated bottom follows it.
+// A level given on a later day holds from that day on, and over into the new soil state of the
+// next sub-run, whose initial heads stand on it instead of the table's level.
 TEST(BmiRun, GivenLevelHoldsUntilGivenAgain) {
     TempDir dir;
     makeCase(dir,
              {"bare_soil",
               {{"free.bbc", "swbotb = 1\ndate_bbc1 = 2016-01-01 2017-12-31\ngwlevel = -150.0 -150.0\n"}}});
+    repeatHalfYear(dir);
     Component c;
     c.bmi.Initialize(keyFile(dir));
     c.bmi.UpdateUntil(10);
@@ -193,6 +215,13 @@ TEST(BmiRun, GivenLevelHoldsUntilGivenAgain) {
     EXPECT_GT(value(c.bmi, kBottomFlux), 0.0);
     c.bmi.UpdateUntil(40);
     EXPECT_NEAR(value(c.bmi, kLevel), -60.0, 5.0);
+    c.bmi.UpdateUntil(183);  // the first day of the second sub-run
+    EXPECT_NEAR(value(c.bmi, kLevel), -60.0, 5.0);
+    // The new state starts in equilibrium with the given level: the top compartment's head after
+    // the day is near -60 cm, not near the -150 cm that the table's level would give.
+    std::vector<double> h(c.bmi.GetGridSize(0));
+    c.bmi.GetValue("soil_water__pressure_head", h.data());
+    EXPECT_GT(h[0], -100.0);
     c.bmi.Finalize();
 }
 
