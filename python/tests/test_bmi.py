@@ -6,6 +6,7 @@ import os
 import re
 import subprocess
 import sys
+from concurrent.futures import ThreadPoolExecutor
 from pathlib import Path
 
 import numpy as np
@@ -29,28 +30,53 @@ def scalar(model, name):
     return model.get_value(name, np.empty(1))[0]
 
 
-def test_day_by_day_equals_the_command_line_run(example):
-    cli = example("simple_crop", copy="cli")
-    coupled = example("simple_crop", copy="coupled")
-    assert subprocess.run([str(program())], cwd=cli, capture_output=True).returncode == 0
-    model = Orvan()
-    model.initialize(coupled / "orvan.kfl")
-    assert model.get_end_time() == 366 and model.get_time_units() == "d"
-    lai = []
-    while model.get_current_time() < model.get_end_time():
-        model.update()
-        lai.append(scalar(model, "land_vegetation__leaf_area_index"))
-    model.finalize()
-    assert max(lai) > 0.0 and lai[0] == 0.0
-    names = sorted(p.name for p in cli.iterdir() if p.is_file())
-    assert names == sorted(p.name for p in coupled.iterdir() if p.is_file())
+def assert_same_files(expected: Path, actual: Path) -> None:
+    """The same files with the same contents; the log without the time of the run."""
+    names = sorted(p.name for p in expected.iterdir() if p.is_file())
+    assert names == sorted(p.name for p in actual.iterdir() if p.is_file())
     for name in names:
         if name == "orvan.log":
             def strip(p):
                 return re.sub(r"Generated on:.*", "", p.read_text())
-            assert strip(cli / name) == strip(coupled / name)
+            assert strip(expected / name) == strip(actual / name)
         else:
-            assert filecmp.cmp(cli / name, coupled / name, shallow=False), name
+            assert filecmp.cmp(expected / name, actual / name, shallow=False), name
+
+
+def run_day_by_day(case: Path, lai=None) -> float:
+    """Runs the case to its end a day at a time; its end time. Appends each day's LAI to ``lai``."""
+    model = Orvan()
+    model.initialize(case / "orvan.kfl")
+    assert model.get_time_units() == "d" and model.get_start_time() == 0.0
+    end = model.get_end_time()
+    while model.get_current_time() < end:
+        model.update()
+        if lai is not None:
+            lai.append(scalar(model, "land_vegetation__leaf_area_index"))
+    model.finalize()
+    return end
+
+
+def test_day_by_day_equals_the_command_line_run(example):
+    cli = example("simple_crop", copy="cli")
+    coupled = example("simple_crop", copy="coupled")
+    assert subprocess.run([str(program())], cwd=cli, capture_output=True).returncode == 0
+    lai = []
+    assert run_day_by_day(coupled, lai) == 366
+    assert max(lai) > 0.0 and lai[0] == 0.0
+    assert_same_files(cli, coupled)
+
+
+def test_instances_in_threads_equal_single_runs(example):
+    names = ["bare_soil", "simple_crop", "drained_field"]
+    cli = [example(n, copy=f"cli_{n}") for n in names]
+    coupled = [example(n, copy=f"coupled_{n}") for n in names]
+    for case in cli:
+        assert subprocess.run([str(program())], cwd=case, capture_output=True).returncode == 0
+    with ThreadPoolExecutor(len(names)) as pool:
+        list(pool.map(run_day_by_day, coupled))
+    for expected, actual in zip(cli, coupled):
+        assert_same_files(expected, actual)
 
 
 def test_daily_fluxes_are_the_days_of_the_increment_file(example):
