@@ -391,7 +391,8 @@ int Bmi::GetGridNodeCount(const int grid) {
 }
 
 int Bmi::GetGridEdgeCount(const int grid) {
-    return grid == bmi::kColumnGrid ? GetGridSize(grid) - 1 : (requireGrid(grid), 0);
+    requireGrid(grid);
+    return grid == bmi::kColumnGrid ? GetGridSize(grid) - 1 : 0;
 }
 
 int Bmi::GetGridFaceCount(const int grid) {
