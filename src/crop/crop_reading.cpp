@@ -8,6 +8,7 @@
 #include "crop/crop_growth.hpp"
 #include "datafile/rddata.hpp"
 #include "datafile/reader_stop.hpp"
+#include "model/simulation.hpp"
 
 namespace orvan::crop {
 

@@ -3,17 +3,18 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "datafile/messages.hpp"
 #include "datafile/units.hpp"
-#include "run/dates.hpp"
-#include "run/simulation.hpp"
-#include "run/task.hpp"
+#include "core/dates.hpp"
+#include "model/simulation.hpp"
+#include "core/task.hpp"
 #include "soil/bottom_boundary.hpp"
 #include "soil/cracks.hpp"
 #include "soil/finite_output.hpp"
 #include "soil/headcalc.hpp"
-#include "soil/hydraulics.hpp"
+#include "model/hydraulics.hpp"
 #include "soil/initsol.hpp"
 #include "soil/rdsol.hpp"
 #include "soil/top_boundary.hpp"
@@ -57,7 +58,11 @@ void initialise(Simulation& sim, SoilProcesses& processes) {
 
     if (newState) {
         for (int lay = 1; lay <= p.numlay; ++lay) RDSOL(sim, p, key.path, lay, irun);
-        if (!INITSOL(p, s, sim.errors, task.bottom.swbotb, task.bottom.gwlTable, sim.run.T)) return;
+        // A level given by a coupled model replaces the table also for the initial heads.
+        const std::vector<double> givenLevel = task.bottom.coupled.level
+                                                   ? std::vector<double>{0.0, *task.bottom.coupled.level}
+                                                   : task.bottom.gwlTable;
+        if (!INITSOL(p, s, sim.errors, task.bottom.swbotb, givenLevel, sim.run.T)) return;
         if (p.swhyst != 0) {
             for (int lay = 1; lay <= p.numlay; ++lay)
                 if (!p.layers[lay].isFunctionLayer())
