@@ -41,7 +41,7 @@ orvan="$out/build/orvan"
 "${CXX:-c++}" -std=c++20 -O2 -Wall -Wextra "$root/fuzz/case_mutator.cpp" -o "$out/case_mutator"
 mutator="$out/case_mutator"
 
-rm -rf "$out/seeds" "$out/runs" "$out/results"
+rm -rf "$out/seeds" "$out/runs" "$out/results" "$out/findings"
 mkdir -p "$out/runs" "$out/results" "$out/findings"
 "$mutator" seeds "$root/examples" "$out/seeds"
 mapfile -t seeds < <(ls "$out/seeds")
