@@ -457,7 +457,7 @@ const std::vector<SeedPeriod>& seedPeriods() {
         // Every crop of the calendar starts within the period, so that every crop file is read.
         {"detailed_crop", "15-apr-2016", "15-jul-2016"},        {"simple_crop", "15-apr-2016", "31-oct-2016"},
         {"scheduled_irrigation", "15-apr-2016", "31-jul-2016"}, {"grass", "1-jan-2016", "31-mar-2016"},
-        {"fixed_irrigation", "1-jun-2016", "31-jul-2016"},
+        {"fixed_irrigation", "1-jun-2016", "31-jul-2016"},      {"coupled", "15-apr-2016", "31-oct-2016"},
     };
     return p;
 }
@@ -488,8 +488,13 @@ void writeSeeds(const fs::path& examples, const fs::path& out) {
             continue;
         }
         CaseFiles c(example);
-        // Two agricultural years over the winter, unless the example works in summer.
-        std::string ssrun = "1-nov-2016", esrun = "28-feb-2017";
+        // Two agricultural years over the winter when the example runs over two years, else
+        // spring of its year, unless the example works in another season.
+        const Date first = parseDate(getValue(c["orvan.kfl"], "ssrun"));
+        const Date last = parseDate(getValue(c["orvan.kfl"], "esrun"));
+        const std::string year = std::to_string(first.y);
+        std::string ssrun = "1-nov-" + year, esrun = "28-feb-" + std::to_string(first.y + 1);
+        if (last.y == first.y) ssrun = "1-mar-" + year, esrun = "31-may-" + year;
         for (const SeedPeriod& p : seedPeriods())
             if (name == p.example) ssrun = p.ssrun, esrun = p.esrun;
         seedPeriod(c, ssrun, esrun);
