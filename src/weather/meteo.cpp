@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "core/dates.hpp"
+#include "core/stop.hpp"
 #include "datafile/rddata.hpp"
 #include "datafile/units.hpp"
-#include "core/dates.hpp"
 #include "model/simulation.hpp"
-#include "core/stop.hpp"
 #include "textfmt/fixed_format.hpp"
 #include "weather/daily_forcing.hpp"
 
@@ -313,6 +313,28 @@ void requireSameDayTotal(Simulation& sim, const std::string& subDayFile,
                       number(dailyTotal) + " mm)");
 }
 
+// The sub-day rainfall of every day of the run in the year just read, checked as pass 2 checks
+// it day by day, so that the case check finds a bad record too. The clock's day is restored, also
+// after a stop.
+void checkSubDayYear(Simulation& sim, const MeteoSettings& s) {
+    RunState& r = sim.run;
+    const WeatherYear& y = sim.meteo.table;
+    const std::string subDayFile = weatherFileName(s.path, s.metfil, r.IYEAR, "R.");
+    const DaySpan run = simulatedDays(r.key, y.year);
+    struct RestoreDay {
+        int& day;
+        const int value;
+        ~RestoreDay() { day = value; }
+    } restore{r.DAYNR, r.DAYNR};
+    for (int d = std::max(run.first, 1); d <= std::min(run.last, y.rows); ++d) {
+        r.DAYNR = d;
+        const std::vector<SubDayRecord> records = readSubDayRecords(sim, subDayFile);
+        DailyForcing periods;
+        const double total = buildRainPeriods(records, y.rain[d], y.rain[d], periods);
+        if (periods.SUBDAYRAIN == 1) requireSameDayTotal(sim, subDayFile, records, total, y, d);
+    }
+}
+
 }  // namespace
 
 void METEO(Simulation& sim, const MeteoSettings& s) {
@@ -323,6 +345,7 @@ void METEO(Simulation& sim, const MeteoSettings& s) {
 
     if (r.NEWYEAR != 0) {
         readWeatherYear(sim, s, cropType);
+        if (s.swrai == 1 && r.IPASS == 2) checkSubDayYear(sim, s);
         r.NEWYEAR = 0;
     }
     const WeatherYear& y = sim.meteo.table;

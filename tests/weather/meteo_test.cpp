@@ -9,11 +9,11 @@
 #include <sstream>
 #include <string>
 
+#include "core/dates.hpp"
+#include "core/stop.hpp"
 #include "datafile/messages.hpp"
 #include "datafile/units.hpp"
-#include "core/dates.hpp"
 #include "model/simulation.hpp"
-#include "core/stop.hpp"
 #include "run/timer.hpp"
 #include "support/temp_dir.hpp"
 #include "weather/daily_forcing.hpp"
@@ -519,6 +519,26 @@ class SubDayRainTest : public MeteoTest {
     }
 };
 
+// A day whose records do not add up to the day's rain in the weather file stops the run when the
+// year is read (pass 2), so that the case check finds it; after the run's last day it is not
+// compared.
+TEST_F(SubDayRainTest, DayTotalOfALaterDayIsComparedWhenTheYearIsRead) {
+    dir.write("weatherr.016", "DeBilt 20 1 2016 6 0 2.0\nDeBilt 20 1 2016 12 0 4.0\n");
+    sim.run.key.SSYEAR = sim.run.key.ESYEAR = 2016;
+    sim.run.key.SSDAY = 1;
+    sim.run.key.ESDAY = 19;
+    today(2016, 1);
+    EXPECT_NO_THROW(METEO(sim, settings));
+    sim.run.key.ESDAY = 20;
+    sim.run.NEWYEAR = 1;
+    EXPECT_THROW(METEO(sim, settings), Stop);
+    EXPECT_NE(
+        screen.str().find("METEO - the rainfall of 20/1/2016 in sub-day rainfall file weatherR.016 (4 mm)"),
+        std::string::npos)
+        << screen.str();
+    EXPECT_EQ(sim.run.DAYNR, 1);
+}
+
 TEST_F(SubDayRainTest, PeriodsOfTheDayAndTheFirstStep) {
     dir.write("weatherr.016",
               "* sub-day rainfall\n"
@@ -531,6 +551,10 @@ TEST_F(SubDayRainTest, PeriodsOfTheDayAndTheFirstStep) {
               "DeBilt 5 1 2016 18 0 6.0\n"
               "DeBilt 6 1 2016 6 0 1.0\n"
               "this line is not read on day 5\n");
+    // A run of day 5 alone: the records after the day's are not read (the run's days are
+    // checked when the year is read; a day without records would read the whole file).
+    sim.run.key.SSYEAR = sim.run.key.ESYEAR = 2016;
+    sim.run.key.SSDAY = sim.run.key.ESDAY = 5;
     today(2016, 5);
     METEO(sim, settings);
     const DailyForcing& f = forcing();
