@@ -4,7 +4,8 @@
 // the typed calls fetch one named variable of the active file, with a range check for
 // numbers. Every failure writes its report and stops the run (orvan::Stop).
 //
-// A span's size is the declared length of the receiving array.
+// A span's size is the declared length of the receiving array. The numeric reads take an
+// optional description of the quantity for the range message ("saturated conductivity, cm/d").
 #include <span>
 #include <string>
 #include <string_view>
@@ -16,15 +17,17 @@ class Simulation;
 namespace orvan::datafile {
 
 void RDINIT(Simulation& sim, int unit, int logUnit, const std::string& fileName);
-void RDSINR(Simulation& sim, std::string_view name, int min, int max, int& value);
-void RDAINR(Simulation& sim, std::string_view name, int min, int max, std::span<int> values, int& countFound);
+void RDSINR(Simulation& sim, std::string_view name, int min, int max, int& value, std::string_view what = {});
+void RDAINR(Simulation& sim, std::string_view name, int min, int max, std::span<int> values, int& countFound,
+            std::string_view what = {});
 void RDFINR(Simulation& sim, std::string_view name, int min, int max, std::span<int> values,
-            int countRequired);
-void RDSDOR(Simulation& sim, std::string_view name, double min, double max, double& value);
+            int countRequired, std::string_view what = {});
+void RDSDOR(Simulation& sim, std::string_view name, double min, double max, double& value,
+            std::string_view what = {});
 void RDADOR(Simulation& sim, std::string_view name, double min, double max, std::span<double> values,
-            int& countFound);
+            int& countFound, std::string_view what = {});
 void RDFDOR(Simulation& sim, std::string_view name, double min, double max, std::span<double> values,
-            int countRequired);
+            int countRequired, std::string_view what = {});
 // The value is delivered without trailing blanks; declaredLength is the length of the
 // receiving character variable.
 void RDSCHA(Simulation& sim, std::string_view name, std::string& value, int declaredLength = 80);
@@ -35,8 +38,11 @@ void RDFCHA(Simulation& sim, std::string_view name, std::span<std::string> value
 void RDSTIM(Simulation& sim, std::string_view name, double& value);
 void RDATIM(Simulation& sim, std::string_view name, std::span<double> values, int& countFound);
 // True when the active file holds a variable of this name (any case). For the few keywords
-// that a reader takes as optional; the typed calls above stop the run on an absent name.
+// that a reader takes as optional; the typed calls above stop the run on an absent name. The
+// name counts as asked of the file (a misspelling of it is then pointed to it).
 bool keywordPresent(Simulation& sim, std::string_view name);
+// The line of a variable of the active file (0 when the file does not hold it), for messages.
+int keywordLine(const Simulation& sim, std::string_view name);
 // Deletes the scratch files of the parsed files and ends the active file.
 void RDDTMP(Simulation& sim, int unit);
 // The same after a stop: the scratch files of the parsed files are removed without messages

@@ -1,5 +1,6 @@
 #include "datafile/reader_stop.hpp"
 
+#include "datafile/rddata.hpp"
 #include "datafile/units.hpp"
 #include "run/simulation.hpp"
 #include "run/stop.hpp"
@@ -9,6 +10,37 @@ namespace orvan::datafile {
 
 std::string messageFileName(std::string_view fileName) {
     return textfmt::padded(fileName, 80);
+}
+
+namespace {
+
+void writeLines(Simulation& sim, const std::vector<std::string>& lines, std::string& all) {
+    const int log = sim.run.logUnit;
+    for (const std::string& line : lines) {
+        if (log != 0 && unitOpen(sim.io, log)) writeLine(sim.io, log, line);
+        sim.screen() << line << '\n';
+        if (!all.empty()) all += '\n';
+        all += line;
+    }
+}
+
+}  // namespace
+
+void stopReading(Simulation& sim, int unit, const std::vector<std::string>& lines, std::string_view keyword,
+                 std::string_view problem, std::string_view remedy) {
+    InputFault f;
+    f.file = std::string(textfmt::trimRight(sim.reader.fileName));
+    f.line = keywordLine(sim, keyword);
+    f.keyword = std::string(keyword);
+    f.problem = std::string(problem);
+    f.remedy = std::string(remedy);
+    closeUnit(sim.io, unit);
+    std::string all;
+    writeLines(sim, lines, all);
+    showFault(sim.io, "", f);
+    sim.screen() << "Check log file" << '\n';
+    sim.screen().flush();
+    throw Stop(faultText(f));
 }
 
 void stopReading(Simulation& sim, int unit, const std::vector<std::string>& lines) {

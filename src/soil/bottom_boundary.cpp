@@ -111,7 +111,7 @@ void RDBBC(Simulation& sim, const std::string& fileName, int sw1fil, const Bound
     const int unit = datafile::GETUN2(sim.io, 10, 19, 2);
     datafile::RDINIT(sim, unit, sim.run.logUnit, fileName);
     b = BottomBoundary{};
-    datafile::RDSINR(sim, "swbotb", 1, 9, b.swbotb);
+    datafile::RDSINR(sim, "swbotb", 1, 9, b.swbotb, "kind of bottom boundary");
     switch (b.swbotb) {
         case 1:
             b.gwlTable =
