@@ -1,5 +1,6 @@
 #include "datafile/input_fault.hpp"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 
@@ -61,12 +62,16 @@ void showFault(IoState& io, std::string_view routine, const InputFault& fault) {
     if (log && tryWriteLine(io, unit, prefix + text)) flushUnit(io, unit);
 }
 
-bool collectFault(IoState& io, const InputFault& fault) {
-    if (io.faults.collecting) {
-        io.faults.faults.push_back(fault);
-        return true;
-    }
-    return false;
+bool collectFault(IoState& io, const InputFault& fault, bool steers) {
+    FaultCollector& c = io.faults;
+    if (!c.collecting) return false;
+    // A file read again (for each sub-run) repeats its faults: each is kept once.
+    const std::string text = faultText(fault);
+    const bool known = std::any_of(c.faults.begin(), c.faults.end(),
+                                   [&](const InputFault& f) { return faultText(f) == text; });
+    if (c.dependentFile != fault.file && !known) c.faults.push_back(fault);
+    if (steers) c.dependentFile = fault.file;
+    return true;
 }
 
 void stopOnFault(IoState& io, std::string_view routine, const InputFault& fault) {

@@ -34,6 +34,9 @@ std::string faultText(const InputFault& fault);
 struct FaultCollector {
     bool collecting = false;
     std::vector<InputFault> faults;
+    // A file whose reading went on past a fault that steers what is read next (a switch, a
+    // count, an absent keyword): its later faults may follow from that one and are not kept.
+    std::string dependentFile;
 };
 
 // A number as the messages show it: the shortest text that reads back to the same double
@@ -51,8 +54,9 @@ InputFault rangeFault(std::string file, int line, std::string keyword, std::stri
 void showFault(IoState& io, std::string_view routine, const InputFault& fault);
 
 // True when the fault was recorded by a collecting check (the caller reads on); false when the
-// caller is to stop on it.
-bool collectFault(IoState& io, const InputFault& fault);
+// caller is to stop on it. `steers` marks a fault after which the rest of the file's reading may
+// depend on it.
+bool collectFault(IoState& io, const InputFault& fault, bool steers = false);
 
 // A stop on a fault: shows it, then ends with the fatal stop of the library carrying the text.
 [[noreturn]] void stopOnFault(IoState& io, std::string_view routine, const InputFault& fault);

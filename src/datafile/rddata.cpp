@@ -369,7 +369,7 @@ InputFault inputFault(Simulation& sim, const ReadCall& call, const std::string& 
 void inputError(Simulation& sim, const ReadCall& call, const std::string& variable, int code,
                 const IndexEntry* entry = nullptr) {
     const InputFault fault = inputFault(sim, call, variable, code, entry);
-    if (collectFault(sim.io, fault)) return;
+    if (collectFault(sim.io, fault, true)) return;
     const bool single = call.quantity == Quantity::Single;
     std::string quantity = "a single value";
     if (call.quantity == Quantity::Any) quantity = "an unspecified number of values";
@@ -536,7 +536,7 @@ void checkRange(Simulation& sim, const char* routine, std::string_view name, T m
         if (v == missing || (v >= min && v <= max)) continue;
         const InputFault f =
             valueRangeFault(sim, name, array ? static_cast<int>(i + 1) : 0, v, min, max, what);
-        if (collectFault(sim.io, f)) {
+        if (collectFault(sim.io, f, std::is_integral_v<T>)) {
             v = v < min ? min : max;
             continue;
         }
