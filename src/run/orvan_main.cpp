@@ -214,7 +214,9 @@ RunOutcome runInLockedDirectory(Simulation& sim, ModelRoutines& routines, const 
         writeLine(sim.io, unit, line);
         closeUnit(sim.io, unit);
         MESSWRT(sim.io, version, " simulation succesfully terminated!");
-        screen << line << "\n";
+        // The marker and the log keep their text, which calling programs may look for; the
+        // screen is spelt right.
+        screen << "  " << version << " : simulation successfully terminated!\n";
     }
     RDDTMP(sim, GETUN(sim.io, 10, 19));
     closeUnit(sim.io, r.logUnit);

@@ -2,13 +2,18 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <span>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "datafile/input_fault.hpp"
+#include "datafile/messages.hpp"
 #include "datafile/rddata.hpp"
 #include "datafile/units.hpp"
+#include "datafile/value_lines.hpp"
 #include "run/dates.hpp"
 #include "run/simulation.hpp"
 #include "run/stop.hpp"
@@ -133,12 +138,51 @@ void readWeatherYear(Simulation& sim, const MeteoSettings& s, int cropType) {
         if (dayNumber(i) == i) continue;
         const std::string line = "in meteo file " + textfmt::padded(y.fileName, 80) + "the date of " +
                                  I(y.dd[i], 2) + "/" + I(y.mm[i], 2) + " is not correct!";
-        tell(sim, line);
+        if (sim.run.logUnit > 0 && datafile::unitOpen(sim.io, sim.run.logUnit))
+            datafile::writeLine(sim.io, sim.run.logUnit, line);
+        // The located form: the row's line, the date expected there and the date found.
+        int month = 0, day = 0;
+        NRTODA(y.year, i, month, day);
+        const std::string expected = dateText(day, month, y.year);
+        const std::string found = dateText(y.dd[i], y.mm[i], y.year);
+        datafile::InputFault f;
+        f.file = y.fileName;
+        f.line = datafile::valueLine(sim.io, y.fileName, "DD", i, datafile::keywordLine(sim, "dd"));
+        f.problem = "the row of " + expected + " is expected here (row " + std::to_string(i) +
+                    "; the file starts on 1 January with a row for every day), " + found + " found";
+        f.remedy = dayNumber(i) > i ? "add the missing row of " + expected
+                                    : "correct the date of this row or remove it";
+        datafile::showFault(sim.io, "METEO", f);
         sim.screen() << "  interrupt: first adapt meteo file !\n";
         sim.screen().flush();
-        throw Stop(line);
+        throw Stop(datafile::faultText(f));
     }
 }
+
+}  // namespace
+
+void requireWeatherFiles(Simulation& sim) {
+    datafile::IoState& io = sim.io;
+    if (io.faults.collecting) return;
+    const KeySettings& key = sim.run.key;
+    std::string first;
+    for (int year = key.SSYEAR; year <= key.ESYEAR; ++year) {
+        const std::string name = weatherFileName(key.path, key.metfil, year);
+        std::ifstream in(datafile::resolveName(io, name), std::ios::binary);
+        if (in && !std::filesystem::is_directory(datafile::resolveName(io, name))) continue;
+        datafile::InputFault f = datafile::missingFileFault(io, name);
+        const bool exists = std::filesystem::exists(datafile::resolveName(io, name));
+        f.problem = (exists ? "weather file of " + std::to_string(year) + " cannot be read: "
+                            : "missing weather file of " + std::to_string(year) + ": ") +
+                    f.problem.substr(f.problem.find("looked for"));
+        f.remedy = exists ? "make it readable" : f.remedy;
+        datafile::showFault(io, "METEO", f);
+        if (first.empty()) first = datafile::faultText(f);
+    }
+    if (!first.empty()) datafile::fatalStop(io, "", "", first);
+}
+
+namespace {
 
 // A missing value of a column that today's forcing uses stops the run.
 void requirePresent(Simulation& sim, const WeatherYear& y, int row, const char* column, double value,
