@@ -132,7 +132,7 @@ bool Checker::step(const std::string& what, const std::function<void()>& read) {
     try {
         read();
     } catch (const Stop& s) {
-        stopText = s.what();
+        stopText = s.summary();
         stopped = true;
     } catch (const std::exception& e) {
         stopText = e.what();

@@ -76,7 +76,7 @@ bool collectFault(IoState& io, const InputFault& fault, bool steers) {
 
 void stopOnFault(IoState& io, std::string_view routine, const InputFault& fault) {
     showFault(io, routine, fault);
-    fatalStop(io, "", "", faultText(fault));
+    fatalStop(io, "", "", faultText(fault), faultText(fault));
 }
 
 }  // namespace orvan::datafile

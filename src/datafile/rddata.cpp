@@ -168,9 +168,8 @@ std::vector<IndexEntry> parseIntoScratch(Simulation& sim, int unit, const std::s
             if (first.empty()) first = faultText(f);
             if (!collectFault(io, f)) showFault(io, "RDINDX", f);
         }
-        fatalStop(io, "", "",
-                  first.empty() ? "Number of errors in data file " + upperName + ":" + std::to_string(result.errors)
-                                : first);
+        fatalStop(io, "", "", "Number of errors in data file " + upperName + ":" + std::to_string(result.errors),
+                  first);
     }
     ScratchWriter appender(records, result.nextFreeRecord);
     appender.writeIndex(upperName, result.index);
@@ -393,7 +392,8 @@ void inputError(Simulation& sim, const ReadCall& call, const std::string& variab
     }
     engineLine(sim, " ERROR in RDDATA: " + std::string(codeMessage(code)));
     showFault(sim.io, call.routine, fault);
-    fatalStop(sim.io, "RDDATA", "", faultText(fault));
+    fatalStop(sim.io, "RDDATA", "",
+              std::string("RDDATA: ") + std::string(codeMessage(code)) + " (" + variable + ")", faultText(fault));
 }
 
 // Delivers the values of a variable of the active file into `cells` (already sized to the
@@ -468,8 +468,8 @@ std::string missingText(int length) {
 
 // ---- range checks ----
 
-[[noreturn]] void rangeStop(Simulation& sim, const std::string& what) {
-    fatalStop(sim.io, "", "", what);
+[[noreturn]] void rangeStop(Simulation& sim, const std::string& what, const std::string& located) {
+    fatalStop(sim.io, "", "", what, located);
 }
 
 std::string givenName(std::string_view name) {
@@ -529,7 +529,7 @@ void checkRange(Simulation& sim, const char* routine, std::string_view name, T m
         f.remedy = "correct the values that set these limits";
         if (collectFault(sim.io, f)) return;
         showFault(sim.io, routine, f);
-        rangeStop(sim, faultText(f));
+        rangeStop(sim, std::string(routine) + ": Range not valid of identifier '" + id + "'", faultText(f));
     }
     for (std::size_t i = 0; i < values.size(); ++i) {
         T& v = values[i];
@@ -545,7 +545,7 @@ void checkRange(Simulation& sim, const char* routine, std::string_view name, T m
         engineLine(sim, std::string(18, ' ') + "value =" + rangeNumber(v) + ", range = [" + rangeNumber(min) +
                             "," + rangeNumber(max) + "]");
         showFault(sim.io, routine, f);
-        rangeStop(sim, faultText(f));
+        rangeStop(sim, std::string(routine) + ": Range error of identifier '" + label + "'", faultText(f));
     }
 }
 

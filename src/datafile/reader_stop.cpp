@@ -35,12 +35,16 @@ void stopReading(Simulation& sim, int unit, const std::vector<std::string>& line
     f.problem = std::string(problem);
     f.remedy = std::string(remedy);
     closeUnit(sim.io, unit);
+    // The located message first on the screen, after the design's lines in the log.
+    const std::string located = faultText(f);
+    sim.screen() << located << '\n';
     std::string all;
     writeLines(sim, lines, all);
-    showFault(sim.io, "", f);
+    const int log = sim.run.logUnit;
+    if (log != 0 && unitOpen(sim.io, log)) writeLine(sim.io, log, " ERROR: " + located);
     sim.screen() << "Check log file" << '\n';
     sim.screen().flush();
-    throw Stop(faultText(f));
+    throw Stop(all, located);
 }
 
 void stopReading(Simulation& sim, int unit, const std::vector<std::string>& lines) {

@@ -57,12 +57,12 @@ void argumentReport(IoState& io, const OpenArguments& a, int iostat) {
     if (located) {
         f = *located;
     } else {
-        f.file = std::string(trimmed(a.name));
+        f.file = trimmed(a.name).empty() ? std::string("''") : std::string(trimmed(a.name));
         f.problem = "cannot be opened: " + cause;
         if (iostat != 0) f.problem += " (" + std::error_code(iostat, std::generic_category()).message() + ")";
     }
     showFault(io, "FOPENG", f);
-    fatalStop(io, "", "", faultText(f));
+    fatalStop(io, "", "", "ERROR in FOPENG: " + cause, faultText(f));
 }
 
 [[noreturn]] void openFailure(IoState& io, const OpenArguments& a, const std::string& message,

@@ -155,7 +155,7 @@ void readWeatherYear(Simulation& sim, const MeteoSettings& s, int cropType) {
         datafile::showFault(sim.io, "METEO", f);
         sim.screen() << "  interrupt: first adapt meteo file !\n";
         sim.screen().flush();
-        throw Stop(datafile::faultText(f));
+        throw Stop(line, datafile::faultText(f));
     }
 }
 
@@ -179,7 +179,7 @@ void requireWeatherFiles(Simulation& sim) {
         datafile::showFault(io, "METEO", f);
         if (first.empty()) first = datafile::faultText(f);
     }
-    if (!first.empty()) datafile::fatalStop(io, "", "", first);
+    if (!first.empty()) datafile::fatalStop(io, "", "", first, first);
 }
 
 namespace {
