@@ -69,7 +69,14 @@ bool collectFault(IoState& io, const InputFault& fault, bool steers) {
     const std::string text = faultText(fault);
     const bool known = std::any_of(c.faults.begin(), c.faults.end(),
                                    [&](const InputFault& f) { return faultText(f) == text; });
-    if (c.dependentFile != fault.file && !known) c.faults.push_back(fault);
+    if (c.dependentFile != fault.file && !known) {
+        c.faults.push_back(fault);
+        // The log of the check holds each fault as a run's log would.
+        bool screen = true, log = false;
+        int unit = 0;
+        MESSTA(io, screen, log, unit);
+        if (log && tryWriteLine(io, unit, " ERROR: " + text)) flushUnit(io, unit);
+    }
     if (steers) c.dependentFile = fault.file;
     return true;
 }
