@@ -341,7 +341,9 @@ InputFault inputFault(Simulation& sim, const ReadCall& call, const std::string& 
             break;
         case 11:
             f.problem = "holds a single value, a list is needed";
-            f.remedy = "write a list of one value with a repeat count: " + f.keyword + " = 1*value";
+            f.remedy = call.quantity == Quantity::Fixed && call.countRequired > 1
+                           ? "write " + count + " values"
+                           : "write a list of one value with a repeat count: " + f.keyword + " = 1*value";
             break;
         case 12:
             f.problem = "holds " + std::to_string(e ? e->count : 0) + " values, " + count + " are needed";

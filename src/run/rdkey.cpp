@@ -4,6 +4,7 @@
 #include <string>
 
 #include "datafile/datetime.hpp"
+#include "datafile/input_fault.hpp"
 #include "datafile/messages.hpp"
 #include "datafile/rddata.hpp"
 #include "datafile/units.hpp"
@@ -36,13 +37,21 @@ std::string dateText(int daynr, int year) {
 }
 
 // A consistency check of the key file failed: the message goes to the screen and the log, after
-// an empty line, and the run stops.
-[[noreturn]] void keyFileError(Simulation& sim, const std::string& line) {
+// an empty line, then its located form naming the keyword of the active file, and the run stops.
+[[noreturn]] void keyFileError(Simulation& sim, const std::string& line, std::string_view keyword,
+                               std::string_view problem, std::string_view remedy) {
     sim.screen() << "\n" << line << "\n";
     sim.screen().flush();
     writeLine(sim.io, sim.run.logUnit, "");
     writeLine(sim.io, sim.run.logUnit, line);
-    throw Stop(line);
+    InputFault f;
+    f.file = std::string(textfmt::trimRight(sim.reader.fileName));
+    f.line = keywordLine(sim, keyword);
+    f.keyword = std::string(keyword);
+    f.problem = std::string(problem);
+    f.remedy = std::string(remedy);
+    showFault(sim.io, "", f);
+    throw Stop(line, faultText(f));
 }
 
 void readPeriod(Simulation& sim) {
@@ -54,8 +63,11 @@ void readPeriod(Simulation& sim) {
     // The day count between the two dates (and so the whole clock) needs the end on or after
     // the start.
     if (key.ESYEAR < key.SSYEAR || (key.ESYEAR == key.SSYEAR && key.ESDAY < key.SSDAY)) {
-        keyFileError(sim, " fatal error in key-file: esrun " + dateText(key.ESDAY, key.ESYEAR) +
-                              " lies before ssrun " + dateText(key.SSDAY, key.SSYEAR));
+        keyFileError(sim,
+                     " fatal error in key-file: esrun " + dateText(key.ESDAY, key.ESYEAR) + " lies before ssrun " +
+                         dateText(key.SSDAY, key.SSYEAR),
+                     "esrun", "lies before ssrun " + dateText(key.SSDAY, key.SSYEAR),
+                     "write a last day on or after the first day ssrun");
     }
 }
 
@@ -77,7 +89,14 @@ void readOutputDates(Simulation& sim) {
         sim.screen() << line << "\n";
         sim.screen().flush();
         writeLine(sim.io, sim.run.logUnit, " " + line);
-        throw Stop(line);
+        InputFault f;
+        f.file = std::string(textfmt::trimRight(sim.reader.fileName));
+        f.line = keywordLine(sim, "period");
+        f.keyword = "period";
+        f.problem = "is 0 and swodat gives no output dates";
+        f.remedy = "write an output interval in days (period = 1), or swodat = 1 with outdat";
+        showFault(sim.io, "", f);
+        throw Stop(line, faultText(f));
     }
 }
 
@@ -106,10 +125,15 @@ void readSubRunLists(Simulation& sim) {
     // One set of output files for all sub-runs: their irrigation, bottom boundary and output
     // names must be those of sub-run 1.
     for (int i = 1; i <= nruns; ++i) {
-        for (const auto* list : {&key.irgfil, &key.bbcfil, &key.outfil}) {
+        const std::pair<const std::array<std::string, kMaxSubRuns + 1>*, const char*> lists[] = {
+            {&key.irgfil, "irgfil"}, {&key.bbcfil, "bbcfil"}, {&key.outfil, "outfil"}};
+        for (const auto& [list, keyword] : lists) {
             if ((*list)[i] != (*list)[1]) {
-                keyFileError(
-                    sim, " fatal error in key-file: list of sub-run filenames inconsistent: " + (*list)[i]);
+                keyFileError(sim, " fatal error in key-file: list of sub-run filenames inconsistent: " + (*list)[i],
+                             keyword,
+                             "names " + (*list)[i] + " for sub-run " + std::to_string(i) + ", " + (*list)[1] +
+                                 " for sub-run 1; with sw1fil = 1 every sub-run writes to the same files",
+                             "write the same name for every sub-run, or sw1fil = 0");
             }
         }
     }
@@ -120,8 +144,11 @@ void readSubRunLists(Simulation& sim) {
 void requireName(Simulation& sim, const std::string& keyFile, const char* keyword, const std::string& name,
                  const char* switchName, int value) {
     if (!textfmt::trimRight(name).empty()) return;
-    keyFileError(sim, " fatal error in key-file " + keyFile + ": " + keyword + " is blank while " +
-                          switchName + " = " + std::to_string(value));
+    keyFileError(sim,
+                 " fatal error in key-file " + keyFile + ": " + keyword + " is blank while " + switchName +
+                     " = " + std::to_string(value),
+                 keyword, "is blank while " + std::string(switchName) + " = " + std::to_string(value),
+                 "write the name of the file between quotes");
 }
 
 void readSwitches(Simulation& sim, const std::string& keyFile) {
@@ -177,7 +204,11 @@ void checkSubRunsOfThePeriod(Simulation& sim, int nruns, const std::string& file
                           (nruns == 1 ? " sub-run" : " sub-runs") + ", the period from ssrun " +
                           dateText(key.SSDAY, key.SSYEAR) + " to esrun " + dateText(key.ESDAY, key.ESYEAR) +
                           " covers " + std::to_string(years) + " agricultural years (fmay = " +
-                          std::to_string(key.fmay) + "); consecutive years need one sub-run each");
+                          std::to_string(key.fmay) + "); consecutive years need one sub-run each",
+                 keyword,
+                 "gives " + std::to_string(nruns) + (nruns == 1 ? " sub-run" : " sub-runs") + " for " +
+                     std::to_string(years) + " agricultural years from ssrun to esrun",
+                 "give one sub-run for each agricultural year, or shorten the period");
 }
 
 void RDKEY(Simulation& sim, const std::string& baseName) {
@@ -204,14 +235,14 @@ void RDKEY(Simulation& sim, const std::string& baseName) {
     RDSCHA(sim, "path", key.path, 50);
     RDSINR(sim, "swscre", 0, 2, key.swscre);
     readPeriod(sim);
-    RDSINR(sim, "fmay", 1, 12, key.fmay);
-    RDSINR(sim, "period", 0, 366, key.period);
+    RDSINR(sim, "fmay", 1, 12, key.fmay, "first month of the agricultural year");
+    RDSINR(sim, "period", 0, 366, key.period, "days between output days, 0 only the dates outdat");
     RDSINR(sim, "swres", 0, 1, key.swres);
     key.FLCONSEC = consecutiveSubRuns(key.SSDAY, key.SSYEAR, key.ESDAY, key.ESYEAR, key.fmay);
     readOutputDates(sim);
     RDSCHA(sim, "metfil", key.metfil, 15);
-    RDSDOR(sim, "lat", -60.0, 60.0, key.lat);
-    RDSDOR(sim, "alt", -400.0, 3000.0, key.alt);
+    RDSDOR(sim, "lat", -60.0, 60.0, key.lat, "latitude, degrees north");
+    RDSDOR(sim, "alt", -400.0, 3000.0, key.alt, "altitude, m");
     RDSINR(sim, "swetr", 0, 1, key.swetr);
     RDSINR(sim, "swrai", 0, 1, key.swrai);
     RDSINR(sim, "sw1fil", 0, 1, key.sw1fil);
