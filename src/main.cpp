@@ -11,9 +11,9 @@
 #include "export/export_command.hpp"
 #include "run/command_line.hpp"
 #include "run/model_routines.hpp"
-#include "run/run_state.hpp"
-#include "run/simulation.hpp"
-#include "run/stop.hpp"
+#include "core/run_state.hpp"
+#include "model/simulation.hpp"
+#include "core/stop.hpp"
 
 namespace {
 

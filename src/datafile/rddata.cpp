@@ -22,7 +22,7 @@
 #include "datafile/text_helpers.hpp"
 #include "datafile/units.hpp"
 #include "datafile/value_lines.hpp"
-#include "run/simulation.hpp"
+#include "datafile/library.hpp"
 #include "textfmt/fixed_format.hpp"
 
 namespace orvan::datafile {
@@ -36,7 +36,7 @@ constexpr int kFileNameLength = 80;
 constexpr int kBlockWidth = 79;
 
 // One line to the screen (when on) and the log (when on) of the engine, without trailing blanks.
-void engineLine(Simulation& sim, std::string_view line) {
+void engineLine(DataFileLibrary& sim, std::string_view line) {
     const ReaderState& r = sim.reader;
     const std::string_view text = textfmt::trimRight(line);
     if (r.toScreen) {
@@ -47,7 +47,7 @@ void engineLine(Simulation& sim, std::string_view line) {
         flushUnit(sim.io, r.logUnit);
 }
 
-void logLine(Simulation& sim, std::string_view line) {
+void logLine(DataFileLibrary& sim, std::string_view line) {
     const ReaderState& r = sim.reader;
     if (r.toLog && unitOpen(sim.io, r.logUnit) && tryWriteLine(sim.io, r.logUnit, textfmt::trimRight(line)))
         flushUnit(sim.io, r.logUnit);
@@ -57,7 +57,7 @@ void logLine(Simulation& sim, std::string_view line) {
 // the log unit when that unit is not open at the first message.
 class EngineParseMessages : public ParseMessages {
   public:
-    explicit EngineParseMessages(Simulation& sim) : sim_(sim) {}
+    explicit EngineParseMessages(DataFileLibrary& sim) : sim_(sim) {}
     void write(std::string_view line) override { engineLine(sim_, line); }
     void fault(int line, std::string_view text) override { faults_.emplace_back(line, std::string(text)); }
     const std::vector<std::pair<int, std::string>>& faults() const { return faults_; }
@@ -70,7 +70,7 @@ class EngineParseMessages : public ParseMessages {
     }
 
   private:
-    Simulation& sim_;
+    DataFileLibrary& sim_;
     std::vector<std::pair<int, std::string>> faults_;
 };
 
@@ -78,7 +78,7 @@ std::string scratchNameFor(int n) {
     return "RD$" + I(n, 5, 5) + ".TMP";
 }
 
-void fullListNotice(Simulation& sim, const std::string& upperName) {
+void fullListNotice(DataFileLibrary& sim, const std::string& upperName) {
     const std::string tail = upperName.size() > 12 ? upperName.substr(upperName.size() - 12) : upperName;
     const std::vector<std::string> lines = {
         "",
@@ -109,7 +109,7 @@ bool ownScratchName(const ReaderState& r, const std::string& name, const ParsedF
 // already, under the next free number. The names are taken by exclusive creation, so that two
 // simulations in one directory never share a scratch file; a file that exists while this run
 // holds the lock of the directory is left from a run that was killed, and is replaced.
-void claimScratchFile(Simulation& sim, ParsedFile& file) {
+void claimScratchFile(DataFileLibrary& sim, ParsedFile& file) {
     IoState& io = sim.io;
     const ReaderState& r = sim.reader;
     for (int number = std::stoi(file.scratchName.substr(3, 5)); number <= kLastScratchNumber; ++number) {
@@ -135,7 +135,7 @@ void claimScratchFile(Simulation& sim, ParsedFile& file) {
 // Parses the data file into a new scratch file of `file` on `unit`; stops the run when it has
 // errors. The records are built in `image` and written to the scratch file in one transfer once
 // the index is complete.
-std::vector<IndexEntry> parseIntoScratch(Simulation& sim, int unit, const std::string& fileName,
+std::vector<IndexEntry> parseIntoScratch(DataFileLibrary& sim, int unit, const std::string& fileName,
                                          const std::string& upperName, ParsedFile& file,
                                          std::vector<std::uint8_t>& image) {
     IoState& io = sim.io;
@@ -274,7 +274,7 @@ std::string_view codeMessage(int code) {
 
 // The fault of an input error, in the located form: the file, the line of the variable (when
 // the file holds it), the keyword, what is wrong and what to write instead.
-InputFault inputFault(Simulation& sim, const ReadCall& call, const std::string& variable, int code,
+InputFault inputFault(DataFileLibrary& sim, const ReadCall& call, const std::string& variable, int code,
                       const IndexEntry* e) {
     const ReaderState& r = sim.reader;
     InputFault f;
@@ -367,7 +367,7 @@ InputFault inputFault(Simulation& sim, const ReadCall& call, const std::string& 
 
 // Reports an input error: the design's block and error line, and the located message. A check
 // that collects faults reads on (the values stay missing); otherwise the run stops.
-void inputError(Simulation& sim, const ReadCall& call, const std::string& variable, int code,
+void inputError(DataFileLibrary& sim, const ReadCall& call, const std::string& variable, int code,
                 const IndexEntry* entry = nullptr) {
     const InputFault fault = inputFault(sim, call, variable, code, entry);
     if (collectFault(sim.io, fault, true)) return;
@@ -401,7 +401,7 @@ void inputError(Simulation& sim, const ReadCall& call, const std::string& variab
 // Delivers the values of a variable of the active file into `cells` (already sized to the
 // receiving array and set to missing); returns the count on the file. In a check that collects
 // faults, an input error delivers no values (count 0) and sets `faulted`.
-int RDDATA(Simulation& sim, const ReadCall& call, std::string_view requested, std::vector<Cell>& cells,
+int RDDATA(DataFileLibrary& sim, const ReadCall& call, std::string_view requested, std::vector<Cell>& cells,
            bool& faulted) {
     ReaderState& r = sim.reader;
     faulted = false;
@@ -470,7 +470,7 @@ std::string missingText(int length) {
 
 // ---- range checks ----
 
-[[noreturn]] void rangeStop(Simulation& sim, const std::string& what, const std::string& located) {
+[[noreturn]] void rangeStop(DataFileLibrary& sim, const std::string& what, const std::string& located) {
     fatalStop(sim.io, "", "", what, located);
 }
 
@@ -499,7 +499,7 @@ std::string shownNumber(T v, bool asValue) {
 // The range fault of element `element` (0 for a single value) of the variable `name` of the
 // active file.
 template <typename T>
-InputFault valueRangeFault(Simulation& sim, std::string_view name, int element, T v, T min, T max,
+InputFault valueRangeFault(DataFileLibrary& sim, std::string_view name, int element, T v, T min, T max,
                            std::string_view what) {
     const ReaderState& r = sim.reader;
     const std::string upper = toUpper(givenName(name));
@@ -517,7 +517,7 @@ InputFault valueRangeFault(Simulation& sim, std::string_view name, int element, 
 // outside and brings it to the nearest bound, so that what is read next stays within the
 // reader's limits; otherwise the first value outside stops the run.
 template <typename T>
-void checkRange(Simulation& sim, const char* routine, std::string_view name, T min, T max, std::span<T> values,
+void checkRange(DataFileLibrary& sim, const char* routine, std::string_view name, T min, T max, std::span<T> values,
                 bool array, T missing, std::string_view what) {
     if (array && values.empty()) return;
     const std::string id = givenName(name);
@@ -567,7 +567,7 @@ ReadCall call(const char* routine, Request kind, Quantity q, int declared, int r
 }
 
 template <typename T>
-void readNumbers(Simulation& sim, const char* routine, Request kind, Quantity q, std::string_view name, T min,
+void readNumbers(DataFileLibrary& sim, const char* routine, Request kind, Quantity q, std::string_view name, T min,
                  T max, std::span<T> values, int required, int* countFound, T missing, bool rangeChecked,
                  std::string_view what = {}) {
     std::fill(values.begin(), values.end(), missing);
@@ -595,7 +595,7 @@ void readNumbers(Simulation& sim, const char* routine, Request kind, Quantity q,
                       q != Quantity::Single, missing, what);
 }
 
-void readStrings(Simulation& sim, const char* routine, Quantity q, std::string_view name,
+void readStrings(DataFileLibrary& sim, const char* routine, Quantity q, std::string_view name,
                  std::span<std::string> values, int required, int* countFound, int stringLength) {
     const std::string missing = missingText(stringLength);
     std::fill(values.begin(), values.end(), missing);
@@ -615,7 +615,7 @@ void readStrings(Simulation& sim, const char* routine, Quantity q, std::string_v
 
 }  // namespace
 
-void RDINIT(Simulation& sim, int unit, int logUnit, const std::string& fileName) {
+void RDINIT(DataFileLibrary& sim, int unit, int logUnit, const std::string& fileName) {
     ReaderState& r = sim.reader;
     IoState& io = sim.io;
     if (r.active && unitOpen(io, r.unit)) closeUnit(io, r.unit);
@@ -693,67 +693,67 @@ void RDINIT(Simulation& sim, int unit, int logUnit, const std::string& fileName)
     noteFileNames(r, fileName, upper);
 }
 
-void RDSINR(Simulation& sim, std::string_view name, int min, int max, int& value, std::string_view what) {
+void RDSINR(DataFileLibrary& sim, std::string_view name, int min, int max, int& value, std::string_view what) {
     readNumbers<int>(sim, "RDSINR", Request::Integer, Quantity::Single, name, min, max,
                      std::span<int>(&value, 1), 0, nullptr, kMissingInteger, true, what);
 }
 
-void RDAINR(Simulation& sim, std::string_view name, int min, int max, std::span<int> values, int& countFound,
+void RDAINR(DataFileLibrary& sim, std::string_view name, int min, int max, std::span<int> values, int& countFound,
             std::string_view what) {
     readNumbers<int>(sim, "RDAINR", Request::Integer, Quantity::Any, name, min, max, values, 0, &countFound,
                      kMissingInteger, true, what);
 }
 
-void RDFINR(Simulation& sim, std::string_view name, int min, int max, std::span<int> values,
+void RDFINR(DataFileLibrary& sim, std::string_view name, int min, int max, std::span<int> values,
             int countRequired, std::string_view what) {
     readNumbers<int>(sim, "RDFINR", Request::Integer, Quantity::Fixed, name, min, max, values, countRequired,
                      nullptr, kMissingInteger, true, what);
 }
 
-void RDSDOR(Simulation& sim, std::string_view name, double min, double max, double& value,
+void RDSDOR(DataFileLibrary& sim, std::string_view name, double min, double max, double& value,
             std::string_view what) {
     readNumbers<double>(sim, "RDSDOR", Request::Double, Quantity::Single, name, min, max,
                         std::span<double>(&value, 1), 0, nullptr, kMissingDouble, true, what);
 }
 
-void RDADOR(Simulation& sim, std::string_view name, double min, double max, std::span<double> values,
+void RDADOR(DataFileLibrary& sim, std::string_view name, double min, double max, std::span<double> values,
             int& countFound, std::string_view what) {
     readNumbers<double>(sim, "RDADOR", Request::Double, Quantity::Any, name, min, max, values, 0, &countFound,
                         kMissingDouble, true, what);
 }
 
-void RDFDOR(Simulation& sim, std::string_view name, double min, double max, std::span<double> values,
+void RDFDOR(DataFileLibrary& sim, std::string_view name, double min, double max, std::span<double> values,
             int countRequired, std::string_view what) {
     readNumbers<double>(sim, "RDFDOR", Request::Double, Quantity::Fixed, name, min, max, values,
                         countRequired, nullptr, kMissingDouble, true, what);
 }
 
-void RDSCHA(Simulation& sim, std::string_view name, std::string& value, int declaredLength) {
+void RDSCHA(DataFileLibrary& sim, std::string_view name, std::string& value, int declaredLength) {
     readStrings(sim, "RDSCHA", Quantity::Single, name, std::span<std::string>(&value, 1), 0, nullptr,
                 declaredLength);
 }
 
-void RDACHA(Simulation& sim, std::string_view name, std::span<std::string> values, int& countFound,
+void RDACHA(DataFileLibrary& sim, std::string_view name, std::span<std::string> values, int& countFound,
             int declaredLength) {
     readStrings(sim, "RDACHA", Quantity::Any, name, values, 0, &countFound, declaredLength);
 }
 
-void RDFCHA(Simulation& sim, std::string_view name, std::span<std::string> values, int countRequired,
+void RDFCHA(DataFileLibrary& sim, std::string_view name, std::span<std::string> values, int countRequired,
             int declaredLength) {
     readStrings(sim, "RDFCHA", Quantity::Fixed, name, values, countRequired, nullptr, declaredLength);
 }
 
-void RDSTIM(Simulation& sim, std::string_view name, double& value) {
+void RDSTIM(DataFileLibrary& sim, std::string_view name, double& value) {
     readNumbers<double>(sim, "RDSTIM", Request::DateTime, Quantity::Single, name, 0.0, 0.0,
                         std::span<double>(&value, 1), 0, nullptr, kMissingDateTime, false);
 }
 
-void RDATIM(Simulation& sim, std::string_view name, std::span<double> values, int& countFound) {
+void RDATIM(DataFileLibrary& sim, std::string_view name, std::span<double> values, int& countFound) {
     readNumbers<double>(sim, "RDATIM", Request::DateTime, Quantity::Any, name, 0.0, 0.0, values, 0,
                         &countFound, kMissingDateTime, false);
 }
 
-bool keywordPresent(Simulation& sim, std::string_view name) {
+bool keywordPresent(DataFileLibrary& sim, std::string_view name) {
     ReaderState& r = sim.reader;
     if (!r.active) FATALERR(sim.io, "RDDATA", "no data file active");
     const std::size_t firstNonBlank = name.find_first_not_of(' ');
@@ -763,7 +763,7 @@ bool keywordPresent(Simulation& sim, std::string_view name) {
     return std::any_of(r.index.begin(), r.index.end(), [&](const IndexEntry& e) { return e.name == upper; });
 }
 
-int keywordLine(const Simulation& sim, std::string_view name) {
+int keywordLine(const DataFileLibrary& sim, std::string_view name) {
     const ReaderState& r = sim.reader;
     const std::string upper = toUpper(textfmt::trimRight(name));
     for (const IndexEntry& e : r.index)
@@ -771,7 +771,7 @@ int keywordLine(const Simulation& sim, std::string_view name) {
     return 0;
 }
 
-void removeScratchFiles(Simulation& sim) noexcept {
+void removeScratchFiles(DataFileLibrary& sim) noexcept {
     ReaderState& r = sim.reader;
     IoState& io = sim.io;
     try {
@@ -793,7 +793,7 @@ void removeScratchFiles(Simulation& sim) noexcept {
     r.index.clear();
 }
 
-void RDDTMP(Simulation& sim, int unit) {
+void RDDTMP(DataFileLibrary& sim, int unit) {
     ReaderState& r = sim.reader;
     IoState& io = sim.io;
     if (r.active && unitOpen(io, r.unit)) closeUnit(io, r.unit);

@@ -10,43 +10,41 @@
 #include <string>
 #include <string_view>
 
-namespace orvan {
-class Simulation;
-}
-
 namespace orvan::datafile {
 
-void RDINIT(Simulation& sim, int unit, int logUnit, const std::string& fileName);
-void RDSINR(Simulation& sim, std::string_view name, int min, int max, int& value, std::string_view what = {});
-void RDAINR(Simulation& sim, std::string_view name, int min, int max, std::span<int> values, int& countFound,
+class DataFileLibrary;
+
+void RDINIT(DataFileLibrary& sim, int unit, int logUnit, const std::string& fileName);
+void RDSINR(DataFileLibrary& sim, std::string_view name, int min, int max, int& value, std::string_view what = {});
+void RDAINR(DataFileLibrary& sim, std::string_view name, int min, int max, std::span<int> values, int& countFound,
             std::string_view what = {});
-void RDFINR(Simulation& sim, std::string_view name, int min, int max, std::span<int> values,
+void RDFINR(DataFileLibrary& sim, std::string_view name, int min, int max, std::span<int> values,
             int countRequired, std::string_view what = {});
-void RDSDOR(Simulation& sim, std::string_view name, double min, double max, double& value,
+void RDSDOR(DataFileLibrary& sim, std::string_view name, double min, double max, double& value,
             std::string_view what = {});
-void RDADOR(Simulation& sim, std::string_view name, double min, double max, std::span<double> values,
+void RDADOR(DataFileLibrary& sim, std::string_view name, double min, double max, std::span<double> values,
             int& countFound, std::string_view what = {});
-void RDFDOR(Simulation& sim, std::string_view name, double min, double max, std::span<double> values,
+void RDFDOR(DataFileLibrary& sim, std::string_view name, double min, double max, std::span<double> values,
             int countRequired, std::string_view what = {});
 // The value is delivered without trailing blanks; declaredLength is the length of the
 // receiving character variable.
-void RDSCHA(Simulation& sim, std::string_view name, std::string& value, int declaredLength = 80);
-void RDACHA(Simulation& sim, std::string_view name, std::span<std::string> values, int& countFound,
+void RDSCHA(DataFileLibrary& sim, std::string_view name, std::string& value, int declaredLength = 80);
+void RDACHA(DataFileLibrary& sim, std::string_view name, std::span<std::string> values, int& countFound,
             int declaredLength = 80);
-void RDFCHA(Simulation& sim, std::string_view name, std::span<std::string> values, int countRequired,
+void RDFCHA(DataFileLibrary& sim, std::string_view name, std::span<std::string> values, int countRequired,
             int declaredLength = 80);
-void RDSTIM(Simulation& sim, std::string_view name, double& value);
-void RDATIM(Simulation& sim, std::string_view name, std::span<double> values, int& countFound);
+void RDSTIM(DataFileLibrary& sim, std::string_view name, double& value);
+void RDATIM(DataFileLibrary& sim, std::string_view name, std::span<double> values, int& countFound);
 // True when the active file holds a variable of this name (any case). For the few keywords
 // that a reader takes as optional; the typed calls above stop the run on an absent name. The
 // name counts as asked of the file (a misspelling of it is then pointed to it).
-bool keywordPresent(Simulation& sim, std::string_view name);
+bool keywordPresent(DataFileLibrary& sim, std::string_view name);
 // The line of a variable of the active file (0 when the file does not hold it), for messages.
-int keywordLine(const Simulation& sim, std::string_view name);
+int keywordLine(const DataFileLibrary& sim, std::string_view name);
 // Deletes the scratch files of the parsed files and ends the active file.
-void RDDTMP(Simulation& sim, int unit);
+void RDDTMP(DataFileLibrary& sim, int unit);
 // The same after a stop: the scratch files of the parsed files are removed without messages
 // and without stopping again, whatever state the stop left the files in.
-void removeScratchFiles(Simulation& sim) noexcept;
+void removeScratchFiles(DataFileLibrary& sim) noexcept;
 
 }  // namespace orvan::datafile

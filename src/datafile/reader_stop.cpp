@@ -2,8 +2,8 @@
 
 #include "datafile/rddata.hpp"
 #include "datafile/units.hpp"
-#include "run/simulation.hpp"
-#include "run/stop.hpp"
+#include "datafile/library.hpp"
+#include "core/stop.hpp"
 #include "textfmt/fixed_format.hpp"
 
 namespace orvan::datafile {
@@ -14,8 +14,8 @@ std::string messageFileName(std::string_view fileName) {
 
 namespace {
 
-void writeLines(Simulation& sim, const std::vector<std::string>& lines, std::string& all) {
-    const int log = sim.run.logUnit;
+void writeLines(DataFileLibrary& sim, const std::vector<std::string>& lines, std::string& all) {
+    const int log = sim.runLogUnit();
     for (const std::string& line : lines) {
         if (log != 0 && unitOpen(sim.io, log)) writeLine(sim.io, log, line);
         sim.screen() << line << '\n';
@@ -26,7 +26,7 @@ void writeLines(Simulation& sim, const std::vector<std::string>& lines, std::str
 
 }  // namespace
 
-void stopReading(Simulation& sim, int unit, const std::vector<std::string>& lines, std::string_view keyword,
+void stopReading(DataFileLibrary& sim, int unit, const std::vector<std::string>& lines, std::string_view keyword,
                  std::string_view problem, std::string_view remedy) {
     InputFault f;
     f.file = std::string(textfmt::trimRight(sim.reader.fileName));
@@ -40,16 +40,16 @@ void stopReading(Simulation& sim, int unit, const std::vector<std::string>& line
     sim.screen() << located << '\n';
     std::string all;
     writeLines(sim, lines, all);
-    const int log = sim.run.logUnit;
+    const int log = sim.runLogUnit();
     if (log != 0 && unitOpen(sim.io, log)) writeLine(sim.io, log, " ERROR: " + located);
     sim.screen() << "Check log file" << '\n';
     sim.screen().flush();
     throw Stop(all, located);
 }
 
-void stopReading(Simulation& sim, int unit, const std::vector<std::string>& lines) {
+void stopReading(DataFileLibrary& sim, int unit, const std::vector<std::string>& lines) {
     closeUnit(sim.io, unit);
-    const int log = sim.run.logUnit;
+    const int log = sim.runLogUnit();
     std::string all;
     for (const std::string& line : lines) {
         if (log != 0 && unitOpen(sim.io, log)) writeLine(sim.io, log, line);

@@ -5,7 +5,7 @@
 
 #include "datafile/parser.hpp"
 #include "datafile/units.hpp"
-#include "run/stop.hpp"
+#include "core/stop.hpp"
 
 namespace orvan::datafile {
 

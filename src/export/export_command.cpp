@@ -8,8 +8,8 @@
 #include "export/case_outputs.hpp"
 #include "export/csv_export.hpp"
 #include "export/netcdf_export.hpp"
+#include "core/stop.hpp"
 #include "run/command_line.hpp"
-#include "run/stop.hpp"
 
 namespace orvan::exporting {
 

@@ -13,10 +13,10 @@
 #include "datafile/messages.hpp"
 #include "datafile/rddata.hpp"
 #include "datafile/units.hpp"
+#include "core/dates.hpp"
+#include "core/stop.hpp"
 #include "datafile/value_lines.hpp"
-#include "run/dates.hpp"
-#include "run/simulation.hpp"
-#include "run/stop.hpp"
+#include "model/simulation.hpp"
 #include "textfmt/fixed_format.hpp"
 #include "weather/daily_forcing.hpp"
 
