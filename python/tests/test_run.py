@@ -58,7 +58,7 @@ FAILURES = [
      "topsoil.sol: cofgen3: is not in the file; add the line cofgen3 = ... (line 5 has cofgenx: misspelt?)",
      "into DOUBLE PRECISION variable COFGEN3"),
     ("value out of range", [("orvan.kfl", r"^lat *= *52\.1", "lat = 152.1")], "stopped", 2,
-     "orvan.kfl:29: lat = 152.1 is outside -60 .. 60; write a value from -60 to 60",
+     "orvan.kfl:29: lat = 152.1 is outside -60 .. 60 (latitude, degrees north); write a value from -60 to 60",
      "value = 152.10 , range = [ -60.000 , 60.000 ]"),
     ("missing weather file", [("orvan.kfl", r"^metfil *= *'real'", "metfil = 'none'")], "stopped", 2,
      "none.016: missing weather file of 2016: looked for none.016 in ",

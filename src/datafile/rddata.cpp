@@ -771,6 +771,17 @@ int keywordLine(const DataFileLibrary& sim, std::string_view name) {
     return 0;
 }
 
+InputFault keywordFault(const DataFileLibrary& sim, std::string_view keyword, std::string_view problem,
+                        std::string_view remedy) {
+    InputFault f;
+    f.file = std::string(textfmt::trimRight(sim.reader.fileName));
+    f.line = keywordLine(sim, keyword);
+    f.keyword = std::string(keyword);
+    f.problem = std::string(problem);
+    f.remedy = std::string(remedy);
+    return f;
+}
+
 void removeScratchFiles(DataFileLibrary& sim) noexcept {
     ReaderState& r = sim.reader;
     IoState& io = sim.io;

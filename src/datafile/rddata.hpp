@@ -10,6 +10,8 @@
 #include <string>
 #include <string_view>
 
+#include "datafile/input_fault.hpp"
+
 namespace orvan::datafile {
 
 class DataFileLibrary;
@@ -41,6 +43,9 @@ void RDATIM(DataFileLibrary& sim, std::string_view name, std::span<double> value
 bool keywordPresent(DataFileLibrary& sim, std::string_view name);
 // The line of a variable of the active file (0 when the file does not hold it), for messages.
 int keywordLine(const DataFileLibrary& sim, std::string_view name);
+// A fault of a keyword of the active file, at the keyword's line.
+InputFault keywordFault(const DataFileLibrary& sim, std::string_view keyword, std::string_view problem,
+                        std::string_view remedy);
 // Deletes the scratch files of the parsed files and ends the active file.
 void RDDTMP(DataFileLibrary& sim, int unit);
 // The same after a stop: the scratch files of the parsed files are removed without messages

@@ -28,12 +28,7 @@ void writeLines(DataFileLibrary& sim, const std::vector<std::string>& lines, std
 
 void stopReading(DataFileLibrary& sim, int unit, const std::vector<std::string>& lines, std::string_view keyword,
                  std::string_view problem, std::string_view remedy) {
-    InputFault f;
-    f.file = std::string(textfmt::trimRight(sim.reader.fileName));
-    f.line = keywordLine(sim, keyword);
-    f.keyword = std::string(keyword);
-    f.problem = std::string(problem);
-    f.remedy = std::string(remedy);
+    const InputFault f = keywordFault(sim, keyword, problem, remedy);
     closeUnit(sim.io, unit);
     // The located message first on the screen, after the design's lines in the log.
     const std::string located = faultText(f);

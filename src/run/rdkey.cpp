@@ -44,12 +44,7 @@ std::string dateText(int daynr, int year) {
     sim.screen().flush();
     writeLine(sim.io, sim.run.logUnit, "");
     writeLine(sim.io, sim.run.logUnit, line);
-    InputFault f;
-    f.file = std::string(textfmt::trimRight(sim.reader.fileName));
-    f.line = keywordLine(sim, keyword);
-    f.keyword = std::string(keyword);
-    f.problem = std::string(problem);
-    f.remedy = std::string(remedy);
+    const InputFault f = keywordFault(sim, keyword, problem, remedy);
     showFault(sim.io, "", f);
     throw Stop(line, faultText(f));
 }
@@ -89,12 +84,9 @@ void readOutputDates(Simulation& sim) {
         sim.screen() << line << "\n";
         sim.screen().flush();
         writeLine(sim.io, sim.run.logUnit, " " + line);
-        InputFault f;
-        f.file = std::string(textfmt::trimRight(sim.reader.fileName));
-        f.line = keywordLine(sim, "period");
-        f.keyword = "period";
-        f.problem = "is 0 and swodat gives no output dates";
-        f.remedy = "write an output interval in days (period = 1), or swodat = 1 with outdat";
+        const InputFault f =
+            keywordFault(sim, "period", "is 0 and swodat gives no output dates",
+                         "write an output interval in days (period = 1), or swodat = 1 with outdat");
         showFault(sim.io, "", f);
         throw Stop(line, faultText(f));
     }
