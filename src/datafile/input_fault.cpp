@@ -81,9 +81,4 @@ bool collectFault(IoState& io, const InputFault& fault, bool steers) {
     return true;
 }
 
-void stopOnFault(IoState& io, std::string_view routine, const InputFault& fault) {
-    showFault(io, routine, fault);
-    fatalStop(io, "", "", faultText(fault), faultText(fault));
-}
-
 }  // namespace orvan::datafile

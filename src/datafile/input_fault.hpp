@@ -58,7 +58,4 @@ void showFault(IoState& io, std::string_view routine, const InputFault& fault);
 // depend on it.
 bool collectFault(IoState& io, const InputFault& fault, bool steers = false);
 
-// A stop on a fault: shows it, then ends with the fatal stop of the library carrying the text.
-[[noreturn]] void stopOnFault(IoState& io, std::string_view routine, const InputFault& fault);
-
 }  // namespace orvan::datafile

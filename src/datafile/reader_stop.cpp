@@ -44,14 +44,8 @@ void stopReading(DataFileLibrary& sim, int unit, const std::vector<std::string>&
 
 void stopReading(DataFileLibrary& sim, int unit, const std::vector<std::string>& lines) {
     closeUnit(sim.io, unit);
-    const int log = sim.runLogUnit();
     std::string all;
-    for (const std::string& line : lines) {
-        if (log != 0 && unitOpen(sim.io, log)) writeLine(sim.io, log, line);
-        sim.screen() << line << '\n';
-        if (!all.empty()) all += '\n';
-        all += line;
-    }
+    writeLines(sim, lines, all);
     sim.screen() << "Check log file" << '\n';
     sim.screen().flush();
     throw Stop(all);
