@@ -8,12 +8,12 @@
 
 #include "batch/batch_main.hpp"
 #include "check/case_check.hpp"
+#include "core/run_state.hpp"
+#include "core/stop.hpp"
 #include "export/export_command.hpp"
+#include "model/simulation.hpp"
 #include "run/command_line.hpp"
 #include "run/model_routines.hpp"
-#include "core/run_state.hpp"
-#include "model/simulation.hpp"
-#include "core/stop.hpp"
 
 namespace {
 
@@ -42,7 +42,8 @@ void usage(std::ostream& out) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    const orvan::CommandLine command = orvan::parseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+    const orvan::CommandLine command =
+        orvan::parseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
     using Action = orvan::CommandLine::Action;
     switch (command.action) {
         case Action::Help:

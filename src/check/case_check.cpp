@@ -8,26 +8,26 @@
 #include <set>
 #include <sstream>
 
-#include "model/crop_state.hpp"
+#include "core/dates.hpp"
+#include "core/stop.hpp"
+#include "core/task.hpp"
 #include "crop/rdcrpd.hpp"
 #include "crop/rdcrps.hpp"
 #include "datafile/input_fault.hpp"
 #include "datafile/keyword_use.hpp"
 #include "datafile/messages.hpp"
 #include "datafile/rddata.hpp"
+#include "datafile/run_files.hpp"
 #include "datafile/run_lock.hpp"
 #include "datafile/units.hpp"
-#include "model/irrigation_state.hpp"
 #include "irrigation/rdcap.hpp"
 #include "irrigation/rdirg.hpp"
-#include "core/dates.hpp"
+#include "model/crop_state.hpp"
+#include "model/irrigation_state.hpp"
+#include "model/simulation.hpp"
 #include "run/command_line.hpp"
 #include "run/model_routines.hpp"
 #include "run/model_soil_processes.hpp"
-#include "datafile/run_files.hpp"
-#include "model/simulation.hpp"
-#include "core/stop.hpp"
-#include "core/task.hpp"
 #include "soil/bottom_boundary.hpp"
 #include "soil/rdpfd.hpp"
 #include "soil/rdsol.hpp"
@@ -141,7 +141,8 @@ bool Checker::step(const std::string& what, const std::function<void()>& read) {
     // The faults the readers stepped over, each on a line of its own.
     std::vector<std::string> located;
     const auto& faults = sim_.io.faults.faults;
-    for (std::size_t i = faultsBefore; i < faults.size(); ++i) located.push_back(datafile::faultText(faults[i]));
+    for (std::size_t i = faultsBefore; i < faults.size(); ++i)
+        located.push_back(datafile::faultText(faults[i]));
     for (const std::string& l : located) report_.errors.push_back(l);
     if (!stopped) return located.empty();
     if (sim_.reader.active) cutShort_.insert(sim_.reader.upperName);

@@ -377,8 +377,9 @@ Statement Parser::RDSCTB() {
                 tok.kind == TSTRNG ? text.substr(1, text.size() - 2) : std::string_view();
             if (valueLines_) {
                 if (st.valueLines.size() < k) st.valueLines.resize(k);
-                const int element = static_cast<int>(k == 1 ? st.valueCount - repeat + 1
-                                                            : (st.valueCount - 1) / static_cast<long long>(k) + 1);
+                const int element =
+                    static_cast<int>(k == 1 ? st.valueCount - repeat + 1
+                                            : (st.valueCount - 1) / static_cast<long long>(k) + 1);
                 auto& lines = st.valueLines[column];
                 if (lines.empty() || lines.back().second != line_) lines.emplace_back(element, line_);
             }

@@ -14,6 +14,7 @@
 
 #include "datafile/input_fault.hpp"
 #include "datafile/keyword_use.hpp"
+#include "datafile/library.hpp"
 #include "datafile/messages.hpp"
 #include "datafile/parser.hpp"
 #include "datafile/reader_state.hpp"
@@ -22,7 +23,6 @@
 #include "datafile/text_helpers.hpp"
 #include "datafile/units.hpp"
 #include "datafile/value_lines.hpp"
-#include "datafile/library.hpp"
 #include "textfmt/fixed_format.hpp"
 
 namespace orvan::datafile {
@@ -168,8 +168,8 @@ std::vector<IndexEntry> parseIntoScratch(DataFileLibrary& sim, int unit, const s
             if (first.empty()) first = faultText(f);
             if (!collectFault(io, f)) showFault(io, "RDINDX", f);
         }
-        fatalStop(io, "", "", "Number of errors in data file " + upperName + ":" + std::to_string(result.errors),
-                  first);
+        fatalStop(io, "", "",
+                  "Number of errors in data file " + upperName + ":" + std::to_string(result.errors), first);
     }
     ScratchWriter appender(records, result.nextFreeRecord);
     appender.writeIndex(upperName, result.index);
@@ -322,8 +322,8 @@ InputFault inputFault(DataFileLibrary& sim, const ReadCall& call, const std::str
             const std::string close = closestKeyword(variable, unasked);
             for (const IndexEntry& other : r.index)
                 if (!close.empty() && other.name == close)
-                    f.remedy += " (line " + std::to_string(other.line) + " has " + toLower(close) +
-                                ": misspelt?)";
+                    f.remedy +=
+                        " (line " + std::to_string(other.line) + " has " + toLower(close) + ": misspelt?)";
             break;
         }
         case 5:
@@ -336,7 +336,8 @@ InputFault inputFault(DataFileLibrary& sim, const ReadCall& call, const std::str
             f.remedy = howToWrite(call.kind);
             break;
         case 10:
-            f.problem = "holds a list of " + std::to_string(e ? e->count : 0) + " values, one value is needed";
+            f.problem =
+                "holds a list of " + std::to_string(e ? e->count : 0) + " values, one value is needed";
             f.remedy = "write a single value";
             break;
         case 11:
@@ -395,7 +396,8 @@ void inputError(DataFileLibrary& sim, const ReadCall& call, const std::string& v
     engineLine(sim, " ERROR in RDDATA: " + std::string(codeMessage(code)));
     showFault(sim.io, call.routine, fault);
     fatalStop(sim.io, "RDDATA", "",
-              std::string("RDDATA: ") + std::string(codeMessage(code)) + " (" + variable + ")", faultText(fault));
+              std::string("RDDATA: ") + std::string(codeMessage(code)) + " (" + variable + ")",
+              faultText(fault));
 }
 
 // Delivers the values of a variable of the active file into `cells` (already sized to the
@@ -517,8 +519,8 @@ InputFault valueRangeFault(DataFileLibrary& sim, std::string_view name, int elem
 // outside and brings it to the nearest bound, so that what is read next stays within the
 // reader's limits; otherwise the first value outside stops the run.
 template <typename T>
-void checkRange(DataFileLibrary& sim, const char* routine, std::string_view name, T min, T max, std::span<T> values,
-                bool array, T missing, std::string_view what) {
+void checkRange(DataFileLibrary& sim, const char* routine, std::string_view name, T min, T max,
+                std::span<T> values, bool array, T missing, std::string_view what) {
     if (array && values.empty()) return;
     const std::string id = givenName(name);
     if (min > max) {
@@ -567,9 +569,9 @@ ReadCall call(const char* routine, Request kind, Quantity q, int declared, int r
 }
 
 template <typename T>
-void readNumbers(DataFileLibrary& sim, const char* routine, Request kind, Quantity q, std::string_view name, T min,
-                 T max, std::span<T> values, int required, int* countFound, T missing, bool rangeChecked,
-                 std::string_view what = {}) {
+void readNumbers(DataFileLibrary& sim, const char* routine, Request kind, Quantity q, std::string_view name,
+                 T min, T max, std::span<T> values, int required, int* countFound, T missing,
+                 bool rangeChecked, std::string_view what = {}) {
     std::fill(values.begin(), values.end(), missing);
     if (countFound) *countFound = 0;
     std::vector<Cell> cells = cellsFor(values.size());
@@ -580,7 +582,7 @@ void readNumbers(DataFileLibrary& sim, const char* routine, Request kind, Quanti
         // A check reads on past the fault with values the reader can work with: the lower
         // bound where the file gave none.
         if (rangeChecked && min <= max) {
-            const std::size_t n = q == Quantity::Fixed ? static_cast<std::size_t>(std::max(required, 0))
+            const std::size_t n = q == Quantity::Fixed    ? static_cast<std::size_t>(std::max(required, 0))
                                   : q == Quantity::Single ? 1
                                                           : 0;
             for (std::size_t i = 0; i < n && i < values.size(); ++i) values[i] = min;
@@ -693,13 +695,14 @@ void RDINIT(DataFileLibrary& sim, int unit, int logUnit, const std::string& file
     noteFileNames(r, fileName, upper);
 }
 
-void RDSINR(DataFileLibrary& sim, std::string_view name, int min, int max, int& value, std::string_view what) {
+void RDSINR(DataFileLibrary& sim, std::string_view name, int min, int max, int& value,
+            std::string_view what) {
     readNumbers<int>(sim, "RDSINR", Request::Integer, Quantity::Single, name, min, max,
                      std::span<int>(&value, 1), 0, nullptr, kMissingInteger, true, what);
 }
 
-void RDAINR(DataFileLibrary& sim, std::string_view name, int min, int max, std::span<int> values, int& countFound,
-            std::string_view what) {
+void RDAINR(DataFileLibrary& sim, std::string_view name, int min, int max, std::span<int> values,
+            int& countFound, std::string_view what) {
     readNumbers<int>(sim, "RDAINR", Request::Integer, Quantity::Any, name, min, max, values, 0, &countFound,
                      kMissingInteger, true, what);
 }

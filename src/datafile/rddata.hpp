@@ -17,9 +17,10 @@ namespace orvan::datafile {
 class DataFileLibrary;
 
 void RDINIT(DataFileLibrary& sim, int unit, int logUnit, const std::string& fileName);
-void RDSINR(DataFileLibrary& sim, std::string_view name, int min, int max, int& value, std::string_view what = {});
-void RDAINR(DataFileLibrary& sim, std::string_view name, int min, int max, std::span<int> values, int& countFound,
+void RDSINR(DataFileLibrary& sim, std::string_view name, int min, int max, int& value,
             std::string_view what = {});
+void RDAINR(DataFileLibrary& sim, std::string_view name, int min, int max, std::span<int> values,
+            int& countFound, std::string_view what = {});
 void RDFINR(DataFileLibrary& sim, std::string_view name, int min, int max, std::span<int> values,
             int countRequired, std::string_view what = {});
 void RDSDOR(DataFileLibrary& sim, std::string_view name, double min, double max, double& value,

@@ -1,9 +1,9 @@
 #include "datafile/reader_stop.hpp"
 
+#include "core/stop.hpp"
+#include "datafile/library.hpp"
 #include "datafile/rddata.hpp"
 #include "datafile/units.hpp"
-#include "datafile/library.hpp"
-#include "core/stop.hpp"
 #include "textfmt/fixed_format.hpp"
 
 namespace orvan::datafile {
@@ -26,8 +26,8 @@ void writeLines(DataFileLibrary& sim, const std::vector<std::string>& lines, std
 
 }  // namespace
 
-void stopReading(DataFileLibrary& sim, int unit, const std::vector<std::string>& lines, std::string_view keyword,
-                 std::string_view problem, std::string_view remedy) {
+void stopReading(DataFileLibrary& sim, int unit, const std::vector<std::string>& lines,
+                 std::string_view keyword, std::string_view problem, std::string_view remedy) {
     const InputFault f = keywordFault(sim, keyword, problem, remedy);
     closeUnit(sim.io, unit);
     // The located message first on the screen, after the design's lines in the log.

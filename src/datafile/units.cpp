@@ -65,8 +65,8 @@ void argumentReport(IoState& io, const OpenArguments& a, int iostat) {
     fatalStop(io, "", "", "ERROR in FOPENG: " + cause, faultText(f));
 }
 
-[[noreturn]] void openFailure(IoState& io, const OpenArguments& a, const std::string& message,
-                              int iostat = 0, const InputFault* located = nullptr) {
+[[noreturn]] void openFailure(IoState& io, const OpenArguments& a, const std::string& message, int iostat = 0,
+                              const InputFault* located = nullptr) {
     MESSWRT(io, "ERROR in FOPENG", message);
     reportAndStop(io, a, message, iostat, located);
 }

@@ -3,9 +3,9 @@
 #include <fstream>
 #include <vector>
 
+#include "core/stop.hpp"
 #include "datafile/parser.hpp"
 #include "datafile/units.hpp"
-#include "core/stop.hpp"
 
 namespace orvan::datafile {
 

@@ -5,10 +5,10 @@
 #include <fstream>
 #include <ostream>
 
+#include "core/stop.hpp"
 #include "export/case_outputs.hpp"
 #include "export/csv_export.hpp"
 #include "export/netcdf_export.hpp"
-#include "core/stop.hpp"
 #include "run/command_line.hpp"
 
 namespace orvan::exporting {

@@ -15,7 +15,7 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
     if (args.empty()) return c;
     const std::string& first = args[0];
     if (first == "batch" || first == "check" || first == "export") {
-        c.action = first == "batch" ? CommandLine::Action::Batch
+        c.action = first == "batch"   ? CommandLine::Action::Batch
                    : first == "check" ? CommandLine::Action::Check
                                       : CommandLine::Action::Export;
         c.rest.assign(args.begin() + 1, args.end());

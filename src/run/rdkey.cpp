@@ -3,14 +3,14 @@
 #include <array>
 #include <string>
 
+#include "core/dates.hpp"
+#include "core/stop.hpp"
 #include "datafile/datetime.hpp"
 #include "datafile/input_fault.hpp"
 #include "datafile/messages.hpp"
 #include "datafile/rddata.hpp"
 #include "datafile/units.hpp"
 #include "output/header.hpp"
-#include "core/dates.hpp"
-#include "core/stop.hpp"
 #include "textfmt/fixed_format.hpp"
 
 namespace orvan {
@@ -59,8 +59,8 @@ void readPeriod(Simulation& sim) {
     // the start.
     if (key.ESYEAR < key.SSYEAR || (key.ESYEAR == key.SSYEAR && key.ESDAY < key.SSDAY)) {
         keyFileError(sim,
-                     " fatal error in key-file: esrun " + dateText(key.ESDAY, key.ESYEAR) + " lies before ssrun " +
-                         dateText(key.SSDAY, key.SSYEAR),
+                     " fatal error in key-file: esrun " + dateText(key.ESDAY, key.ESYEAR) +
+                         " lies before ssrun " + dateText(key.SSDAY, key.SSYEAR),
                      "esrun", "lies before ssrun " + dateText(key.SSDAY, key.SSYEAR),
                      "write a last day on or after the first day ssrun");
     }
@@ -121,11 +121,12 @@ void readSubRunLists(Simulation& sim) {
             {&key.irgfil, "irgfil"}, {&key.bbcfil, "bbcfil"}, {&key.outfil, "outfil"}};
         for (const auto& [list, keyword] : lists) {
             if ((*list)[i] != (*list)[1]) {
-                keyFileError(sim, " fatal error in key-file: list of sub-run filenames inconsistent: " + (*list)[i],
-                             keyword,
-                             "names " + (*list)[i] + " for sub-run " + std::to_string(i) + ", " + (*list)[1] +
-                                 " for sub-run 1; with sw1fil = 1 every sub-run writes to the same files",
-                             "write the same name for every sub-run, or sw1fil = 0");
+                keyFileError(
+                    sim, " fatal error in key-file: list of sub-run filenames inconsistent: " + (*list)[i],
+                    keyword,
+                    "names " + (*list)[i] + " for sub-run " + std::to_string(i) + ", " + (*list)[1] +
+                        " for sub-run 1; with sw1fil = 1 every sub-run writes to the same files",
+                    "write the same name for every sub-run, or sw1fil = 0");
             }
         }
     }
@@ -192,11 +193,12 @@ void checkSubRunsOfThePeriod(Simulation& sim, int nruns, const std::string& file
     if (key.FLCONSEC != 1) return;
     const int years = agriculturalYears(key.SSDAY, key.SSYEAR, key.ESDAY, key.ESYEAR, key.fmay);
     if (nruns == years) return;
-    keyFileError(sim, " fatal error in " + fileLabel + ": " + keyword + " gives " + std::to_string(nruns) +
-                          (nruns == 1 ? " sub-run" : " sub-runs") + ", the period from ssrun " +
-                          dateText(key.SSDAY, key.SSYEAR) + " to esrun " + dateText(key.ESDAY, key.ESYEAR) +
-                          " covers " + std::to_string(years) + " agricultural years (fmay = " +
-                          std::to_string(key.fmay) + "); consecutive years need one sub-run each",
+    keyFileError(sim,
+                 " fatal error in " + fileLabel + ": " + keyword + " gives " + std::to_string(nruns) +
+                     (nruns == 1 ? " sub-run" : " sub-runs") + ", the period from ssrun " +
+                     dateText(key.SSDAY, key.SSYEAR) + " to esrun " + dateText(key.ESDAY, key.ESYEAR) +
+                     " covers " + std::to_string(years) + " agricultural years (fmay = " +
+                     std::to_string(key.fmay) + "); consecutive years need one sub-run each",
                  keyword,
                  "gives " + std::to_string(nruns) + (nruns == 1 ? " sub-run" : " sub-runs") + " for " +
                      std::to_string(years) + " agricultural years from ssrun to esrun",

@@ -112,8 +112,8 @@ void RDBBC(Simulation& sim, const std::string& fileName, int sw1fil, const Bound
     datafile::RDSINR(sim, "swbotb", 1, 9, b.swbotb, "kind of bottom boundary");
     switch (b.swbotb) {
         case 1:
-            b.gwlTable =
-                readTable(sim, unit, fileName, sw1fil, cal, "1", "date_bbc1", "gwlevel", -1000.0, 10.0, "groundwater level, cm");
+            b.gwlTable = readTable(sim, unit, fileName, sw1fil, cal, "1", "date_bbc1", "gwlevel", -1000.0,
+                                   10.0, "groundwater level, cm");
             break;
         case 2:
             datafile::RDSINR(sim, "swc2", 1, 2, b.swc2);
@@ -129,14 +129,15 @@ void RDBBC(Simulation& sim, const std::string& fileName, int sw1fil, const Bound
                     b.qbotTable.push_back(c2ave + c2amp * std::cos(kCosineFrequency * (d - D)));
                 }
             } else {
-                b.qbotTable =
-                    readTable(sim, unit, fileName, sw1fil, cal, "2", "date_bbc2", "qbot", -1000.0, 10.0, "bottom flux, cm/d");
+                b.qbotTable = readTable(sim, unit, fileName, sw1fil, cal, "2", "date_bbc2", "qbot", -1000.0,
+                                        10.0, "bottom flux, cm/d");
             }
             break;
         case 3: {
             datafile::RDSDOR(sim, "shape", 0.0, 1.0, b.shape, "shape factor of the drain head, -");
             datafile::RDSDOR(sim, "hdrain", -10000.0, 0.0, b.hdrain, "mean drain level, cm");
-            datafile::RDSDOR(sim, "rimlay", 0.0, 100000.0, b.rimlay, "resistance of the semi-pervious layer, d");
+            datafile::RDSDOR(sim, "rimlay", 0.0, 100000.0, b.rimlay,
+                             "resistance of the semi-pervious layer, d");
             datafile::RDSDOR(sim, "aqave", -1000.0, 1000.0, b.aqave, "mean aquifer head, cm");
             datafile::RDSDOR(sim, "aqamp", 0.0, 1000.0, b.aqamp, "amplitude of the aquifer head, cm");
             int aqtamx = 1;
@@ -159,25 +160,28 @@ void RDBBC(Simulation& sim, const std::string& fileName, int sw1fil, const Bound
             break;
         }
         case 4:
-            datafile::RDSDOR(sim, "cofqha", -100.0, 100.0, b.cofqha, "coefficient a of the flux-groundwater relation, cm/d");
-            datafile::RDSDOR(sim, "cofqhb", -1.0, 1.0, b.cofqhb, "coefficient b of the flux-groundwater relation, 1/cm");
+            datafile::RDSDOR(sim, "cofqha", -100.0, 100.0, b.cofqha,
+                             "coefficient a of the flux-groundwater relation, cm/d");
+            datafile::RDSDOR(sim, "cofqhb", -1.0, 1.0, b.cofqhb,
+                             "coefficient b of the flux-groundwater relation, 1/cm");
             break;
         case 5:
-            b.headTable =
-                readTable(sim, unit, fileName, sw1fil, cal, "5", "date_bbc5", "presshead", -1.0e10, 1.0e10, "pressure head at the bottom, cm");
+            b.headTable = readTable(sim, unit, fileName, sw1fil, cal, "5", "date_bbc5", "presshead", -1.0e10,
+                                    1.0e10, "pressure head at the bottom, cm");
             break;
         case 9:
             datafile::RDSDOR(sim, "shape_9", 0.0, 1.0, b.shape, "shape factor of the drain head, -");
             datafile::RDSDOR(sim, "hdrain_9", -10000.0, 0.0, b.hdrain, "mean drain level, cm");
-            b.aquiferHeadTable =
-                readTable(sim, unit, fileName, sw1fil, cal, "9a", "date_bb9a", "HeadAqAve", -1000.0, 1000.0, "mean aquifer head, cm");
-            datafile::RDSDOR(sim, "recires", 0.0, 100000.0, b.recires, "resistance of the semi-pervious layer, d");
+            b.aquiferHeadTable = readTable(sim, unit, fileName, sw1fil, cal, "9a", "date_bb9a", "HeadAqAve",
+                                           -1000.0, 1000.0, "mean aquifer head, cm");
+            datafile::RDSDOR(sim, "recires", 0.0, 100000.0, b.recires,
+                             "resistance of the semi-pervious layer, d");
             if (sw1fil == 0)
-                b.extraFluxTable =
-                    readTable(sim, unit, fileName, sw1fil, cal, "9b", "date_bb9b", "Qbot", -1000.0, 10.0, "bottom flux, cm/d");
+                b.extraFluxTable = readTable(sim, unit, fileName, sw1fil, cal, "9b", "date_bb9b", "Qbot",
+                                             -1000.0, 10.0, "bottom flux, cm/d");
             else
-                b.extraFluxTable =
-                    readTable(sim, unit, fileName, sw1fil, cal, "9b", "date_bb9b", "Qbot", -10000.0, 1000.0, "bottom flux, cm/d");
+                b.extraFluxTable = readTable(sim, unit, fileName, sw1fil, cal, "9b", "date_bb9b", "Qbot",
+                                             -10000.0, 1000.0, "bottom flux, cm/d");
             break;
         default:
             break;

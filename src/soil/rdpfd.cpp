@@ -50,8 +50,7 @@ void checkTexture(Simulation& sim, int unit, const std::string& fileName, const 
         const std::string what =
             "psand + psilt + pclay of layer " + std::to_string(lay) + " is " + sumText + ", not 1";
         if (std::abs(sum - 1.0) > kStopBeyond)
-            stopReading(sim, unit, {fatalInFile(fileName, what)}, "psand",
-                        what,
+            stopReading(sim, unit, {fatalInFile(fileName, what)}, "psand", what,
                         "write fractions that add up to 1");
         datafile::WARNING(sim.io, "RDPFD", what + " in " + std::string(textfmt::trimRight(fileName)));
     }
@@ -88,7 +87,8 @@ void RDPFD(Simulation& sim, const std::string& fileName, SoilProfile& p) {
     datafile::RDSINR(sim, "msteps", 2, 100000000, p.msteps, "most time steps in a day");
     datafile::RDSINR(sim, "swbalance", 0, 1, p.swbalance, "0 or 1");
     p.swsolver = 0;
-    if (datafile::keywordPresent(sim, "swsolver")) datafile::RDSINR(sim, "swsolver", 0, 2, p.swsolver, "0 automatic, 1 Newton, 2 start conductivities");
+    if (datafile::keywordPresent(sim, "swsolver"))
+        datafile::RDSINR(sim, "swsolver", 0, 2, p.swsolver, "0 automatic, 1 Newton, 2 start conductivities");
 
     // Discretisation.
     datafile::RDSINR(sim, "numlay", 1, kMaxLayers, p.numlay, "number of soil layers");
@@ -133,8 +133,8 @@ void RDPFD(Simulation& sim, const std::string& fileName, SoilProfile& p) {
         datafile::RDADOR(sim, "fscale", 0.0, 100.0, std::span<double>(p.fscale).subspan(1, kMaxScaleFactors),
                          found);
         if (found < p.nscale)
-            stopReading(sim, unit, {fatalInFile(fileName, "fscale should give at least nscale values")}, "fscale",
-                        "gives fewer than nscale values", "write nscale scaling factors");
+            stopReading(sim, unit, {fatalInFile(fileName, "fscale should give at least nscale values")},
+                        "fscale", "gives fewer than nscale values", "write nscale scaling factors");
     }
 
     // Preferential flow.
@@ -157,8 +157,9 @@ void RDPFD(Simulation& sim, const std::string& fileName, SoilProfile& p) {
         readPerLayer(sim, p, "thetim", 0.0, 1.0, &SoilLayer::thetim);
         for (int lay = 1; lay <= p.numlay; ++lay)
             if (p.layers[lay].pf1 == p.layers[lay].pf2)
-                stopReading(sim, unit, {fatalInFile(fileName, "pf1 and pf2 should differ in every layer")}, "pf2",
-                            "equals pf1 in layer " + std::to_string(lay), "write pf1 and pf2 differently");
+                stopReading(sim, unit, {fatalInFile(fileName, "pf1 and pf2 should differ in every layer")},
+                            "pf2", "equals pf1 in layer " + std::to_string(lay),
+                            "write pf1 and pf2 differently");
     } else {
         for (int lay = 1; lay <= kMaxLayers; ++lay) {
             SoilLayer& L = p.layers[lay];
@@ -193,10 +194,10 @@ void RDPFD(Simulation& sim, const std::string& fileName, SoilProfile& p) {
         // The division over the compartments divides by the vertical conductivity KSAT cofani.
         for (int lay = 1; lay <= p.numlay; ++lay)
             if (!(p.layers[lay].cofani > 0.0))
-                stopReading(
-                    sim, unit,
-                    {fatalInFile(fileName, "cofani must be positive in every layer when swdivd = 1")}, "cofani",
-                    "is not above 0 in layer " + std::to_string(lay), "write a positive anisotropy factor");
+                stopReading(sim, unit,
+                            {fatalInFile(fileName, "cofani must be positive in every layer when swdivd = 1")},
+                            "cofani", "is not above 0 in layer " + std::to_string(lay),
+                            "write a positive anisotropy factor");
     }
 
     // Initial state.

@@ -31,11 +31,13 @@ void readTableLayer(Simulation& sim, int unit, const std::string& fileName, Soil
         case TableCheck::kOk:
             break;
         case TableCheck::kNotInSteps:
-            stopReading(sim, unit, {fatalInFile(fileName, "the values of thetb should ascend in steps of 0.01")},
+            stopReading(sim, unit,
+                        {fatalInFile(fileName, "the values of thetb should ascend in steps of 0.01")},
                         "thetb", "does not ascend in steps of 0.01", "write 0.01, 0.02, 0.03, ...");
         case TableCheck::kOutsideRows:
-            stopReading(sim, unit, {fatalInFile(fileName, "the values of thetb should lie from 0.01 to 0.97")},
-                        "thetb", "lies outside 0.01 .. 0.97", "write water contents from 0.01 to 0.97");
+            stopReading(sim, unit,
+                        {fatalInFile(fileName, "the values of thetb should lie from 0.01 to 0.97")}, "thetb",
+                        "lies outside 0.01 .. 0.97", "write water contents from 0.01 to 0.97");
         case TableCheck::kLowestHead:
             stopReading(
                 sim, unit,
@@ -48,8 +50,10 @@ void readTableLayer(Simulation& sim, int unit, const std::string& fileName, Soil
                          " the table of the soil hydraulic functions should be equal to zero"},
                         "hbuf", "does not end at 0 cm", "end the table at a head of 0");
         case TableCheck::kHeadsNotAscending:
-            stopReading(sim, unit, {fatalInFile(fileName, "the values of hbuf should ascend strictly with thetb")},
-                        "hbuf", "does not ascend strictly with thetb", "write rising heads for rising water contents");
+            stopReading(sim, unit,
+                        {fatalInFile(fileName, "the values of hbuf should ascend strictly with thetb")},
+                        "hbuf", "does not ascend strictly with thetb",
+                        "write rising heads for rising water contents");
     }
 }
 
@@ -66,7 +70,8 @@ void RDSOL(Simulation& sim, SoilProfile& p, std::string_view path, int lay, int 
     datafile::RDINIT(sim, unit, sim.run.logUnit, fileName);
 
     int swphys = 0;
-    datafile::RDSINR(sim, "SWPHYS", 0, 1, swphys, "0 a table of the functions, 1 Mualem-Van Genuchten parameters");
+    datafile::RDSINR(sim, "SWPHYS", 0, 1, swphys,
+                     "0 a table of the functions, 1 Mualem-Van Genuchten parameters");
     if (swphys == 0 && p.swhyst > 0)
         stopReading(
             sim, unit,
@@ -93,7 +98,8 @@ void RDSOL(Simulation& sim, SoilProfile& p, std::string_view path, int lay, int 
     } else {
         auto& c = L.cofgen;
         datafile::RDSDOR(sim, "cofgen1", 0.0, 0.4, c[1], "residual water content, cm3/cm3");
-        datafile::RDSDOR(sim, "cofgen2", c[1], 0.95, c[2], "saturated water content, cm3/cm3, not below cofgen1");
+        datafile::RDSDOR(sim, "cofgen2", c[1], 0.95, c[2],
+                         "saturated water content, cm3/cm3, not below cofgen1");
         // Equal contents leave no room for water between residual and saturation: the effective
         // saturation, and so every water content, head and conductivity, would be 0/0.
         if (c[2] <= c[1])
@@ -108,7 +114,8 @@ void RDSOL(Simulation& sim, SoilProfile& p, std::string_view path, int lay, int 
         datafile::RDSDOR(sim, "cofgen5", -25.0, 25.0, c[5], "exponent lambda of the conductivity, -");
         datafile::RDSDOR(sim, "cofgen6", 1.0, 5.0, c[6], "shape parameter n, -");
         if (p.swhyst != 0)
-            datafile::RDSDOR(sim, "cofgen8", c[4], 1.0, c[8], "alpha of the wetting curve, 1/cm, not below cofgen4");
+            datafile::RDSDOR(sim, "cofgen8", c[4], 1.0, c[8],
+                             "alpha of the wetting curve, 1/cm, not below cofgen4");
         else
             c[8] = 0.0;
         // n = 1 gives m = 0, for which the retention and conductivity functions are undefined.

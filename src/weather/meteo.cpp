@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "core/dates.hpp"
+#include "core/stop.hpp"
 #include "datafile/input_fault.hpp"
 #include "datafile/messages.hpp"
 #include "datafile/rddata.hpp"
 #include "datafile/units.hpp"
-#include "core/dates.hpp"
-#include "core/stop.hpp"
 #include "datafile/value_lines.hpp"
 #include "model/simulation.hpp"
 #include "textfmt/fixed_format.hpp"

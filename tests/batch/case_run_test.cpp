@@ -70,35 +70,37 @@ TEST_P(CaseRunReport, HoldsTheLinesOfTheLog) {
     EXPECT_TRUE(report.message.starts_with(c.message)) << report.message;
     auto at = report.messages.begin();
     for (const std::string& line : c.report) {
-        at = std::find_if(at, report.messages.end(), [&](const std::string& m) { return m.starts_with(line); });
+        at = std::find_if(at, report.messages.end(),
+                          [&](const std::string& m) { return m.starts_with(line); });
         ASSERT_NE(at, report.messages.end()) << line << "\n" << testing::readText(dir / "orvan.log");
     }
     EXPECT_TRUE(std::find(report.files.begin(), report.files.end(), dir / "orvan.log") != report.files.end());
 }
 
-INSTANTIATE_TEST_SUITE_P(Stops, CaseRunReport,
-                         ::testing::Values(StopCase{"scalar_for_a_list",
-                                                    {{"outfil", "'bare'"}},
-                                                    kRunStopped,
-                                                    "orvan.kfl:40: outfil: holds a single value, a list is "
-                                                    "needed; write a list of one value with a repeat count: "
-                                                    "outfil = 1*value",
-                                                    {"Routine RDDATA, called by RDFCHA, attempts to read",
-                                                     "into CHARACTER array OUTFIL",
-                                                     "ERROR in RDDATA: On data file this variable is scalar",
-                                                     "Fatal execution error in RDDATA"}},
-                                           StopCase{"missing_weather_file",
-                                                    {{"metfil", "'none'"}},
-                                                    kRunStopped,
-                                                    "none.016: missing weather file of 2016: looked for none.016 in ",
-                                                    {"none.016: missing weather file of 2016"}},
-                                           StopCase{"range",
-                                                    {{"lat", "99.0"}},
-                                                    kRunStopped,
-                                                    "orvan.kfl:29: lat = 99.0 is outside -60 .. 60",
-                                                    {"ERROR in RDSDOR: Range error of identifier 'lat',",
-                                                     "ERROR in RDSDOR: orvan.kfl:29: lat = 99.0 is outside"}}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Stops, CaseRunReport,
+    ::testing::Values(StopCase{"scalar_for_a_list",
+                               {{"outfil", "'bare'"}},
+                               kRunStopped,
+                               "orvan.kfl:40: outfil: holds a single value, a list is "
+                               "needed; write a list of one value with a repeat count: "
+                               "outfil = 1*value",
+                               {"Routine RDDATA, called by RDFCHA, attempts to read",
+                                "into CHARACTER array OUTFIL",
+                                "ERROR in RDDATA: On data file this variable is scalar",
+                                "Fatal execution error in RDDATA"}},
+                      StopCase{"missing_weather_file",
+                               {{"metfil", "'none'"}},
+                               kRunStopped,
+                               "none.016: missing weather file of 2016: looked for none.016 in ",
+                               {"none.016: missing weather file of 2016"}},
+                      StopCase{"range",
+                               {{"lat", "99.0"}},
+                               kRunStopped,
+                               "orvan.kfl:29: lat = 99.0 is outside -60 .. 60",
+                               {"ERROR in RDSDOR: Range error of identifier 'lat',",
+                                "ERROR in RDSDOR: orvan.kfl:29: lat = 99.0 is outside"}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace orvan::batch

@@ -69,7 +69,8 @@ TEST_P(LocatedMessages, NameFileLineAndKeywordOnScreenAndInLog) {
     orvan::testing::copyExample(dir, "bare_soil");
     c.mistake(dir);
     std::string message = c.message;
-    if (const auto at = message.find("DIR"); at != std::string::npos) message.replace(at, 3, directoryOf(dir));
+    if (const auto at = message.find("DIR"); at != std::string::npos)
+        message.replace(at, 3, directoryOf(dir));
 
     EXPECT_EQ(runProgram(dir, ""), 2) << dir.read("screen.txt");
     const std::vector<std::string> screen = textLines(dir.read("screen.txt"));
@@ -87,18 +88,20 @@ INSTANTIATE_TEST_SUITE_P(
                   "topsoil.sol:5: cofgen3 = -15.0 is outside 0.01 .. 10000 (saturated conductivity, cm/d); "
                   "write a value from 0.01 to 10000",
                   "RDSDOR"},
-        FaultCase{"bottom_boundary_switch",
-                  [](const TempDir& d) { edit(d, "free.bbc", "swbotb = 7 ", "swbotb = 12"); },
-                  "free.bbc:6: swbotb = 12 is outside 1 .. 9 (kind of bottom boundary); write a value from 1 to 9",
-                  "RDSINR"},
+        FaultCase{
+            "bottom_boundary_switch",
+            [](const TempDir& d) { edit(d, "free.bbc", "swbotb = 7 ", "swbotb = 12"); },
+            "free.bbc:6: swbotb = 12 is outside 1 .. 9 (kind of bottom boundary); write a value from 1 to 9",
+            "RDSINR"},
         FaultCase{"weather_value_on_the_line_of_its_row",
                   [](const TempDir& d) { edit(d, "real.016", "4.19    8.8", "4.19   -8.8"); },
                   "real.016:26: rain(3) = -8.8 is outside 0 .. 1000; write a value from 0 to 1000", "RDFDOR"},
-        FaultCase{"absent_keyword_points_to_the_misspelt_one",
-                  [](const TempDir& d) { edit(d, "topsoil.sol", "cofgen4 =", "cofgen4x ="); },
-                  "topsoil.sol: cofgen4: is not in the file; add the line cofgen4 = ... (line 6 has cofgen4x: "
-                  "misspelt?)",
-                  "RDSDOR"},
+        FaultCase{
+            "absent_keyword_points_to_the_misspelt_one",
+            [](const TempDir& d) { edit(d, "topsoil.sol", "cofgen4 =", "cofgen4x ="); },
+            "topsoil.sol: cofgen4: is not in the file; add the line cofgen4 = ... (line 6 has cofgen4x: "
+            "misspelt?)",
+            "RDSDOR"},
         FaultCase{"integer_for_a_real",
                   [](const TempDir& d) { edit(d, "bare.pfd", "dtmax     = 0.2 ", "dtmax     = 1   "); },
                   "bare.pfd:10: dtmax: holds a whole number, a real number is needed; write a number with a "
@@ -113,24 +116,25 @@ INSTANTIATE_TEST_SUITE_P(
         FaultCase{"syntax_error",
                   [](const TempDir& d) { edit(d, "bare.pfd", "pondmx    = 0.2 ", "pondmx    = 0.2,"); },
                   "bare.pfd:5: There must be another value at 'swcfbs    = 0'", "RDINDX"},
-        FaultCase{"file_name_in_another_letter_case",
-                  [](const TempDir& d) {
-                      edit(d, "bare.pfd", "'topsoil'", "'TopSoil'");
-                      fs::rename(d / "topsoil.sol", d / "TopSoil.sol");
-                  },
-                  "TopSoil.sol: missing file: looked for topsoil.sol in DIR; rename TopSoil.sol to topsoil.sol "
-                  "(file names are opened in lower case)",
-                  "FOPENG"},
-        FaultCase{"weather_file_of_a_later_year",
-                  [](const TempDir& d) { fs::remove(d / "real.017"); },
-                  "real.017: missing weather file of 2017: looked for real.017 in DIR; create it, or correct the "
-                  "name that points to it",
-                  "METEO"},
-        FaultCase{"missing_weather_row",
-                  [](const TempDir& d) { removeLine(d, "real.016", 33); },
-                  "real.016:33: the row of 10/1/2016 is expected here (row 10; the file starts on 1 January with a "
-                  "row for every day), 11/1/2016 found; add the missing row of 10/1/2016",
-                  "METEO"}),
+        FaultCase{
+            "file_name_in_another_letter_case",
+            [](const TempDir& d) {
+                edit(d, "bare.pfd", "'topsoil'", "'TopSoil'");
+                fs::rename(d / "topsoil.sol", d / "TopSoil.sol");
+            },
+            "TopSoil.sol: missing file: looked for topsoil.sol in DIR; rename TopSoil.sol to topsoil.sol "
+            "(file names are opened in lower case)",
+            "FOPENG"},
+        FaultCase{
+            "weather_file_of_a_later_year", [](const TempDir& d) { fs::remove(d / "real.017"); },
+            "real.017: missing weather file of 2017: looked for real.017 in DIR; create it, or correct the "
+            "name that points to it",
+            "METEO"},
+        FaultCase{
+            "missing_weather_row", [](const TempDir& d) { removeLine(d, "real.016", 33); },
+            "real.016:33: the row of 10/1/2016 is expected here (row 10; the file starts on 1 January with a "
+            "row for every day), 11/1/2016 found; add the missing row of 10/1/2016",
+            "METEO"}),
     [](const ::testing::TestParamInfo<FaultCase>& info) { return std::string(info.param.name); });
 
 // One check of a case with three faults in three files reports all three, located, on the
@@ -154,7 +158,7 @@ TEST(CaseCheckInOnePass, ReportsEveryFault) {
             return [&, prefix](const std::string& l) { return l.starts_with(prefix + fault); };
         };
         EXPECT_EQ(std::count_if(screen.begin(), screen.end(), starts("")), 1) << fault << "\n"
-                                                                               << dir.read("screen.txt");
+                                                                              << dir.read("screen.txt");
         EXPECT_EQ(std::count_if(log.begin(), log.end(), starts(" ERROR: ")), 1) << fault;
     }
     EXPECT_TRUE(std::any_of(screen.begin(), screen.end(), [](const std::string& l) {

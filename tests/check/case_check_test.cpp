@@ -182,8 +182,7 @@ TEST(CaseCheck, IrrigationFilesAreRead) {
         const char* to;
         const char* expected;
     } cases[] = {
-        {"fixed_irrigation", "summer.irg",
-         "depth  =", "depht  =", "summer.irg: depth: is not in the file"},
+        {"fixed_irrigation", "summer.irg", "depth  =", "depht  =", "summer.irg: depth: is not in the file"},
         {"scheduled_irrigation", "potato.cap",
          "cirrs  =", "cirs   =", "potato.cap: cirrs: is not in the file"},
     };

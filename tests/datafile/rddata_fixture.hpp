@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "core/stop.hpp"
 #include "datafile/messages.hpp"
 #include "datafile/rddata.hpp"
 #include "datafile/units.hpp"
-#include "core/stop.hpp"
 #include "model/simulation.hpp"
 #include "support/located_lines.hpp"
 #include "support/temp_dir.hpp"

@@ -173,10 +173,11 @@ TEST_F(MeteoTest, FileStartingOnTheSecondOfJanuaryStops) {
                              "the date of  2/ 1 is not correct!";
     // The design's line stays in the log; the screen has the located form, with the row's line.
     EXPECT_NE(log().find(line), std::string::npos);
-    EXPECT_NE(screen.str().find("weather.990:3: the row of 1/1/1990 is expected here (row 1; the file starts on 1 "
-                                "January with a row for every day), 2/1/1990 found; add the missing row of "
-                                "1/1/1990\n  interrupt: first adapt meteo file !"),
-              std::string::npos)
+    EXPECT_NE(
+        screen.str().find("weather.990:3: the row of 1/1/1990 is expected here (row 1; the file starts on 1 "
+                          "January with a row for every day), 2/1/1990 found; add the missing row of "
+                          "1/1/1990\n  interrupt: first adapt meteo file !"),
+        std::string::npos)
         << screen.str();
 }
 
