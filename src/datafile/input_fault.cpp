@@ -44,7 +44,7 @@ InputFault rangeFault(std::string file, int line, std::string keyword, std::stri
     f.line = line;
     f.keyword = std::move(keyword);
     f.value = std::move(value);
-    f.problem = "is outside " + min + " .. " + max;
+    f.problem = min == max ? "is not " + min : "is outside " + min + " .. " + max;
     if (!what.empty()) f.problem += " (" + std::string(what) + ")";
     f.remedy = min == max ? "write " + min : "write a value from " + min + " to " + max;
     return f;

@@ -45,7 +45,7 @@ std::string faultNumber(double value, bool asValue = false);
 std::string faultNumber(long long value);
 
 // The range of a number and its remedy: problem "is outside MIN .. MAX (WHAT)" and remedy
-// "write a value from MIN to MAX".
+// "write a value from MIN to MAX" ("is not MIN", "write MIN" for a range of one value).
 InputFault rangeFault(std::string file, int line, std::string keyword, std::string value,
                       const std::string& min, const std::string& max, std::string_view what);
 
