@@ -172,6 +172,18 @@ TEST(CaseCheckInOnePass, ReportsEveryFault) {
               std::string::npos);
 }
 
+// A crop of fixed duration is not asked its temperature sums; a misspelling of one in its file is
+// pointed to the name asked of the other crop's file.
+TEST(CaseCheckInOnePass, SuggestsNamesAskedOfAnotherFileOfTheSameKind) {
+    TempDir dir;
+    orvan::testing::copyExample(dir, "simple_crop");
+    dir.write("potato.crp", dir.read("potato.crp") + "tsumae = 900.0\n");
+    EXPECT_EQ(runProgram(dir, "check"), 1) << dir.read("screen.txt");
+    EXPECT_NE(dir.read("screen.txt").find("unused: tsumae = 900.0 in potato.crp line "), std::string::npos);
+    EXPECT_NE(dir.read("screen.txt").find(" is not used; did you mean tsumea?"), std::string::npos)
+        << dir.read("screen.txt");
+}
+
 TEST(CommandLine, HelpVersionKeyFileNameAndUnknownOptions) {
     TempDir dir;
     orvan::testing::copyExample(dir, "bare_soil");
