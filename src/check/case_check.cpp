@@ -127,12 +127,13 @@ bool Checker::step(const std::string& what, const std::function<void()>& read) {
     const std::uintmax_t mark = logSize();
     const std::size_t missingBefore = sim_.io.missingFiles.size();
     const std::size_t faultsBefore = sim_.io.faults.faults.size();
-    std::string stopText;
+    std::string stopText, stopLocated;
     bool stopped = false;
     try {
         read();
     } catch (const Stop& s) {
-        stopText = s.summary();
+        stopText = s.what();
+        if (s.summary() != stopText) stopLocated = s.summary();
         stopped = true;
     } catch (const std::exception& e) {
         stopText = e.what();
@@ -156,13 +157,10 @@ bool Checker::step(const std::string& what, const std::function<void()>& read) {
     if (!located.empty()) return false;
     std::string entry = "error in " + what + ":";
     std::vector<std::string> lines = logLinesSince(mark);
-    std::erase_if(lines, [](const std::string& l) { return l.rfind(" ERROR in RDINDX: ", 0) == 0; });
     if (lines.empty()) lines.push_back(" " + stopText);
     for (const std::string& l : lines) entry += "\n  " + std::string(textfmt::trimRight(l));
     // The located message of the stop first, where the stop has one.
-    if (stopText.find('\n') == std::string::npos && stopText.find(": ") != std::string::npos &&
-        stopText.find(':') < stopText.find(' '))
-        entry = stopText + "\n  (" + what + ")";
+    if (!stopLocated.empty()) entry = stopLocated + "\n  (" + what + ")";
     report_.errors.push_back(entry);
     return false;
 }

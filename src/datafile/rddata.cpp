@@ -508,7 +508,8 @@ InputFault valueRangeFault(DataFileLibrary& sim, std::string_view name, int elem
     int line = 0;
     for (const IndexEntry& e : r.index)
         if (e.name == upper) line = e.line;
-    if (element > 1 || (element == 1 && line > 0)) line = valueLine(sim.io, r.fileName, upper, element, line);
+    // The values of a list or a table column may stand on lines after the name.
+    if (element > 0) line = valueLine(sim.io, r.fileName, upper, element, line);
     std::string keyword = toLower(givenName(name));
     if (element > 0) keyword += "(" + std::to_string(element) + ")";
     return rangeFault(std::string(textfmt::trimRight(r.fileName)), line, keyword, shownNumber(v, true),
