@@ -102,7 +102,7 @@ std::vector<std::string> textLines(const std::vector<std::string>& lines) {
     return out;
 }
 
-// Whether a log line is the located message a stop adds after the design's lines ("ERROR in
+// Whether a log line is the located message a stop adds after the library's own lines ("ERROR in
 // RDSDOR: topsoil.sol:5: cofgen3 = ..."): the text after the routine begins with a file name and
 // an optional line number, then ": ".
 bool isLocatedError(const std::string& line) {

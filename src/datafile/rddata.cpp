@@ -366,7 +366,7 @@ InputFault inputFault(DataFileLibrary& sim, const ReadCall& call, const std::str
     return f;
 }
 
-// Reports an input error: the design's block and error line, and the located message. A check
+// Reports an input error: the library's block and error line, and the located message. A check
 // that collects faults reads on (the values stay missing); otherwise the run stops.
 void inputError(DataFileLibrary& sim, const ReadCall& call, const std::string& variable, int code,
                 const IndexEntry* entry = nullptr) {

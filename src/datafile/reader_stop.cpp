@@ -30,7 +30,7 @@ void stopReading(DataFileLibrary& sim, int unit, const std::vector<std::string>&
                  std::string_view keyword, std::string_view problem, std::string_view remedy) {
     const InputFault f = keywordFault(sim, keyword, problem, remedy);
     closeUnit(sim.io, unit);
-    // The located message first on the screen, after the design's lines in the log.
+    // The located message first on the screen, after the reader's own lines in the log.
     const std::string located = faultText(f);
     sim.screen() << located << '\n';
     std::string all;

@@ -48,7 +48,7 @@ void argumentReport(IoState& io, const OpenArguments& a, int iostat) {
         writeMessageLine(io, "   IOSTAT           = " + I(iostat, 6) + " <-- system I/O status code");
 }
 
-// The design's report of the call, then the located message on the screen and in the log, and
+// The report of the call, then the located message on the screen and in the log, and
 // the stop.
 [[noreturn]] void reportAndStop(IoState& io, const OpenArguments& a, const std::string& cause, int iostat,
                                 const InputFault* located = nullptr) {

@@ -1,6 +1,6 @@
 #pragma once
 // The located messages ("topsoil.sol:5: cofgen3 = ...") that stops add to the screen and the
-// log after the design's own texts. Tests of those texts compare them without the located
+// log after their long-standing texts. Tests of those texts compare them without the located
 // lines, which tests of their own check.
 #include <algorithm>
 #include <regex>

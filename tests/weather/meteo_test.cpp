@@ -171,7 +171,7 @@ TEST_F(MeteoTest, FileStartingOnTheSecondOfJanuaryStops) {
     EXPECT_THROW(METEO(sim, settings), Stop);
     const std::string line = "in meteo file " + std::string("weather.990") + std::string(80 - 11, ' ') +
                              "the date of  2/ 1 is not correct!";
-    // The design's line stays in the log; the screen has the located form, with the row's line.
+    // The long-standing line stays in the log; the screen has the located form, with the row's line.
     EXPECT_NE(log().find(line), std::string::npos);
     EXPECT_NE(
         screen.str().find("weather.990:3: the row of 1/1/1990 is expected here (row 1; the file starts on 1 "
