@@ -3,6 +3,8 @@
 #include <array>
 #include <string>
 
+#include "weather/weather_csv.hpp"
+
 namespace orvan::weather {
 
 inline constexpr int kMaxWeatherRows = 366;      // rows of a yearly weather file
@@ -82,6 +84,7 @@ struct WeatherYear {
 // Persistent state of METEO, owned by the simulation.
 struct MeteoState {
     WeatherYear table;
+    WeatherSeries series;  // the one weather file of the period (metfil ending in ".csv")
     DailyForcing forcing;
 };
 
