@@ -33,6 +33,7 @@
 #include "solute_heat/rdhea.hpp"
 #include "textfmt/fixed_format.hpp"
 #include "weather/daily_forcing.hpp"
+#include "weather/weather_csv.hpp"
 
 namespace orvan::check {
 
@@ -224,7 +225,7 @@ void Checker::checkWeather() {
     RunState& r = sim_.run;
     const KeySettings& key = r.key;
     for (int year = key.SSYEAR; year <= key.ESYEAR; ++year) {
-        if (!present(weather::weatherFileName(key.path, key.metfil, year))) continue;
+        if (!present(weather::dailyWeatherFileName(key.path, key.metfil, year))) continue;
         r.IYEAR = year;
         r.DAYNR = year == key.SSYEAR ? key.SSDAY : 1;
         r.NEWYEAR = 1;

@@ -66,6 +66,9 @@ struct KeySettings {
     std::string atenam;
     int swair = 0;
     std::string airnam;
+
+    // 1: every sub-run writes its end state to outfil + ".state" (optional keyword, 0 when absent).
+    int swstate = 0;
 };
 
 }  // namespace orvan

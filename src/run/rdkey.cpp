@@ -176,6 +176,14 @@ void readSwitches(Simulation& sim, const std::string& keyFile) {
     if (key.swair == 1) requireName(sim, keyFile, "airnam", key.airnam, "swair", key.swair);
 }
 
+// The state file at the end of each sub-run, for a later run to start from (swinco = 3 in its
+// profile file). Optional: a key file without it writes none.
+void readStateSwitch(Simulation& sim) {
+    KeySettings& key = sim.run.key;
+    key.swstate = 0;
+    if (keywordPresent(sim, "swstate")) RDSINR(sim, "swstate", 0, 1, key.swstate);
+}
+
 }  // namespace
 
 int consecutiveSubRuns(int ssday, int ssyear, int esday, int esyear, int fmay) {
@@ -245,6 +253,7 @@ void RDKEY(Simulation& sim, const std::string& baseName) {
     RDSINR(sim, "sw1fil", 0, 1, key.sw1fil);
     readSubRunLists(sim, keyFile);
     readSwitches(sim, keyFile);
+    readStateSwitch(sim);
     closeUnit(sim.io, unit);
 
     writeLine(sim.io, logUnit, kSeparator);

@@ -6,6 +6,7 @@
 #include <sstream>
 #include <string_view>
 
+#include "datafile/messages.hpp"
 #include "datafile/units.hpp"
 #include "run/dates.hpp"
 #include "run/simulation.hpp"
@@ -151,10 +152,15 @@ void readWeatherSeries(Simulation& sim, const std::string& fileName, WeatherSeri
                     dateColumn = column;
                 } else if (value != kWeatherCsvColumns.end()) {
                     series.column[static_cast<std::size_t>(value - kWeatherCsvColumns.begin())] = column;
+                } else if (name == "wet") {
+                    datafile::WARNING(sim.io, "METEO",
+                                      "weather file " + fileName +
+                                          ": column wet is read but not used (the wet fraction of the canopy "
+                                          "follows from its interception)");
                 } else if (name != "station") {
                     fail(lineNumber, "unknown column '" + std::string(f[k]) + "' (column " + std::to_string(column) +
                                          ") in the header; the columns are date, rad, tmin, tmax, hum, wind, "
-                                         "rain, etref and optionally station");
+                                         "rain, etref and optionally station and wet");
                 }
             }
             if (dateColumn == 0) fail(lineNumber, "the header has no column date");
