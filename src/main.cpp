@@ -46,8 +46,8 @@ int main(int argc, char** argv) {
     std::string baseName = "orvan";
     // The users' tools, as sub-commands ahead of a run's name.
     if (argc > 1 && std::string(argv[1]) == "weather-csv")
-        return orvan::weather::runWeatherCsvCommand(std::vector<std::string>(argv + 2, argv + argc), std::cout,
-                                                    std::cerr);
+        return orvan::weather::runWeatherCsvCommand(std::vector<std::string>(argv + 2, argv + argc),
+                                                    std::cout, std::cerr);
     if (argc > 1 && (std::string(argv[1]) == "check" || std::string(argv[1]) == "export")) {
         const std::vector<std::string> args(argv + 2, argv + argc);
         try {

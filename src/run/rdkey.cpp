@@ -101,7 +101,8 @@ void readSubRunLists(Simulation& sim, const std::string& keyFile) {
                                {"outfil", &key.outfil, {}}}};
     const List* longest = &lists[0];
     for (List& list : lists) {
-        list.values.assign(static_cast<std::size_t>(std::max(1, valueCount(sim, list.keyword))), std::string());
+        list.values.assign(static_cast<std::size_t>(std::max(1, valueCount(sim, list.keyword))),
+                           std::string());
         int count = 0;
         RDACHA(sim, list.keyword, list.values, count, 16);
         list.values.resize(static_cast<std::size_t>(count));
@@ -122,7 +123,8 @@ void readSubRunLists(Simulation& sim, const std::string& keyFile) {
     r.growSubRunArrays(nruns);
     for (const List& list : lists) {
         for (int i = 1; i <= nruns; ++i) {
-            const std::string& value = list.values[list.values.size() == 1 ? 0 : static_cast<std::size_t>(i - 1)];
+            const std::string& value =
+                list.values[list.values.size() == 1 ? 0 : static_cast<std::size_t>(i - 1)];
             (*list.names)[static_cast<std::size_t>(i)] = std::string(textfmt::trimRight(value));
         }
     }

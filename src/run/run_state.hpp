@@ -77,7 +77,8 @@ struct RunState {
     // to hold sub-runs 1..nruns; never shrinks them.
     void growSubRunArrays(int nruns) {
         const std::size_t size = static_cast<std::size_t>(std::max(nruns, subRunSlots())) + 1;
-        for (KeySettings::SubRunNames* list : {&key.irgfil, &key.calfil, &key.drfil, &key.bbcfil, &key.outfil})
+        for (KeySettings::SubRunNames* list :
+             {&key.irgfil, &key.calfil, &key.drfil, &key.bbcfil, &key.outfil})
             list->resize(size);
         for (std::vector<int>& row : CROPTYPE) row.resize(size, 0);
         calendar.NCROP.resize(size, 0);

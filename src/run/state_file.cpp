@@ -73,7 +73,8 @@ class Fields {
         for (int i = 0; i < count; ++i) d[static_cast<std::size_t>(i)] = v[static_cast<std::size_t>(i + 1)];
         exchange(name, d.data(), count);
         for (int i = 0; i < count; ++i)
-            v[static_cast<std::size_t>(i + 1)] = static_cast<int>(std::lround(d[static_cast<std::size_t>(i)]));
+            v[static_cast<std::size_t>(i + 1)] =
+                static_cast<int>(std::lround(d[static_cast<std::size_t>(i)]));
     }
 
   private:
@@ -100,10 +101,18 @@ class Fields {
 void soilFields(Fields& f, Simulation& sim) {
     const int n = sim.soil.profile.numnod;
     soil::SoilWaterState& s = sim.soil.water;
-    for (auto [name, values] : {std::pair{"H", &s.H}, {"THETA", &s.THETA}, {"HPREV", &s.HPREV},
-                                {"THPREV", &s.THPREV}, {"CAP", &s.CAP}, {"KC", &s.KC}, {"RESWC", &s.RESWC},
-                                {"SATWC", &s.SATWC}, {"ALPHAC", &s.ALPHAC}, {"FMOB", &s.FMOB},
-                                {"DTHIMM", &s.DTHIMM}, {"QCRIN", &s.QCRIN}})
+    for (auto [name, values] : {std::pair{"H", &s.H},
+                                {"THETA", &s.THETA},
+                                {"HPREV", &s.HPREV},
+                                {"THPREV", &s.THPREV},
+                                {"CAP", &s.CAP},
+                                {"KC", &s.KC},
+                                {"RESWC", &s.RESWC},
+                                {"SATWC", &s.SATWC},
+                                {"ALPHAC", &s.ALPHAC},
+                                {"FMOB", &s.FMOB},
+                                {"DTHIMM", &s.DTHIMM},
+                                {"QCRIN", &s.QCRIN}})
         f.nodes(name, *values, n);
     f.integers("BRANCH", s.BRANCH, n);
     f.nodes("KMEAN", s.KMEAN, n + 1);
@@ -159,10 +168,16 @@ void soluteFields(Fields& f, Simulation& sim) {
     for (auto [name, values] :
          {std::pair{"CML", &s.CML}, {"CIM", &s.CIM}, {"SOLAMT", &s.SOLAMT}, {"SOLAMTIM", &s.SOLAMTIM}})
         f.nodes(name, *values, n);
-    for (auto [name, value] :
-         {std::pair{"PONDSOL", &s.PONDSOL}, {"PONDCONC", &s.PONDCONC}, {"CRACKCONC", &s.CRACKCONC},
-          {"CRACKEXCH", &s.CRACKEXCH}, {"CRACKINWATER", &s.CRACKINWATER}, {"CRACKINCONC", &s.CRACKINCONC},
-          {"CGROUND", &s.CGROUND}, {"DTSOLU", &s.DTSOLU}, {"SAMAQ", &s.SAMAQ}, {"SAMCRA", &s.SAMCRA}})
+    for (auto [name, value] : {std::pair{"PONDSOL", &s.PONDSOL},
+                               {"PONDCONC", &s.PONDCONC},
+                               {"CRACKCONC", &s.CRACKCONC},
+                               {"CRACKEXCH", &s.CRACKEXCH},
+                               {"CRACKINWATER", &s.CRACKINWATER},
+                               {"CRACKINCONC", &s.CRACKINCONC},
+                               {"CGROUND", &s.CGROUND},
+                               {"DTSOLU", &s.DTSOLU},
+                               {"SAMAQ", &s.SAMAQ},
+                               {"SAMCRA", &s.SAMCRA}})
         f.scalar(name, *value);
 }
 
@@ -217,7 +232,8 @@ SavedState readSavedState(Simulation& sim, const std::string& fileName) {
             double count = 0.0;
             if (t.size() < 2 || !parseNumber(t[1], count) || count != static_cast<double>(t.size() - 2)) {
                 datafile::closeUnit(sim.io, unit);
-                fail(sim, fileName, "line " + std::to_string(lineNumber) + " is not a record (name, count, values)");
+                fail(sim, fileName,
+                     "line " + std::to_string(lineNumber) + " is not a record (name, count, values)");
             }
             saved.records.emplace_back(std::string(t[0]), std::vector<double>());
             into = &saved.records.back().second;
@@ -227,8 +243,8 @@ SavedState readSavedState(Simulation& sim, const std::string& fileName) {
             double v = 0.0;
             if (!parseNumber(t[k], v) || !std::isfinite(v)) {
                 datafile::closeUnit(sim.io, unit);
-                fail(sim, fileName, "line " + std::to_string(lineNumber) + ": '" + std::string(t[k]) +
-                                        "' is not a number");
+                fail(sim, fileName,
+                     "line " + std::to_string(lineNumber) + ": '" + std::string(t[k]) + "' is not a number");
             }
             into->push_back(v);
         }
@@ -244,24 +260,28 @@ SavedState readSavedState(Simulation& sim, const std::string& fileName) {
         };
         const std::vector<double>& count = record("numnod");
         if (count.size() != 1 || count[0] != n)
-            fail(sim, fileName, "its profile has " + (count.empty() ? std::string("no") : exact(count[0])) +
-                                    " compartments, the profile of this run " + std::to_string(n));
+            fail(sim, fileName,
+                 "its profile has " + (count.empty() ? std::string("no") : exact(count[0])) +
+                     " compartments, the profile of this run " + std::to_string(n));
         const std::vector<double>& dz = record("dz");
         double depth = 0.0, savedDepth = 0.0;
         for (int i = 1; i <= n && static_cast<std::size_t>(i) <= dz.size(); ++i) {
             depth += sim.soil.profile.dz[static_cast<std::size_t>(i)];
             savedDepth += dz[static_cast<std::size_t>(i - 1)];
-            if (std::abs(dz[static_cast<std::size_t>(i - 1)] - sim.soil.profile.dz[static_cast<std::size_t>(i)]) >
+            if (std::abs(dz[static_cast<std::size_t>(i - 1)] -
+                         sim.soil.profile.dz[static_cast<std::size_t>(i)]) >
                 1e-9 * std::max(1.0, std::abs(dz[static_cast<std::size_t>(i - 1)])))
-                fail(sim, fileName, "compartment " + std::to_string(i) + " reaches " + exact(-savedDepth) +
-                                        " cm there, " + exact(-depth) + " cm in the profile of this run (dz " +
-                                        exact(dz[static_cast<std::size_t>(i - 1)]) + " and " +
-                                        exact(sim.soil.profile.dz[static_cast<std::size_t>(i)]) + " cm)");
+                fail(sim, fileName,
+                     "compartment " + std::to_string(i) + " reaches " + exact(-savedDepth) + " cm there, " +
+                         exact(-depth) + " cm in the profile of this run (dz " +
+                         exact(dz[static_cast<std::size_t>(i - 1)]) + " and " +
+                         exact(sim.soil.profile.dz[static_cast<std::size_t>(i)]) + " cm)");
         }
         heads = record("H");
     } else if (static_cast<int>(heads.size()) != n) {
-        fail(sim, fileName, "it holds " + std::to_string(heads.size()) + " heads, the profile of this run has " +
-                                std::to_string(n) + " compartments");
+        fail(sim, fileName,
+             "it holds " + std::to_string(heads.size()) + " heads, the profile of this run has " +
+                 std::to_string(n) + " compartments");
     }
     saved.heads.assign(1, 0.0);
     saved.heads.insert(saved.heads.end(), heads.begin(), heads.end());
@@ -315,8 +335,9 @@ void writeSavedState(Simulation& sim, const std::string& fileName) {
     datafile::writeLine(sim.io, unit,
                         std::string("* soil heat: ") + (r.key.swhea == 1 ? "yes" : "no") +
                             ", solute transport: " + (r.key.swsolu == 1 ? "yes" : "no"));
-    datafile::writeLine(sim.io, unit,
-                        "* records: name, number of values, values (compartments from the top, full precision)");
+    datafile::writeLine(
+        sim.io, unit,
+        "* records: name, number of values, values (compartments from the top, full precision)");
     for (const auto& [name, values] : saved.records) {
         std::string line = name + " " + std::to_string(values.size());
         for (double v : values) line += " " + exact(v);

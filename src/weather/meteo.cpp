@@ -250,7 +250,8 @@ void requireSameDayTotal(Simulation& sim, const std::string& subDayFile,
 void METEO(Simulation& sim, const MeteoSettings& s) {
     RunState& r = sim.run;
     DailyForcing& f = sim.meteo.forcing;
-    const bool validCrop = r.ICROP >= 0 && r.ICROP <= kMaxCalendarCrops && r.IRUN >= 0 && r.IRUN <= r.subRunSlots();
+    const bool validCrop =
+        r.ICROP >= 0 && r.ICROP <= kMaxCalendarCrops && r.IRUN >= 0 && r.IRUN <= r.subRunSlots();
     const int cropType = validCrop ? r.CROPTYPE[r.ICROP][r.IRUN] : 0;
 
     if (r.NEWYEAR != 0) {

@@ -23,7 +23,8 @@ constexpr std::string_view kCsvExtension = ".csv";
 
 std::string lower(std::string_view text) {
     std::string s(text);
-    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    std::transform(s.begin(), s.end(), s.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     return s;
 }
 
@@ -112,7 +113,8 @@ bool isWeatherCsv(const std::string& metfil) {
 }
 
 std::string dailyWeatherFileName(const std::string& path, const std::string& metfil, int year) {
-    if (isWeatherCsv(metfil)) return std::string(textfmt::trimRight(path)) + std::string(textfmt::trimRight(metfil));
+    if (isWeatherCsv(metfil))
+        return std::string(textfmt::trimRight(path)) + std::string(textfmt::trimRight(metfil));
     return weatherFileName(path, metfil, year);
 }
 
@@ -158,7 +160,8 @@ void readWeatherSeries(Simulation& sim, const std::string& fileName, WeatherSeri
                                           ": column wet is read but not used (the wet fraction of the canopy "
                                           "follows from its interception)");
                 } else if (name != "station") {
-                    fail(lineNumber, "unknown column '" + std::string(f[k]) + "' (column " + std::to_string(column) +
+                    fail(lineNumber, "unknown column '" + std::string(f[k]) + "' (column " +
+                                         std::to_string(column) +
                                          ") in the header; the columns are date, rad, tmin, tmax, hum, wind, "
                                          "rain, etref and optionally station and wet");
                 }
@@ -182,11 +185,11 @@ void readWeatherSeries(Simulation& sim, const std::string& fileName, WeatherSeri
             WeatherSeries::Row expected = series.rows.back();
             nextDay(expected.year, expected.month, expected.day);
             if (row.year != expected.year || row.month != expected.month || row.day != expected.day)
-                fail(lineNumber, "column " + std::to_string(dateColumn) + " (date): " +
-                                     isoDate(row.year, row.month, row.day) + " does not follow " +
-                                     isoDate(series.rows.back().year, series.rows.back().month,
-                                             series.rows.back().day) +
-                                     "; the rows are consecutive days");
+                fail(lineNumber,
+                     "column " + std::to_string(dateColumn) +
+                         " (date): " + isoDate(row.year, row.month, row.day) + " does not follow " +
+                         isoDate(series.rows.back().year, series.rows.back().month, series.rows.back().day) +
+                         "; the rows are consecutive days");
         }
         for (std::size_t v = 0; v < kWeatherCsvColumns.size(); ++v) {
             const int column = series.column[v];
@@ -211,15 +214,16 @@ void takeWeatherYear(Simulation& sim, const WeatherSeries& series, int calendarY
     const auto last = std::find_if(first, series.rows.end(),
                                    [&](const WeatherSeries::Row& r) { return r.year != calendarYear; });
     if (first == last)
-        stopWith(sim, "METEO - weather file " + series.fileName + " holds no day of " + std::to_string(calendarYear));
+        stopWith(sim, "METEO - weather file " + series.fileName + " holds no day of " +
+                          std::to_string(calendarYear));
     y.fileName = series.fileName;
     y.year = calendarYear;
     y.rows = static_cast<int>(last - first);
     y.firstDay = DATONR(first->year, first->month, first->day);
     y.lastDay = y.firstDay + y.rows - 1;
     std::array<double*, kWeatherCsvColumns.size()> columns{y.rad.data(),  y.tmin.data(), y.tmax.data(),
-                                                            y.hum.data(),  y.wind.data(), y.rain.data(),
-                                                            y.etref.data()};
+                                                           y.hum.data(),  y.wind.data(), y.rain.data(),
+                                                           y.etref.data()};
     for (auto row = first; row != last; ++row) {
         const int d = DATONR(row->year, row->month, row->day);
         y.dd[static_cast<std::size_t>(d)] = row->day;
@@ -228,10 +232,10 @@ void takeWeatherYear(Simulation& sim, const WeatherSeries& series, int calendarY
             const double value = row->values[v];
             const bool missing = std::abs(value - kMissingValue) < 1e-9;
             if (!missing && (value < limits[v].min || value > limits[v].max))
-                stopWith(sim, where(series.fileName, row->line) + ", column " + std::to_string(series.column[v]) +
-                                  " (" + kWeatherCsvColumns[v] + "), date " +
-                                  isoDate(row->year, row->month, row->day) + ": value " + number(value) +
-                                  " outside the range [" + number(limits[v].min) + ", " +
+                stopWith(sim, where(series.fileName, row->line) + ", column " +
+                                  std::to_string(series.column[v]) + " (" + kWeatherCsvColumns[v] +
+                                  "), date " + isoDate(row->year, row->month, row->day) + ": value " +
+                                  number(value) + " outside the range [" + number(limits[v].min) + ", " +
                                   number(limits[v].max) + "]");
             columns[v][d] = value;
         }

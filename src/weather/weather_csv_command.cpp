@@ -80,7 +80,8 @@ Conversion convert(Simulation& sim, const std::string& baseName) {
     datafile::FOPNTX(sim.io, out, c.csvName, "new", "del");
     for (const std::string& comment : leadingComments(sim, c.firstFile))
         datafile::writeLine(sim.io, out, "#" + comment);
-    datafile::writeLine(sim.io, out, "# converted by orvan weather-csv from " + c.firstFile + " .. " + c.lastFile);
+    datafile::writeLine(sim.io, out,
+                        "# converted by orvan weather-csv from " + c.firstFile + " .. " + c.lastFile);
     std::string header = "date";
     for (const char* column : kWeatherCsvColumns) header += std::string(",") + column;
     datafile::writeLine(sim.io, out, header);
@@ -101,8 +102,10 @@ Conversion convert(Simulation& sim, const std::string& baseName) {
             datafile::RDFDOR(sim, kWeatherCsvColumns[v], -1.0e30, 1.0e30, values[v], n);
         }
         for (int i = 0; i < n; ++i) {
-            std::string row = textfmt::I(year, 4, 4) + "-" + textfmt::I(mm[i], 2, 2) + "-" + textfmt::I(dd[i], 2, 2);
-            for (const std::vector<double>& column : values) row += "," + csvValue(column[static_cast<std::size_t>(i)]);
+            std::string row =
+                textfmt::I(year, 4, 4) + "-" + textfmt::I(mm[i], 2, 2) + "-" + textfmt::I(dd[i], 2, 2);
+            for (const std::vector<double>& column : values)
+                row += "," + csvValue(column[static_cast<std::size_t>(i)]);
             datafile::writeLine(sim.io, out, row);
         }
         c.days += n;
@@ -133,8 +136,9 @@ int runWeatherCsvCommand(const std::vector<std::string>& args, std::ostream& out
     try {
         const Conversion c = convert(sim, baseName);
         datafile::removeScratchFiles(sim);
-        out << " wrote " << c.csvName << " (" << c.days << " days from " << c.firstFile << " .. " << c.lastFile
-            << "); set metfil = '" << c.csvName << "' in the key file (without its path prefix)\n";
+        out << " wrote " << c.csvName << " (" << c.days << " days from " << c.firstFile << " .. "
+            << c.lastFile << "); set metfil = '" << c.csvName
+            << "' in the key file (without its path prefix)\n";
         return 0;
     } catch (const std::exception& e) {
         datafile::removeScratchFiles(sim);

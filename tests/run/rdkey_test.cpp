@@ -156,7 +156,8 @@ TEST(KeyFile, FailuresStopWithTheirMessage) {
         {"wrong type", [](KeyLines& k) { k.set("lat", "52"); }, "On data file this variable is INTEGER",
          false},
         {"list of wrong length", [](KeyLines& k) { k.set("drfil", "'d1' 'd2' 'd3'"); },
-         "irgfil gives 2 values, drfil 3; a list of files per sub-run gives one value for every sub-run or one "
+         "irgfil gives 2 values, drfil 3; a list of files per sub-run gives one value for every sub-run or "
+         "one "
          "value for all",
          false},
         {"one name without a list", [](KeyLines& k) { k.set("drfil", "'d1'"); },
@@ -267,7 +268,10 @@ TEST(KeyFile, SubRunListsOfOneValueServeEverySubRun) {
         SCOPED_TRACE(c.name);
         KeyFileRun run;
         KeyLines key;
-        key.set("esrun", c.esrun).set("outdat", "15-feb-2001").set("irgfil", c.irgfil).set("bbcfil", c.bbcfil);
+        key.set("esrun", c.esrun)
+            .set("outdat", "1*15-feb-2001")
+            .set("irgfil", c.irgfil)
+            .set("bbcfil", c.bbcfil);
         key.set("calfil", "1*'c'").set("drfil", "1*'d'").set("outfil", "1*'o'");
         ASSERT_EQ(readKey(run, key), "");
         const RunState& r = run.sim.run;
