@@ -8,11 +8,11 @@
 
 #include "batch/batch_main.hpp"
 #include "check/case_check.hpp"
+#include "core/run_state.hpp"
+#include "core/stop.hpp"
 #include "export/export_command.hpp"
+#include "model/simulation.hpp"
 #include "run/model_routines.hpp"
-#include "run/run_state.hpp"
-#include "run/simulation.hpp"
-#include "run/stop.hpp"
 #include "weather/weather_csv_command.hpp"
 
 namespace {

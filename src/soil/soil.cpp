@@ -5,19 +5,19 @@
 #include <optional>
 #include <string>
 
+#include "core/dates.hpp"
+#include "core/task.hpp"
 #include "datafile/messages.hpp"
 #include "datafile/units.hpp"
-#include "run/dates.hpp"
-#include "run/simulation.hpp"
-#include "run/state_file.hpp"
-#include "run/task.hpp"
+#include "model/hydraulics.hpp"
+#include "model/simulation.hpp"
 #include "soil/bottom_boundary.hpp"
 #include "soil/cracks.hpp"
 #include "soil/finite_output.hpp"
 #include "soil/headcalc.hpp"
-#include "soil/hydraulics.hpp"
 #include "soil/initsol.hpp"
 #include "soil/rdsol.hpp"
+#include "soil/state_file.hpp"
 #include "soil/top_boundary.hpp"
 #include "textfmt/fixed_format.hpp"
 
@@ -108,7 +108,11 @@ void initialise(Simulation& sim, SoilProcesses& processes) {
     if (key.swdra == 2) processes.startSurfaceWater(sim);
     if (key.swsolu == 1) {
         processes.startSolutes(sim, newState);
-        if (saved) restoreSolutes(sim, *saved);
+        if (saved && saved->full) {
+            // The saved amounts replace the initial ones; the solute balance starts from them.
+            restoreSolutes(sim, *saved);
+            processes.startSolutes(sim, false);
+        }
     }
     if (newState && requireFiniteOutput(sim)) processes.writeInitialRecords(sim);
 }

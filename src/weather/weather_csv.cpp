@@ -6,14 +6,13 @@
 #include <sstream>
 #include <string_view>
 
+#include "core/dates.hpp"
+#include "core/stop.hpp"
 #include "datafile/messages.hpp"
 #include "datafile/units.hpp"
-#include "run/dates.hpp"
-#include "run/simulation.hpp"
-#include "run/stop.hpp"
+#include "model/simulation.hpp"
 #include "textfmt/fixed_format.hpp"
 #include "weather/daily_forcing.hpp"
-#include "weather/meteo_state.hpp"
 
 namespace orvan::weather {
 

@@ -11,31 +11,14 @@
 // file would be, with the same range checks applied when the year begins.
 #include <array>
 #include <string>
-#include <vector>
+
+#include "model/meteo_state.hpp"
 
 namespace orvan {
 class Simulation;
 }
 
 namespace orvan::weather {
-
-struct WeatherYear;
-
-// The value columns, in the order of WeatherSeries::Row::values.
-inline constexpr std::array<const char*, 7> kWeatherCsvColumns = {"rad",  "tmin", "tmax", "hum",
-                                                                  "wind", "rain", "etref"};
-
-struct WeatherSeries {
-    struct Row {
-        int year = 0, month = 0, day = 0;
-        int line = 0;  // line number in the file (1-based)
-        std::array<double, kWeatherCsvColumns.size()> values{};
-    };
-    std::string fileName;  // as opened; empty until the file is read
-    std::vector<Row> rows;
-    // Column number (1-based) of each value column in the file, for the messages.
-    std::array<int, kWeatherCsvColumns.size()> column{};
-};
 
 // True when `metfil` names one comma-separated weather file (it ends in ".csv", any case).
 bool isWeatherCsv(const std::string& metfil);

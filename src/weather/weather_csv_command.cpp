@@ -7,11 +7,11 @@
 #include <span>
 #include <vector>
 
+#include "core/stop.hpp"
 #include "datafile/datetime.hpp"
 #include "datafile/rddata.hpp"
 #include "datafile/units.hpp"
-#include "run/simulation.hpp"
-#include "run/stop.hpp"
+#include "model/simulation.hpp"
 #include "textfmt/fixed_format.hpp"
 #include "weather/daily_forcing.hpp"
 #include "weather/weather_csv.hpp"

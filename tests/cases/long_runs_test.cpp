@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "run/dates.hpp"
+#include "core/dates.hpp"
 #include "support/program_case.hpp"
 #include "support/temp_dir.hpp"
 
