@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -13,13 +14,13 @@
 #include "core/dates.hpp"
 #include "support/program_case.hpp"
 #include "support/temp_dir.hpp"
+#include "textfmt/fixed_format.hpp"
 
 namespace orvan {
 namespace {
 
 namespace fs = std::filesystem;
 using testing::copyExample;
-using testing::replaceLine;
 using testing::runOrvan;
 using testing::TempDir;
 using testing::textLines;
@@ -75,12 +76,29 @@ std::string centuryWeather(const TempDir& dir, int first, int last) {
     return csv;
 }
 
+// Sets `key = value` on the line of the data file that starts with the keyword; with a new
+// keyword the line becomes `newKey = value`.
+void setKey(const TempDir& dir, const std::string& file, const std::string& key, const std::string& value,
+            const std::string& newKey = "") {
+    std::string text = "\n" + dir.read(file);
+    const std::regex line("\n" + key + "[ \t]*=[^\r\n]*");
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(text, m, line)) << key;
+    text.replace(static_cast<std::size_t>(m.position(0)), static_cast<std::size_t>(m.length(0)),
+                 "\n" + (newKey.empty() ? key : newKey) + " = " + value);
+    dir.write(file, text.substr(1));
+}
+
+// Every per-sub-run list of the key file becomes one value, its last one, with `outfil` given.
 void setOneValueLists(const TempDir& dir, const std::string& outfil) {
-    replaceLine(dir, "orvan.kfl", "irgfil", "irgfil  = 1*' '");
-    replaceLine(dir, "orvan.kfl", "calfil", "calfil  = 1*' '");
-    replaceLine(dir, "orvan.kfl", "drfil", "drfil   = 1*' '");
-    replaceLine(dir, "orvan.kfl", "bbcfil", "bbcfil  = 1*'free'");
-    replaceLine(dir, "orvan.kfl", "outfil", "outfil  = 1*'" + outfil + "'");
+    const std::string text = dir.read("orvan.kfl");
+    for (const std::string key : {"irgfil", "calfil", "drfil", "bbcfil"}) {
+        std::smatch m;
+        ASSERT_TRUE(std::regex_search(text, m, std::regex("\n" + key + "[ \t]*=[^'\n]*('[^'\n]*'[ \t]*)+")))
+            << key;
+        setKey(dir, "orvan.kfl", key, "1*" + std::string(textfmt::trimRight(m[1].str())));
+    }
+    setKey(dir, "orvan.kfl", "outfil", "1*'" + outfil + "'");
 }
 
 TEST(CsvWeather, GivesTheOutputsOfTheYearlyFiles) {
@@ -96,7 +114,7 @@ TEST(CsvWeather, GivesTheOutputsOfTheYearlyFiles) {
     EXPECT_NE(converted.find("\n2017-12-31,"), std::string::npos);
     fs::remove(csv / "real.016");
     fs::remove(csv / "real.017");
-    replaceLine(csv, "orvan.kfl", "metfil", "metfil  = 'real.csv'");
+    setKey(csv, "orvan.kfl", "metfil", "'real.csv'");
     ASSERT_EQ(runOrvan(csv.path()), 0) << csv.read("screen.txt");
 
     EXPECT_EQ(outputsOf(csv, "bare"), outputsOf(yearly, "bare"));
@@ -140,7 +158,7 @@ TEST(CsvWeather, BadRowsNameFileLineAndColumn) {
         std::string text;
         for (const std::string& l : edited) text += l + "\n";
         dir.write("real.csv", text);
-        replaceLine(dir, "orvan.kfl", "metfil", "metfil  = 'real.csv'");
+        setKey(dir, "orvan.kfl", "metfil", "'real.csv'");
         EXPECT_EQ(runOrvan(dir.path()), 2);
         EXPECT_NE(dir.read("orvan.log").find(c.message), std::string::npos) << dir.read("orvan.log");
         EXPECT_FALSE(dir.exists("orvan.oke"));
@@ -152,11 +170,11 @@ TEST(LongRun, ACenturyOfSubRunsCompletes) {
     TempDir dir;
     copyExample(dir, "bare_soil");
     dir.write("century.csv", centuryWeather(dir, 1920, 2019));
-    replaceLine(dir, "orvan.kfl", "ssrun", "ssrun   = 1-jan-1920");
-    replaceLine(dir, "orvan.kfl", "esrun", "esrun   = 31-dec-2019");
-    replaceLine(dir, "orvan.kfl", "period", "period  = 365");
-    replaceLine(dir, "orvan.kfl", "outdat", "outdat  = 29-feb-1920 29-feb-2000 31-dec-2019");
-    replaceLine(dir, "orvan.kfl", "metfil", "metfil  = 'century.csv'");
+    setKey(dir, "orvan.kfl", "ssrun", "1-jan-1920");
+    setKey(dir, "orvan.kfl", "esrun", "31-dec-2019");
+    setKey(dir, "orvan.kfl", "period", "365");
+    setKey(dir, "orvan.kfl", "outdat", "29-feb-1920 29-feb-2000 31-dec-2019");
+    setKey(dir, "orvan.kfl", "metfil", "'century.csv'");
     setOneValueLists(dir, "century");
     ASSERT_EQ(runOrvan(dir.path()), 0) << dir.read("screen.txt");
 
@@ -174,28 +192,32 @@ TEST(LongRun, ACenturyOfSubRunsCompletes) {
     }
 }
 
-// The two-year bare-soil run with a state file at the end of each year and output files per
-// year, and a copy that restarts on 1 January 2017 from a saved state (inifil).
+// The two-year run of an example with a state file at the end of each year and output files
+// per year, and a copy that restarts on 1 January 2017 from a saved state (inifil).
 struct RestartCase {
     TempDir twoYears, restart;
+    std::string profile;
 
-    RestartCase() {
-        copyExample(twoYears, "bare_soil");
-        replaceLine(twoYears, "orvan.kfl", "sw1fil", "sw1fil  = 0");
-        replaceLine(twoYears, "orvan.kfl", "swres", "swres   = 1");
-        replaceLine(twoYears, "orvan.kfl", "outfil", "outfil  = 'y2016' 'y2017'");
+    explicit RestartCase(const std::string& example = "bare_soil",
+                         const std::string& profileFile = "bare.pfd")
+        : profile(profileFile) {
+        copyExample(twoYears, example);
+        setKey(twoYears, "orvan.kfl", "sw1fil", "0");
+        setKey(twoYears, "orvan.kfl", "swres", "1");
+        setKey(twoYears, "orvan.kfl", "outfil", "'y2016' 'y2017'");
         twoYears.write("orvan.kfl", twoYears.read("orvan.kfl") + "swstate = 1\n");
         EXPECT_EQ(runOrvan(twoYears.path()), 0);
 
-        copyExample(restart, "bare_soil");
-        replaceLine(restart, "orvan.kfl", "ssrun", "ssrun   = 1-jan-2017");
-        replaceLine(restart, "orvan.kfl", "swres", "swres   = 1");
+        copyExample(restart, example);
+        setKey(restart, "orvan.kfl", "ssrun", "1-jan-2017");
+        setKey(restart, "orvan.kfl", "swres", "1");
         setOneValueLists(restart, "y2017");
+        restart.write("orvan.kfl", restart.read("orvan.kfl") + "swstate = 1\n");
         fs::copy_file(twoYears / "y2016.state", restart / "y2016.state");
     }
     int runFrom(const std::string& inifil) {
-        replaceLine(restart, "bare.pfd", "swinco", "swinco    = 3");
-        replaceLine(restart, "bare.pfd", "gwli", "inifil    = '" + inifil + "'");
+        setKey(restart, profile, "swinco", "3");
+        setKey(restart, profile, "gwli", "'" + inifil + "'", "inifil");
         return runOrvan(restart.path());
     }
     // The lines of an output file without comments (the initial profile of a new run is one),
@@ -210,15 +232,33 @@ struct RestartCase {
     }
 };
 
+// Whatever the processes carry from one day to the next (soil heat, solutes, cracks, drainage
+// to a ditch), the restart gives the output files of the continued run.
 TEST(Restart, FromTheStateFileReproducesTheSecondYear) {
-    RestartCase c;
-    const std::string state = c.restart.read("y2016.state");
-    EXPECT_EQ(state.rfind("* ORVAN soil state at the start of 01/01/2017", 0), 0u) << state.substr(0, 100);
-    EXPECT_NE(state.find("* crop at the end: none"), std::string::npos);
-    ASSERT_EQ(c.runFrom("y2016.state"), 0) << c.restart.read("screen.txt");
-    for (const std::string file : {"y2017.wba", "y2017.inc", "y2017.bal", "y2017.vap", "hfinal.dat"}) {
-        SCOPED_TRACE(file);
-        EXPECT_EQ(RestartCase::body(c.restart, file), RestartCase::body(c.twoYears, file));
+    struct Case {
+        const char* example;
+        const char* profile;
+    };
+    for (const Case& e :
+         {Case{"bare_soil", "bare.pfd"}, Case{"soil_heat", "heat.pfd"}, Case{"solute_tracer", "tracer.pfd"},
+          Case{"cracking_clay", "clay.pfd"}, Case{"ditch_weir", "ditch.pfd"}}) {
+        SCOPED_TRACE(e.example);
+        RestartCase c(e.example, e.profile);
+        const std::string state = c.restart.read("y2016.state");
+        EXPECT_EQ(state.rfind("* ORVAN soil state at the start of 01/01/2017", 0), 0u)
+            << state.substr(0, 100);
+        EXPECT_NE(state.find("* crop at the end: none"), std::string::npos);
+        ASSERT_EQ(c.runFrom("y2016.state"), 0) << c.restart.read("screen.txt");
+        int compared = 0;
+        for (const auto& f : fs::directory_iterator(c.twoYears.path())) {
+            const std::string file = f.path().filename().string();
+            if (file.rfind("y2017.", 0) != 0 && file != "hfinal.dat") continue;
+            SCOPED_TRACE(file);
+            ASSERT_TRUE(c.restart.exists(file));
+            EXPECT_EQ(RestartCase::body(c.restart, file), RestartCase::body(c.twoYears, file));
+            ++compared;
+        }
+        EXPECT_GE(compared, 4);
     }
 }
 
@@ -290,8 +330,8 @@ TEST(Restart, MismatchedFilesStop) {
         TempDir dir;
         copyExample(dir, "bare_soil");
         dir.write(c.file, c.text);
-        replaceLine(dir, "bare.pfd", "swinco", "swinco    = 3");
-        replaceLine(dir, "bare.pfd", "gwli", "inifil    = '" + c.file + "'");
+        setKey(dir, "bare.pfd", "swinco", "3");
+        setKey(dir, "bare.pfd", "gwli", "'" + c.file + "'", "inifil");
         EXPECT_EQ(runOrvan(dir.path()), 2);
         EXPECT_NE(dir.read("orvan.log").find(c.message), std::string::npos) << dir.read("orvan.log");
         EXPECT_FALSE(dir.exists("orvan.oke"));
