@@ -156,7 +156,7 @@ void readWeatherSeries(Simulation& sim, const std::string& fileName, WeatherSeri
                 } else if (name == "wet") {
                     datafile::WARNING(sim.io, "METEO",
                                       "weather file " + fileName +
-                                          ": column wet is read but not used (the wet fraction of the canopy "
+                                          ": column wet is not used (the wet fraction of the canopy "
                                           "follows from its interception)");
                 } else if (name != "station") {
                     fail(lineNumber, "unknown column '" + std::string(f[k]) + "' (column " +

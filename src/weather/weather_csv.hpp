@@ -3,9 +3,10 @@
 // it. Lines starting with '#' and blank lines are skipped; the first other line is the header,
 // naming the columns in any order: `date` (ISO form yyyy-mm-dd), `rad` (kJ/m2/d), `tmin`,
 // `tmax` (degC), `hum` (kPa), `wind` (m/s), `rain` (mm/d), `etref` (mm/d), and optionally
-// `station` and `wet` (d; read but not used, with a warning: the wet fraction of the canopy
-// follows from its interception). Then one row per day, the days following each other without a gap. An
-// empty field or `-` is the missing value (-99.99), as in the yearly weather files.
+// `station` and `wet` (accepted and not used; `wet` with a warning in the log, as the wet
+// fraction of the canopy follows from its interception). Then one row per day, the days
+// following each other without a gap. An empty field or `-` is the missing value (-99.99), as
+// in the yearly weather files.
 //
 // The file is read once; each calendar year is then handed to METEO as the table of the yearly
 // file would be, with the same range checks applied when the year begins.
