@@ -1,6 +1,7 @@
 #pragma once
 // Settings, daily results and persistent state of the weather routine METEO.
 #include <array>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -97,11 +98,21 @@ struct WeatherSeries {
     std::array<int, kWeatherCsvColumns.size()> column{};
 };
 
+// Weather of the next day of the actual pass given by a coupled model instead of the weather
+// file's columns (mm/d, as in the file); the coupler clears them after the day. A given rain falls
+// evenly over the day (no sub-day periods); a given reference evapotranspiration is used as with
+// swetr = 1 for that day.
+struct GivenWeather {
+    std::optional<double> rain;
+    std::optional<double> etref;
+};
+
 // Persistent state of METEO, owned by the simulation.
 struct MeteoState {
     WeatherYear table;
     WeatherSeries series;  // the one weather file of the period (metfil ending in ".csv")
     DailyForcing forcing;
+    GivenWeather given;
 };
 
 }  // namespace orvan::weather
