@@ -14,6 +14,7 @@
 #include "model/simulation.hpp"
 #include "run/command_line.hpp"
 #include "run/model_routines.hpp"
+#include "weather/weather_csv_command.hpp"
 
 namespace {
 
@@ -22,6 +23,7 @@ void usage(std::ostream& out) {
            "       orvan batch [options] LIST   (many runs; orvan batch --help)\n"
            "       orvan check [name]\n"
            "       orvan export [--csv] [--netcdf] [--out dir] [name]\n"
+           "       orvan weather-csv DIR [name]\n"
            "  Runs the key file name.kfl (default: orvan.kfl) in the working directory.\n"
            "  Messages go to orvan.log; orvan.oke is written when the run ends normally.\n"
            "  Exit status: 0 normal end, 1 simulation interrupted (see orvan.log), 2 stopped on an error.\n"
@@ -35,8 +37,9 @@ void usage(std::ostream& out) {
            "  export     converts the output files of a run into CSV files (--csv) and one NetCDF\n"
            "             file (--netcdf), both without either option, in the case directory or in\n"
            "             --out dir\n"
-           "A key file named batch.kfl, check.kfl, export.kfl or help.kfl is run with `orvan batch.kfl`\n"
-           "and so on.\n";
+           "  weather-csv  writes the yearly weather files of the case in DIR into one CSV file\n"
+           "A key file named batch.kfl, check.kfl, export.kfl, help.kfl or weather-csv.kfl is run with\n"
+           "`orvan batch.kfl` and so on.\n";
 }
 
 }  // namespace
@@ -61,6 +64,8 @@ int main(int argc, char** argv) {
             return orvan::kRunStopped;
         case Action::Batch:
             return orvan::batch::batchMain(command.rest);
+        case Action::WeatherCsv:
+            return orvan::weather::runWeatherCsvCommand(command.rest, std::cout, std::cerr);
         case Action::Check:
         case Action::Export:
             // The users' tools, as sub-commands ahead of a run's name.

@@ -47,6 +47,9 @@ int keywordLine(const DataFileLibrary& sim, std::string_view name);
 // A fault of a keyword of the active file, at the keyword's line.
 InputFault keywordFault(const DataFileLibrary& sim, std::string_view keyword, std::string_view problem,
                         std::string_view remedy);
+// The number of values the active file holds for a variable (0 when absent), so that a reader
+// can size the array it reads into from the file.
+int valueCount(DataFileLibrary& sim, std::string_view name);
 // Deletes the scratch files of the parsed files and ends the active file.
 void RDDTMP(DataFileLibrary& sim, int unit);
 // The same after a stop: the scratch files of the parsed files are removed without messages

@@ -19,6 +19,7 @@
 #include "model/simulation.hpp"
 #include "textfmt/fixed_format.hpp"
 #include "weather/daily_forcing.hpp"
+#include "weather/weather_csv.hpp"
 
 namespace orvan::weather {
 
@@ -94,10 +95,41 @@ ColumnRanges columnRanges(const Simulation& sim, const MeteoSettings& s, int cro
     return c;
 }
 
+// Decimals in which the rain column of the year is written, from its values.
+int rainDecimalsOf(const WeatherYear& y) {
+    std::vector<double> rain;
+    for (int i = y.firstDay; i <= y.lastDay; ++i)
+        if (!isMissing(y.rain[i])) rain.push_back(y.rain[i]);
+    return decimalsOf(rain);
+}
+
+// The year of the one weather file of the whole period, read when first needed.
+void takeYearOfSeries(Simulation& sim, const MeteoSettings& s, const ColumnRanges& c) {
+    WeatherSeries& series = sim.meteo.series;
+    const std::string name = dailyWeatherFileName(s.path, s.metfil, sim.run.IYEAR);
+    if (series.fileName != name) readWeatherSeries(sim, name, series);
+    WeatherYear& y = sim.meteo.table;
+    y = WeatherYear{};
+    takeWeatherYear(sim, series, sim.run.IYEAR,
+                    {{{c.rad.min, c.rad.max},
+                      {c.tmin.min, c.tmin.max},
+                      {c.tmax.min, c.tmax.max},
+                      {c.hum.min, c.hum.max},
+                      {c.wind.min, c.wind.max},
+                      {c.rain.min, c.rain.max},
+                      {c.etref.min, c.etref.max}}},
+                    y);
+    y.rainDecimals = rainDecimalsOf(y);
+}
+
 void readWeatherYear(Simulation& sim, const MeteoSettings& s, int cropType) {
     RunState& r = sim.run;
     WeatherYear& y = sim.meteo.table;
     const ColumnRanges c = columnRanges(sim, s, cropType);
+    if (isWeatherCsv(s.metfil)) {
+        takeYearOfSeries(sim, s, c);
+        return;
+    }
     y = WeatherYear{};
     y.year = r.IYEAR;
     y.fileName = weatherFileName(s.path, s.metfil, r.IYEAR);
@@ -121,10 +153,6 @@ void readWeatherYear(Simulation& sim, const MeteoSettings& s, int cropType) {
     datafile::RDFDOR(sim, "etref", c.etref.min, c.etref.max, rows(y.etref), n, "reference evapotranspiration, mm/d");
     datafile::closeUnit(sim.io, unit);
     y.rows = n;
-    std::vector<double> rain;
-    for (int i = 1; i <= n; ++i)
-        if (!isMissing(y.rain[i])) rain.push_back(y.rain[i]);
-    y.rainDecimals = decimalsOf(rain);
 
     // The file starts on 1 January and has no gaps: row i is day i. A missing day or month
     // (read as -99) is a wrong date as well.
@@ -157,6 +185,7 @@ void readWeatherYear(Simulation& sim, const MeteoSettings& s, int cropType) {
         sim.screen().flush();
         throw Stop(line, datafile::faultText(f));
     }
+    y.rainDecimals = rainDecimalsOf(y);
 }
 
 }  // namespace
@@ -165,15 +194,17 @@ void requireWeatherFiles(Simulation& sim) {
     datafile::IoState& io = sim.io;
     if (io.faults.collecting) return;
     const KeySettings& key = sim.run.key;
+    // One CSV file holds every year of the period; otherwise each year has a file of its own.
+    const bool oneFile = isWeatherCsv(key.metfil);
     std::string first;
-    for (int year = key.SSYEAR; year <= key.ESYEAR; ++year) {
-        const std::string name = weatherFileName(key.path, key.metfil, year);
+    for (int year = key.SSYEAR; year <= (oneFile ? key.SSYEAR : key.ESYEAR); ++year) {
+        const std::string name = dailyWeatherFileName(key.path, key.metfil, year);
         std::ifstream in(datafile::resolveName(io, name), std::ios::binary);
         if (in && !std::filesystem::is_directory(datafile::resolveName(io, name))) continue;
         datafile::InputFault f = datafile::missingFileFault(io, name);
         const bool exists = std::filesystem::exists(datafile::resolveName(io, name));
-        f.problem = (exists ? "weather file of " + std::to_string(year) + " cannot be read: "
-                            : "missing weather file of " + std::to_string(year) + ": ") +
+        const std::string which = oneFile ? "of the period" : "of " + std::to_string(year);
+        f.problem = (exists ? "weather file " + which + " cannot be read: " : "missing weather file " + which + ": ") +
                     f.problem.substr(f.problem.find("looked for"));
         f.remedy = exists ? "make it readable" : f.remedy;
         datafile::showFault(io, "METEO", f);
@@ -265,7 +296,8 @@ void requireSameDayTotal(Simulation& sim, const std::string& subDayFile,
 void METEO(Simulation& sim, const MeteoSettings& s) {
     RunState& r = sim.run;
     DailyForcing& f = sim.meteo.forcing;
-    const bool validCrop = r.ICROP >= 0 && r.ICROP <= kMaxCalendarCrops && r.IRUN >= 0 && r.IRUN <= kMaxRuns;
+    const bool validCrop =
+        r.ICROP >= 0 && r.ICROP <= kMaxCalendarCrops && r.IRUN >= 0 && r.IRUN <= r.subRunSlots();
     const int cropType = validCrop ? r.CROPTYPE[r.ICROP][r.IRUN] : 0;
 
     if (r.NEWYEAR != 0) {
@@ -358,7 +390,7 @@ void METEO(Simulation& sim, const MeteoSettings& s) {
     // Rainfall within the day (actual pass only).
     f.SUBDAYRAIN = 0;
     if (s.swrai == 1 && r.IPASS == 2 && !givenRain) {
-        const std::string subDayFile = weatherFileName(s.path, s.metfil, r.IYEAR, "R.");
+        const std::string subDayFile = weatherFileName(s.path, subDayRainBase(s.metfil), r.IYEAR, "R.");
         const std::vector<SubDayRecord> today = readSubDayRecords(sim, subDayFile);
         const double subDayTotal = buildRainPeriods(today, f.GROSSRAIN, f.DAYNETRAIN, f);
         if (f.SUBDAYRAIN == 1) requireSameDayTotal(sim, subDayFile, today, subDayTotal, y, d);

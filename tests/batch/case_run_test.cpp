@@ -85,7 +85,7 @@ INSTANTIATE_TEST_SUITE_P(
                                "orvan.kfl:40: outfil: holds a single value, a list is "
                                "needed; write a list of one value with a repeat count: "
                                "outfil = 1*value",
-                               {"Routine RDDATA, called by RDFCHA, attempts to read",
+                               {"Routine RDDATA, called by RDACHA, attempts to read",
                                 "into CHARACTER array OUTFIL",
                                 "ERROR in RDDATA: On data file this variable is scalar",
                                 "Fatal execution error in RDDATA"}},
