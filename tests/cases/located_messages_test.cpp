@@ -130,6 +130,11 @@ INSTANTIATE_TEST_SUITE_P(
             "real.017: missing weather file of 2017: looked for real.017 in DIR; create it, or correct the "
             "name that points to it",
             "METEO"},
+        FaultCase{"weather_file_of_the_period",
+                  [](const TempDir& d) { edit(d, "orvan.kfl", "metfil  = 'real'", "metfil  = 'none.csv'"); },
+                  "none.csv: missing weather file of the period: looked for none.csv in DIR; create it, or "
+                  "correct the name that points to it",
+                  "METEO"},
         FaultCase{
             "missing_weather_row", [](const TempDir& d) { removeLine(d, "real.016", 33); },
             "real.016:33: the row of 10/1/2016 is expected here (row 10; the file starts on 1 January with a "
