@@ -125,15 +125,15 @@ void readSubRunLists(Simulation& sim, const std::string& keyFile) {
     for (const List& list : lists) {
         const int count = static_cast<int>(list.values.size());
         if (count == 1 || count == nruns) continue;
-        keyFileError(sim, " fatal error in key-file " + keyFile + ": " + list.keyword + " gives " +
-                              std::to_string(count) + " values, " + longest->keyword + " " +
-                              std::to_string(nruns) +
-                              "; a list of files per sub-run gives one value for every sub-run or one "
-                              "value for all",
-                     list.keyword,
-                     "gives " + std::to_string(count) + " values, " + longest->keyword + " " +
-                         std::to_string(nruns),
-                     "give one value for every sub-run, or one value for all of them");
+        keyFileError(
+            sim,
+            " fatal error in key-file " + keyFile + ": " + list.keyword + " gives " + std::to_string(count) +
+                " values, " + longest->keyword + " " + std::to_string(nruns) +
+                "; a list of files per sub-run gives one value for every sub-run or one "
+                "value for all",
+            list.keyword,
+            "gives " + std::to_string(count) + " values, " + longest->keyword + " " + std::to_string(nruns),
+            "give one value for every sub-run, or one value for all of them");
     }
     r.growSubRunArrays(nruns);
     for (const List& list : lists) {

@@ -150,7 +150,8 @@ void readWeatherYear(Simulation& sim, const MeteoSettings& s, int cropType) {
     datafile::RDFDOR(sim, "hum", c.hum.min, c.hum.max, rows(y.hum), n, "vapour pressure, kPa");
     datafile::RDFDOR(sim, "wind", c.wind.min, c.wind.max, rows(y.wind), n, "wind speed at 2 m, m/s");
     datafile::RDFDOR(sim, "rain", c.rain.min, c.rain.max, rows(y.rain), n, "rainfall, mm/d");
-    datafile::RDFDOR(sim, "etref", c.etref.min, c.etref.max, rows(y.etref), n, "reference evapotranspiration, mm/d");
+    datafile::RDFDOR(sim, "etref", c.etref.min, c.etref.max, rows(y.etref), n,
+                     "reference evapotranspiration, mm/d");
     datafile::closeUnit(sim.io, unit);
     y.rows = n;
 
@@ -204,7 +205,8 @@ void requireWeatherFiles(Simulation& sim) {
         datafile::InputFault f = datafile::missingFileFault(io, name);
         const bool exists = std::filesystem::exists(datafile::resolveName(io, name));
         const std::string which = oneFile ? "of the period" : "of " + std::to_string(year);
-        f.problem = (exists ? "weather file " + which + " cannot be read: " : "missing weather file " + which + ": ") +
+        f.problem = (exists ? "weather file " + which + " cannot be read: "
+                            : "missing weather file " + which + ": ") +
                     f.problem.substr(f.problem.find("looked for"));
         f.remedy = exists ? "make it readable" : f.remedy;
         datafile::showFault(io, "METEO", f);

@@ -26,7 +26,8 @@ namespace orvan::weather {
 void METEO(Simulation& sim, const MeteoSettings& settings);
 
 // Before the first day: every weather file of the years from ssrun to esrun (or the one CSV
-// file of the period) must exist and be readable. The missing ones are named (file, year, the name looked for and the directory) and
-// the run stops before it simulates a day. A check that gathers faults lists them itself.
+// file of the period) must exist and be readable. The missing ones are named (file, year, the name looked for
+// and the directory) and the run stops before it simulates a day. A check that gathers faults lists them
+// itself.
 void requireWeatherFiles(Simulation& sim);
 }  // namespace orvan::weather

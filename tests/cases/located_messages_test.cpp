@@ -93,9 +93,11 @@ INSTANTIATE_TEST_SUITE_P(
             [](const TempDir& d) { edit(d, "free.bbc", "swbotb = 7 ", "swbotb = 12"); },
             "free.bbc:6: swbotb = 12 is outside 1 .. 9 (kind of bottom boundary); write a value from 1 to 9",
             "RDSINR"},
-        FaultCase{"weather_value_on_the_line_of_its_row",
-                  [](const TempDir& d) { edit(d, "real.016", "4.19    8.8", "4.19   -8.8"); },
-                  "real.016:26: rain(3) = -8.8 is outside 0 .. 1000 (rainfall, mm/d); write a value from 0 to 1000", "RDFDOR"},
+        FaultCase{
+            "weather_value_on_the_line_of_its_row",
+            [](const TempDir& d) { edit(d, "real.016", "4.19    8.8", "4.19   -8.8"); },
+            "real.016:26: rain(3) = -8.8 is outside 0 .. 1000 (rainfall, mm/d); write a value from 0 to 1000",
+            "RDFDOR"},
         FaultCase{
             "absent_keyword_points_to_the_misspelt_one",
             [](const TempDir& d) { edit(d, "topsoil.sol", "cofgen4 =", "cofgen4x ="); },
