@@ -155,13 +155,14 @@ namespace {
 void BM_TracerColumnYear(benchmark::State& state) {
     const bool fine = state.range(0) == 1000;
     const int solute = static_cast<int>(state.range(1));
-    ExampleRunDir dir("solute_tracer", "tracer.slt", solute == 2 ? "swsolscheme = 1" : "");
+    ExampleRunDir dir("solute_tracer");
     dir.replaceRecord("tracer.pfd", "numnod", fine ? "numnod = 1000" : "numnod = 100");
     dir.replaceRecord("tracer.pfd", "botcom", fine ? "botcom = 100 1000" : "botcom = 10 100");
     dir.replaceRecord("tracer.pfd", "dz", fine ? "dz = 1000*0.3" : "dz = 100*3.0");
     dir.replaceRecord("tracer.slt", "cpre", "cpre = 0.0");
     dir.replaceRecord("tracer.slt", "cmli", fine ? "cmli = 67*1.0 933*0.0" : "cmli = 7*1.0 93*0.0");
     if (solute == 0) dir.replaceRecord("orvan.kfl", "swsolu", "swsolu = 0");
+    if (solute == 2) dir.replaceRecord("tracer.slt", "swsolscheme", "swsolscheme = 1");
     runExample(state, dir);
 }
 BENCHMARK(BM_TracerColumnYear)

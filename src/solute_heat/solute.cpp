@@ -304,7 +304,9 @@ double stableSoluteStep(const SoilProfile& p, const SoilWaterState& w, SoluteSta
     const SoluteWork& work = s.work;
     const int n = p.numnod;
     interfaceTerms(p, w, s);
-    double bound = std::numeric_limits<double>::infinity();
+    // The largest inverse of the two bounds, with one division per compartment: the convection
+    // bound (sqrt(D^2 + V^2 dz^2) - D) / V^2 is dz^2 / (sqrt(D^2 + V^2 dz^2) + D).
+    double inverse = 0.0;
     for (int j = 1; j <= n; ++j) {
         const double thetaEnd = w.THETA[j];
         // The bounds hold over the whole step: the drier of its start and end.
@@ -312,15 +314,18 @@ double stableSoluteStep(const SoilProfile& p, const SoilWaterState& w, SoluteSta
             thetaStart.empty() ? thetaEnd : std::min(thetaEnd, thetaStart[static_cast<std::size_t>(j)]);
         const double dd = j < n ? work.DISP[j] - par.ldis * work.VEL[j] : 0.0;
         const double dz = p.dz[j];
-        const double d = std::max(par.ldis * std::fabs(w.QFLUX[j]) / theta + dd, 1.0e-8);
-        bound = std::min(bound, 0.5 * dz * dz * theta / d);
-        const double v = std::max(std::fabs(w.QFLUX[j]), std::fabs(w.QFLUX[j + 1])) / theta;
+        const double dz2 = dz * dz;
+        const double perDz2Theta = 1.0 / (dz2 * theta);
+        const double perTheta = dz2 * perDz2Theta;
+        const double d = std::max(par.ldis * std::fabs(w.QFLUX[j]) * perTheta + dd, 1.0e-8);
+        inverse = std::max(inverse, 2.0 * d * perDz2Theta);
+        const double v = std::max(std::fabs(w.QFLUX[j]), std::fabs(w.QFLUX[j + 1])) * perTheta;
         if (v > 0.0) {
             const double dp = par.ldis * v + dd;
-            bound = std::min(bound, (std::sqrt(dp * dp + v * v * dz * dz) - dp) / (v * v));
+            inverse = std::max(inverse, (std::sqrt(dp * dp + v * v * dz2) + dp) * theta * perDz2Theta);
         }
     }
-    return bound;
+    return inverse > 0.0 ? 1.0 / inverse : std::numeric_limits<double>::infinity();
 }
 
 void SOLUTE(const SoilProfile& p, const SoilWaterState& w, const SoluteStepInputs& in, SoluteState& s) {

@@ -116,7 +116,7 @@ bool implicitFluxConcentrations(const soil::SoilProfile& p, const soil::SoilWate
         }
         const double inversePivot = minor / next;  // 1 / pivot(i)
         if (!(std::fabs(next) > kPivotLimit * std::fabs(minor))) singular = true;
-        xPrev = (rhs - lo * xPrev) * inversePivot;
+        xPrev = rhs * inversePivot - lo * inversePivot * xPrev;  // one product on the chain
         minorPrev = minor;
         minor = next;
         work.CFLUX[i] = xPrev;
