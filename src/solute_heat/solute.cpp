@@ -13,12 +13,12 @@ namespace {
 using soil::SoilProfile;
 using soil::SoilWaterState;
 
-// Amounts within this fraction of the profile's largest amount are set to 0, so that a front
-// spreading into clean soil leaves no denormal numbers behind; what that discards lies some 25
-// orders of magnitude below the balance's rounding. A negative amount (a sink that took more
-// than a sub-step's share) stays as it is, with concentration 0, and is refilled by what flows
-// in: no solute is created or lost.
-constexpr double kNegligibleAmount = 1.0e-30;
+// Amounts closer to 0 than this (mg/cm3 of soil) are set to 0, so that a front spreading into
+// clean soil leaves no denormal numbers behind: it lies 30 orders of magnitude below any amount
+// above 1e-250 mg/cm3, far below the balance's rounding. A negative amount (a sink that took
+// more than a sub-step's share) stays as it is, with concentration 0, and is refilled by what
+// flows in: no solute is created or lost.
+constexpr double kNegligibleAmount = 1.0e-280;
 constexpr double kInfiltrating = -1.0e-6;     // QTOP below which water infiltrates (cm/d)
 constexpr double kIsothermTolerance = 0.001;  // relative change that ends the iteration
 constexpr int kMaxSubstitutions = 100;
@@ -38,12 +38,8 @@ double adsorbed(double c, const SoluteParameters& par) {
 
 // SAMPRO and SAMAQ; SAMCRA is kept by the crack part of the step.
 void computeStorages(const SoilProfile& p, SoluteState& s) {
-    double sum = 0.0, largest = std::fabs(s.PONDSOL);
-    for (int i = 1; i <= p.numnod; ++i) {
-        sum += (s.SOLAMT[i] + s.SOLAMTIM[i]) * p.dz[i];
-        largest = std::max(largest, std::max(std::fabs(s.SOLAMT[i]), std::fabs(s.SOLAMTIM[i])));
-    }
-    s.work.largestAmount = largest;
+    double sum = 0.0;
+    for (int i = 1; i <= p.numnod; ++i) sum += (s.SOLAMT[i] + s.SOLAMTIM[i]) * p.dz[i];
     s.SAMPRO = sum + s.PONDSOL;
     s.SAMAQ = s.CGROUND * s.par.poros * s.par.haquif;
 }
@@ -377,8 +373,7 @@ void SOLUTE(const SoilProfile& p, const SoilWaterState& w, const SoluteStepInput
     TransportPass pass;
     pass.ftop = ftop;
     pass.crackBudget = crackBudget;
-    // The largest amount the last step left (or the start): amounts far below it are noise.
-    pass.negligible = kNegligibleAmount * std::max(s.work.largestAmount, std::fabs(s.PONDSOL));
+    pass.negligible = kNegligibleAmount;
     SoluteWork& work = s.work;
     if (implicitScheme) {
         // One pass over the whole step with the Crank-Nicolson concentrations.
