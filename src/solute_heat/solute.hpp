@@ -100,11 +100,13 @@ void interfaceTerms(const soil::SoilProfile& profile, const soil::SoilWaterState
 // the exchange so far), so that neither turns negative; and it receives
 // QCRIN(i) CRACKCONC dt. SAMCRA = CRACKSTOR CRACKCONC + CRACKEXCH.
 
-// SOLUTE: advances the solute state over the accepted water step in.dt. With the step longer than
-// the stable step (time control's floors and its stretch to midnight allow that) the transport is
-// taken in equal sub-steps with the step's fluxes. Sets DTSOLU = max(0.001, min(dtmax, stable
-// step)) for time control, the storages SAMPRO, SAMCRA and SAMAQ, and the step's boundary terms
-// for SLTBAL.
+// SOLUTE: advances the solute state over the accepted water step in.dt, which the solute never
+// limits. The explicit scheme (swsolscheme 0) moves in as many equal sub-steps as its stable step
+// needs, with the step's fluxes and the water contents going linearly from in.thetaStart to
+// THETA; the implicit one (swsolscheme 1) in one Crank-Nicolson step (solute_implicit.hpp). Sets
+// DTSOLU = max(0.001, min(dtmax, stable step)) (dtmax with the implicit scheme), the number of
+// sub-steps, the storages SAMPRO, SAMCRA and SAMAQ, and the step's boundary terms for SLTBAL.
+// Amounts closer to 0 than 1e-280 mg/cm3 become 0; a negative one stays, with concentration 0.
 void SOLUTE(const soil::SoilProfile& profile, const soil::SoilWaterState& water, const SoluteStepInputs& in,
             SoluteState& state);
 
