@@ -52,6 +52,7 @@ int growingCrops(const KeySettings& key, const CropCalendar& calendar, int agyea
 }
 
 void copySubRunOneToRealisations(RunState& run, int nruns) {
+    run.growSubRunArrays(nruns);
     KeySettings& key = run.key;
     CropCalendar& cal = run.calendar;
 
@@ -62,7 +63,7 @@ void copySubRunOneToRealisations(RunState& run, int nruns) {
     base.resize(14);
     base = std::string(textfmt::trimRight(base));
 
-    for (int i = 1; i <= nruns && i <= kMaxSubRuns; ++i) {
+    for (int i = 1; i <= nruns; ++i) {
         key.irgfil[i] = key.irgfil[1];
         cal.NCROP[i] = cal.NCROP[1];
         for (int c = 1; c <= kMaxCalendarEntries; ++c) {

@@ -63,7 +63,7 @@ void ModelSoilProcesses::readDrainageFiles(Simulation& sim, int swdra) {
     if (swdra == 2) drainage::readSurfaceWater(sim);
     if (swdra != 1) return;
     const KeySettings& key = sim.run.key;
-    const int irun = std::clamp(sim.run.IRUN, 1, kMaxSubRuns);
+    const int irun = std::clamp(sim.run.IRUN, 1, sim.run.subRunSlots());
     const datafile::AgriculturalYear year{sim.run.AGDAYNR > 0 ? sim.run.AGDAYNR : 1, sim.run.AGYEAR,
                                           key.fmay};
     drainage::RDDRB(sim, drainage::basicDrainageFileName(key.path, key.drfil[static_cast<std::size_t>(irun)]),
@@ -108,7 +108,6 @@ void ModelSoilProcesses::startSolutes(Simulation& sim, bool newState) {
     if (newState) {
         solute_heat::initialSolutes(p, sim.soil.water, sim.solute);
         sim.solute.DTSOLU = p.dtmax;
-        sim.run.clockIn.DTSOLU = p.dtmax;
     }
     solute_heat::startSoluteBalance(p, sim.solute);
 }
@@ -117,6 +116,8 @@ void ModelSoilProcesses::SOLUTE(Simulation& sim) {
     const soil::DayForcing& day = sim.soil.task.forcing;
     solute_heat::SoluteStepInputs in;
     in.dt = sim.run.DT;
+    in.thetaStart = sim.soil.water.THPREV;
+    in.drainage = sim.run.key.swdra > 0;
     in.dtmax = sim.soil.profile.dtmax;
     in.NETRAIN = day.NETRAIN;
     in.IRRFLUX = day.IRRFLUX;
@@ -139,7 +140,6 @@ void ModelSoilProcesses::SOLUTE(Simulation& sim) {
         datafile::fatalStop(sim.io, "Solute", why, "Solute: " + why);
     }
     solute_heat::SLTBAL(in, sim.solute);
-    sim.run.clockIn.DTSOLU = sim.solute.DTSOLU;
 }
 
 void ModelSoilProcesses::bindSoluteOutput(Simulation& sim) {

@@ -1,15 +1,18 @@
 #include "run/rdkey.hpp"
 
+#include <algorithm>
 #include <array>
 #include <string>
+#include <vector>
 
+#include "core/dates.hpp"
+#include "core/stop.hpp"
 #include "datafile/datetime.hpp"
+#include "datafile/input_fault.hpp"
 #include "datafile/messages.hpp"
 #include "datafile/rddata.hpp"
 #include "datafile/units.hpp"
 #include "output/header.hpp"
-#include "core/dates.hpp"
-#include "core/stop.hpp"
 #include "textfmt/fixed_format.hpp"
 
 namespace orvan {
@@ -36,13 +39,16 @@ std::string dateText(int daynr, int year) {
 }
 
 // A consistency check of the key file failed: the message goes to the screen and the log, after
-// an empty line, and the run stops.
-[[noreturn]] void keyFileError(Simulation& sim, const std::string& line) {
+// an empty line, then its located form naming the keyword of the active file, and the run stops.
+[[noreturn]] void keyFileError(Simulation& sim, const std::string& line, std::string_view keyword,
+                               std::string_view problem, std::string_view remedy) {
     sim.screen() << "\n" << line << "\n";
     sim.screen().flush();
     writeLine(sim.io, sim.run.logUnit, "");
     writeLine(sim.io, sim.run.logUnit, line);
-    throw Stop(line);
+    const InputFault f = keywordFault(sim, keyword, problem, remedy);
+    showFault(sim.io, "", f);
+    throw Stop(line, faultText(f));
 }
 
 void readPeriod(Simulation& sim) {
@@ -54,8 +60,11 @@ void readPeriod(Simulation& sim) {
     // The day count between the two dates (and so the whole clock) needs the end on or after
     // the start.
     if (key.ESYEAR < key.SSYEAR || (key.ESYEAR == key.SSYEAR && key.ESDAY < key.SSDAY)) {
-        keyFileError(sim, " fatal error in key-file: esrun " + dateText(key.ESDAY, key.ESYEAR) +
-                              " lies before ssrun " + dateText(key.SSDAY, key.SSYEAR));
+        keyFileError(sim,
+                     " fatal error in key-file: esrun " + dateText(key.ESDAY, key.ESYEAR) +
+                         " lies before ssrun " + dateText(key.SSDAY, key.SSYEAR),
+                     "esrun", "lies before ssrun " + dateText(key.SSDAY, key.SSYEAR),
+                     "write a last day on or after the first day ssrun");
     }
 }
 
@@ -77,39 +86,81 @@ void readOutputDates(Simulation& sim) {
         sim.screen() << line << "\n";
         sim.screen().flush();
         writeLine(sim.io, sim.run.logUnit, " " + line);
-        throw Stop(line);
+        const InputFault f =
+            keywordFault(sim, "period", "is 0 and swodat gives no output dates",
+                         "write an output interval in days (period = 1), or swodat = 1 with outdat");
+        showFault(sim.io, "", f);
+        throw Stop(line, faultText(f));
     }
 }
 
-void readSubRunLists(Simulation& sim) {
+// The per-sub-run lists: each gives one value for every sub-run or one value for all of them.
+// The longest list gives the number of sub-runs; when every list has one value and the period
+// spans consecutive agricultural years, there is one sub-run per year.
+void readSubRunLists(Simulation& sim, const std::string& keyFile) {
     RunState& r = sim.run;
     KeySettings& key = r.key;
-    std::array<std::string, kMaxSubRuns> values;
-    auto store = [&](std::array<std::string, kMaxSubRuns + 1>& list, int count) {
-        for (int i = 0; i < count; ++i) list[i + 1] = std::string(textfmt::trimRight(values[i]));
+    struct List {
+        const char* keyword;
+        KeySettings::SubRunNames* names;
+        std::vector<std::string> values;
     };
-    int nruns = 0;
-    RDACHA(sim, "irgfil", values, nruns, 16);
-    store(key.irgfil, nruns);
+    std::array<List, 5> lists{{{"irgfil", &key.irgfil, {}},
+                               {"calfil", &key.calfil, {}},
+                               {"drfil", &key.drfil, {}},
+                               {"bbcfil", &key.bbcfil, {}},
+                               {"outfil", &key.outfil, {}}}};
+    const List* longest = &lists[0];
+    for (List& list : lists) {
+        list.values.assign(static_cast<std::size_t>(std::max(1, valueCount(sim, list.keyword))),
+                           std::string());
+        int count = 0;
+        RDACHA(sim, list.keyword, list.values, count, 16);
+        list.values.resize(static_cast<std::size_t>(count));
+        if (list.values.size() > longest->values.size()) longest = &list;
+    }
+    int nruns = static_cast<int>(longest->values.size());
+    if (nruns == 1 && key.FLCONSEC == 1)
+        nruns = agriculturalYears(key.SSDAY, key.SSYEAR, key.ESDAY, key.ESYEAR, key.fmay);
+    for (const List& list : lists) {
+        const int count = static_cast<int>(list.values.size());
+        if (count == 1 || count == nruns) continue;
+        keyFileError(
+            sim,
+            " fatal error in key-file " + keyFile + ": " + list.keyword + " gives " + std::to_string(count) +
+                " values, " + longest->keyword + " " + std::to_string(nruns) +
+                "; a list of files per sub-run gives one value for every sub-run or one "
+                "value for all",
+            list.keyword,
+            "gives " + std::to_string(count) + " values, " + longest->keyword + " " + std::to_string(nruns),
+            "give one value for every sub-run, or one value for all of them");
+    }
+    r.growSubRunArrays(nruns);
+    for (const List& list : lists) {
+        for (int i = 1; i <= nruns; ++i) {
+            const std::string& value =
+                list.values[list.values.size() == 1 ? 0 : static_cast<std::size_t>(i - 1)];
+            (*list.names)[static_cast<std::size_t>(i)] = std::string(textfmt::trimRight(value));
+        }
+    }
     r.NRUNS = nruns;
-    RDFCHA(sim, "calfil", values, nruns, 16);
-    store(key.calfil, nruns);
-    RDFCHA(sim, "drfil", values, nruns, 16);
-    store(key.drfil, nruns);
-    RDFCHA(sim, "bbcfil", values, nruns, 16);
-    store(key.bbcfil, nruns);
-    RDFCHA(sim, "outfil", values, nruns, 16);
-    store(key.outfil, nruns);
+    key.subRunListKeyword = longest->keyword;
     key.FLREADCAL = 1;
 
     if (key.sw1fil != 1) return;
     // One set of output files for all sub-runs: their irrigation, bottom boundary and output
     // names must be those of sub-run 1.
     for (int i = 1; i <= nruns; ++i) {
-        for (const auto* list : {&key.irgfil, &key.bbcfil, &key.outfil}) {
+        const std::pair<const KeySettings::SubRunNames*, const char*> named[] = {
+            {&key.irgfil, "irgfil"}, {&key.bbcfil, "bbcfil"}, {&key.outfil, "outfil"}};
+        for (const auto& [list, keyword] : named) {
             if ((*list)[i] != (*list)[1]) {
                 keyFileError(
-                    sim, " fatal error in key-file: list of sub-run filenames inconsistent: " + (*list)[i]);
+                    sim, " fatal error in key-file: list of sub-run filenames inconsistent: " + (*list)[i],
+                    keyword,
+                    "names " + (*list)[i] + " for sub-run " + std::to_string(i) + ", " + (*list)[1] +
+                        " for sub-run 1; with sw1fil = 1 every sub-run writes to the same files",
+                    "write the same name for every sub-run, or sw1fil = 0");
             }
         }
     }
@@ -120,8 +171,11 @@ void readSubRunLists(Simulation& sim) {
 void requireName(Simulation& sim, const std::string& keyFile, const char* keyword, const std::string& name,
                  const char* switchName, int value) {
     if (!textfmt::trimRight(name).empty()) return;
-    keyFileError(sim, " fatal error in key-file " + keyFile + ": " + keyword + " is blank while " +
-                          switchName + " = " + std::to_string(value));
+    keyFileError(sim,
+                 " fatal error in key-file " + keyFile + ": " + keyword + " is blank while " + switchName +
+                     " = " + std::to_string(value),
+                 keyword, "is blank while " + std::string(switchName) + " = " + std::to_string(value),
+                 "write the name of the file between quotes");
 }
 
 void readSwitches(Simulation& sim, const std::string& keyFile) {
@@ -146,6 +200,14 @@ void readSwitches(Simulation& sim, const std::string& keyFile) {
     if (key.swaun > 0) requireName(sim, keyFile, "aunnam", key.aunnam, "swaun", key.swaun);
     if (key.swate == 1) requireName(sim, keyFile, "atenam", key.atenam, "swate", key.swate);
     if (key.swair == 1) requireName(sim, keyFile, "airnam", key.airnam, "swair", key.swair);
+}
+
+// The state file at the end of each sub-run, for a later run to start from (swinco = 3 in its
+// profile file). Optional: a key file without it writes none.
+void readStateSwitch(Simulation& sim) {
+    KeySettings& key = sim.run.key;
+    key.swstate = 0;
+    if (keywordPresent(sim, "swstate")) RDSINR(sim, "swstate", 0, 1, key.swstate);
 }
 
 }  // namespace
@@ -173,11 +235,16 @@ void checkSubRunsOfThePeriod(Simulation& sim, int nruns, const std::string& file
     if (key.FLCONSEC != 1) return;
     const int years = agriculturalYears(key.SSDAY, key.SSYEAR, key.ESDAY, key.ESYEAR, key.fmay);
     if (nruns == years) return;
-    keyFileError(sim, " fatal error in " + fileLabel + ": " + keyword + " gives " + std::to_string(nruns) +
-                          (nruns == 1 ? " sub-run" : " sub-runs") + ", the period from ssrun " +
-                          dateText(key.SSDAY, key.SSYEAR) + " to esrun " + dateText(key.ESDAY, key.ESYEAR) +
-                          " covers " + std::to_string(years) + " agricultural years (fmay = " +
-                          std::to_string(key.fmay) + "); consecutive years need one sub-run each");
+    keyFileError(sim,
+                 " fatal error in " + fileLabel + ": " + keyword + " gives " + std::to_string(nruns) +
+                     (nruns == 1 ? " sub-run" : " sub-runs") + ", the period from ssrun " +
+                     dateText(key.SSDAY, key.SSYEAR) + " to esrun " + dateText(key.ESDAY, key.ESYEAR) +
+                     " covers " + std::to_string(years) + " agricultural years (fmay = " +
+                     std::to_string(key.fmay) + "); consecutive years need one sub-run each",
+                 keyword,
+                 "gives " + std::to_string(nruns) + (nruns == 1 ? " sub-run" : " sub-runs") + " for " +
+                     std::to_string(years) + " agricultural years from ssrun to esrun",
+                 "give one sub-run for each agricultural year, or shorten the period");
 }
 
 void RDKEY(Simulation& sim, const std::string& baseName) {
@@ -204,19 +271,20 @@ void RDKEY(Simulation& sim, const std::string& baseName) {
     RDSCHA(sim, "path", key.path, 50);
     RDSINR(sim, "swscre", 0, 2, key.swscre);
     readPeriod(sim);
-    RDSINR(sim, "fmay", 1, 12, key.fmay);
-    RDSINR(sim, "period", 0, 366, key.period);
+    RDSINR(sim, "fmay", 1, 12, key.fmay, "first month of the agricultural year");
+    RDSINR(sim, "period", 0, 366, key.period, "days between output days, 0 only the dates outdat");
     RDSINR(sim, "swres", 0, 1, key.swres);
     key.FLCONSEC = consecutiveSubRuns(key.SSDAY, key.SSYEAR, key.ESDAY, key.ESYEAR, key.fmay);
     readOutputDates(sim);
     RDSCHA(sim, "metfil", key.metfil, 15);
-    RDSDOR(sim, "lat", -60.0, 60.0, key.lat);
-    RDSDOR(sim, "alt", -400.0, 3000.0, key.alt);
+    RDSDOR(sim, "lat", -60.0, 60.0, key.lat, "latitude, degrees north");
+    RDSDOR(sim, "alt", -400.0, 3000.0, key.alt, "altitude, m");
     RDSINR(sim, "swetr", 0, 1, key.swetr);
     RDSINR(sim, "swrai", 0, 1, key.swrai);
     RDSINR(sim, "sw1fil", 0, 1, key.sw1fil);
-    readSubRunLists(sim);
+    readSubRunLists(sim, keyFile);
     readSwitches(sim, keyFile);
+    readStateSwitch(sim);
     closeUnit(sim.io, unit);
 
     writeLine(sim.io, logUnit, kSeparator);

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <span>
 #include <sstream>
 #include <string>
@@ -9,11 +11,15 @@
 
 #include "core/dates.hpp"
 #include "core/stop.hpp"
+#include "datafile/input_fault.hpp"
+#include "datafile/messages.hpp"
 #include "datafile/rddata.hpp"
 #include "datafile/units.hpp"
+#include "datafile/value_lines.hpp"
 #include "model/simulation.hpp"
 #include "textfmt/fixed_format.hpp"
 #include "weather/daily_forcing.hpp"
+#include "weather/weather_csv.hpp"
 
 namespace orvan::weather {
 
@@ -88,7 +94,7 @@ DaySpan cropDays(const KeySettings& key, const CalendarCrop& crop, int year) {
 // Calls use(crop type, days) for every crop of the calendars that grows in `year`.
 template <typename Use>
 void forCropsOfYear(const RunState& r, int year, Use use) {
-    for (int irun = 1; irun <= r.NRUNS && irun <= kMaxSubRuns; ++irun)
+    for (int irun = 1; irun <= r.NRUNS && irun <= r.subRunSlots(); ++irun)
         for (int c = 1; c <= r.calendar.NCROP[static_cast<std::size_t>(irun)] && c <= kMaxCalendarEntries;
              ++c) {
             const CalendarCrop& crop = r.calendar.crop(irun, c);
@@ -141,17 +147,19 @@ void requireUsedValues(Simulation& sim, const MeteoSettings& s, const WeatherYea
     const DaySpan run = simulatedDays(r.key, y.year);
     const auto require = [&](const char* column, std::span<const double> values, DaySpan days,
                              const char* use) {
-        for (int d = std::max(days.first, 1); d <= std::min(days.last, y.rows); ++d)
+        for (int d = std::max(days.first, y.firstDay); d <= std::min(days.last, y.lastDay); ++d)
             if (isMissing(values[static_cast<std::size_t>(d)]))
                 stopWith(sim, "METEO - missing value of " + std::string(column) + " in meteo file " +
                                   y.fileName + " on " + dateText(y.dd[d], y.mm[d], y.year) + ": " + use);
     };
-    // The file must reach the last day of the run in its year.
-    const int lastRow = std::min(run.last, daysInYear(y.year));
-    if (run.first <= lastRow && y.rows < lastRow) {
+    // The file must hold every day of the run in its year.
+    const int lastDay = std::min(run.last, daysInYear(y.year));
+    if (run.first <= lastDay && (y.firstDay > run.first || y.lastDay < lastDay)) {
+        const int absent = y.firstDay > run.first ? run.first : lastDay;
         int month = 0, day = 0;
-        NRTODA(y.year, lastRow, month, day);
-        stopWith(sim, "METEO - meteo file " + y.fileName + " ends before " + dateText(day, month, y.year) +
+        NRTODA(y.year, absent, month, day);
+        stopWith(sim, "METEO - meteo file " + y.fileName + " holds no row of " +
+                          dateText(day, month, y.year) +
                           ", a day of the run: no meteo data for that day available");
     }
     require("rain", y.rain, run, "the rainfall of the day is unknown");
@@ -164,7 +172,7 @@ void requireUsedValues(Simulation& sim, const MeteoSettings& s, const WeatherYea
         require("tmax", y.tmax, run, etUse);
         require("hum", y.hum, run, etUse);
         require("wind", y.wind, run, etUse);
-        for (int d = std::max(run.first, 1); d <= std::min(run.last, y.rows); ++d)
+        for (int d = std::max(run.first, y.firstDay); d <= std::min(run.last, y.lastDay); ++d)
             if (y.tmin[d] > y.tmax[d]) tminAboveTmax(sim, y, d);
     }
     if (s.swshf == 2) {
@@ -182,10 +190,42 @@ void requireUsedValues(Simulation& sim, const MeteoSettings& s, const WeatherYea
     });
 }
 
+// Decimals in which the rain column of the year is written, from its values.
+int rainDecimalsOf(const WeatherYear& y) {
+    std::vector<double> rain;
+    for (int i = y.firstDay; i <= y.lastDay; ++i)
+        if (!isMissing(y.rain[i])) rain.push_back(y.rain[i]);
+    return decimalsOf(rain);
+}
+
+// The year of the one weather file of the whole period, read when first needed.
+void takeYearOfSeries(Simulation& sim, const MeteoSettings& s, const ColumnRanges& c) {
+    WeatherSeries& series = sim.meteo.series;
+    const std::string name = dailyWeatherFileName(s.path, s.metfil, sim.run.IYEAR);
+    if (series.fileName != name) readWeatherSeries(sim, name, series);
+    WeatherYear& y = sim.meteo.table;
+    y = WeatherYear{};
+    takeWeatherYear(sim, series, sim.run.IYEAR,
+                    {{{c.rad.min, c.rad.max},
+                      {c.tmin.min, c.tmin.max},
+                      {c.tmax.min, c.tmax.max},
+                      {c.hum.min, c.hum.max},
+                      {c.wind.min, c.wind.max},
+                      {c.rain.min, c.rain.max},
+                      {c.etref.min, c.etref.max}}},
+                    y);
+    y.rainDecimals = rainDecimalsOf(y);
+}
+
 void readWeatherYear(Simulation& sim, const MeteoSettings& s, int cropType) {
     RunState& r = sim.run;
     WeatherYear& y = sim.meteo.table;
     const ColumnRanges c = columnRanges(sim, s, cropType);
+    if (isWeatherCsv(s.metfil)) {
+        takeYearOfSeries(sim, s, c);
+        requireUsedValues(sim, s, y);
+        return;
+    }
     y = WeatherYear{};
     y.year = r.IYEAR;
     y.fileName = weatherFileName(s.path, s.metfil, r.IYEAR);
@@ -197,25 +237,24 @@ void readWeatherYear(Simulation& sim, const MeteoSettings& s, int cropType) {
     datafile::RDACHA(sim, "station", station, n, 80);
     const auto rows = [](auto& column) { return std::span(column).subspan(1, kMaxWeatherRows); };
     // The date columns must be complete; the weather columns may lack values (`-`): a missing
-    // value stops the run only on a day whose forcing uses it.
+    // value stops the run only when a day of the run uses it.
     constexpr datafile::MissingValues allowed = datafile::MissingValues::Allowed;
-    datafile::RDFINR(sim, "dd", 1, 31, rows(y.dd), n);
-    datafile::RDFINR(sim, "mm", 1, 12, rows(y.mm), n);
+    datafile::RDFINR(sim, "dd", 1, 31, rows(y.dd), n, "day of the month");
+    datafile::RDFINR(sim, "mm", 1, 12, rows(y.mm), n, "month");
     std::vector<int> yyyy(kMaxWeatherRows);
-    datafile::RDFINR(sim, "yyyy", r.IYEAR, r.IYEAR, yyyy, n);
-    datafile::RDFDOR(sim, "rad", c.rad.min, c.rad.max, rows(y.rad), n, allowed);
-    datafile::RDFDOR(sim, "tmin", c.tmin.min, c.tmin.max, rows(y.tmin), n, allowed);
-    datafile::RDFDOR(sim, "tmax", c.tmax.min, c.tmax.max, rows(y.tmax), n, allowed);
-    datafile::RDFDOR(sim, "hum", c.hum.min, c.hum.max, rows(y.hum), n, allowed);
-    datafile::RDFDOR(sim, "wind", c.wind.min, c.wind.max, rows(y.wind), n, allowed);
-    datafile::RDFDOR(sim, "rain", c.rain.min, c.rain.max, rows(y.rain), n, allowed);
-    datafile::RDFDOR(sim, "etref", c.etref.min, c.etref.max, rows(y.etref), n, allowed);
+    datafile::RDFINR(sim, "yyyy", r.IYEAR, r.IYEAR, yyyy, n, "the year of the file");
+    datafile::RDFDOR(sim, "rad", c.rad.min, c.rad.max, rows(y.rad), n, "global radiation, kJ/m2/d", allowed);
+    datafile::RDFDOR(sim, "tmin", c.tmin.min, c.tmin.max, rows(y.tmin), n, "minimum temperature, degrees C",
+                     allowed);
+    datafile::RDFDOR(sim, "tmax", c.tmax.min, c.tmax.max, rows(y.tmax), n, "maximum temperature, degrees C",
+                     allowed);
+    datafile::RDFDOR(sim, "hum", c.hum.min, c.hum.max, rows(y.hum), n, "vapour pressure, kPa", allowed);
+    datafile::RDFDOR(sim, "wind", c.wind.min, c.wind.max, rows(y.wind), n, "wind speed at 2 m, m/s", allowed);
+    datafile::RDFDOR(sim, "rain", c.rain.min, c.rain.max, rows(y.rain), n, "rainfall, mm/d", allowed);
+    datafile::RDFDOR(sim, "etref", c.etref.min, c.etref.max, rows(y.etref), n,
+                     "reference evapotranspiration, mm/d", allowed);
     datafile::closeUnit(sim.io, unit);
     y.rows = n;
-    std::vector<double> rain;
-    for (int i = 1; i <= n; ++i)
-        if (!isMissing(y.rain[i])) rain.push_back(y.rain[i]);
-    y.rainDecimals = decimalsOf(rain);
 
     // The file starts on 1 January and has no gaps: row i is day i. A missing day or month
     // (read as -99) is a wrong date as well.
@@ -229,13 +268,56 @@ void readWeatherYear(Simulation& sim, const MeteoSettings& s, int cropType) {
         if (dayNumber(i) == i) continue;
         const std::string line = "in meteo file " + textfmt::padded(y.fileName, 80) + "the date of " +
                                  I(y.dd[i], 2) + "/" + I(y.mm[i], 2) + " is not correct!";
-        tell(sim, line);
+        if (sim.run.logUnit > 0 && datafile::unitOpen(sim.io, sim.run.logUnit))
+            datafile::writeLine(sim.io, sim.run.logUnit, line);
+        // The located form: the row's line, the date expected there and the date found.
+        int month = 0, day = 0;
+        NRTODA(y.year, i, month, day);
+        const std::string expected = dateText(day, month, y.year);
+        const std::string found = dateText(y.dd[i], y.mm[i], y.year);
+        datafile::InputFault f;
+        f.file = y.fileName;
+        f.line = datafile::valueLine(sim.io, y.fileName, "DD", i, datafile::keywordLine(sim, "dd"));
+        f.problem = "the row of " + expected + " is expected here (row " + std::to_string(i) +
+                    "; the file starts on 1 January with a row for every day), " + found + " found";
+        f.remedy = dayNumber(i) > i ? "add the missing row of " + expected
+                                    : "correct the date of this row or remove it";
+        datafile::showFault(sim.io, "METEO", f);
         sim.screen() << "  interrupt: first adapt meteo file !\n";
         sim.screen().flush();
-        throw Stop(line);
+        throw Stop(line, datafile::faultText(f));
     }
+    y.rainDecimals = rainDecimalsOf(y);
     requireUsedValues(sim, s, y);
 }
+
+}  // namespace
+
+void requireWeatherFiles(Simulation& sim) {
+    datafile::IoState& io = sim.io;
+    if (io.faults.collecting) return;
+    const KeySettings& key = sim.run.key;
+    // One CSV file holds every year of the period; otherwise each year has a file of its own.
+    const bool oneFile = isWeatherCsv(key.metfil);
+    std::string first;
+    for (int year = key.SSYEAR; year <= (oneFile ? key.SSYEAR : key.ESYEAR); ++year) {
+        const std::string name = dailyWeatherFileName(key.path, key.metfil, year);
+        std::ifstream in(datafile::resolveName(io, name), std::ios::binary);
+        if (in && !std::filesystem::is_directory(datafile::resolveName(io, name))) continue;
+        datafile::InputFault f = datafile::missingFileFault(io, name);
+        const bool exists = std::filesystem::exists(datafile::resolveName(io, name));
+        const std::string which = oneFile ? "of the period" : "of " + std::to_string(year);
+        f.problem = (exists ? "weather file " + which + " cannot be read: "
+                            : "missing weather file " + which + ": ") +
+                    f.problem.substr(f.problem.find("looked for"));
+        f.remedy = exists ? "make it readable" : f.remedy;
+        datafile::showFault(io, "METEO", f);
+        if (first.empty()) first = datafile::faultText(f);
+    }
+    if (!first.empty()) datafile::fatalStop(io, "", "", first, first);
+}
+
+namespace {
 
 // A missing value of a column that today's forcing uses stops the run.
 void requirePresent(Simulation& sim, const WeatherYear& y, int row, const char* column, double value,
@@ -326,7 +408,7 @@ void checkSubDayYear(Simulation& sim, const MeteoSettings& s) {
         const int value;
         ~RestoreDay() { day = value; }
     } restore{r.DAYNR, r.DAYNR};
-    for (int d = std::max(run.first, 1); d <= std::min(run.last, y.rows); ++d) {
+    for (int d = std::max(run.first, y.firstDay); d <= std::min(run.last, y.lastDay); ++d) {
         r.DAYNR = d;
         const std::vector<SubDayRecord> records = readSubDayRecords(sim, subDayFile);
         DailyForcing periods;
@@ -340,7 +422,8 @@ void checkSubDayYear(Simulation& sim, const MeteoSettings& s) {
 void METEO(Simulation& sim, const MeteoSettings& s) {
     RunState& r = sim.run;
     DailyForcing& f = sim.meteo.forcing;
-    const bool validCrop = r.ICROP >= 0 && r.ICROP <= kMaxCalendarCrops && r.IRUN >= 0 && r.IRUN <= kMaxRuns;
+    const bool validCrop =
+        r.ICROP >= 0 && r.ICROP <= kMaxCalendarCrops && r.IRUN >= 0 && r.IRUN <= r.subRunSlots();
     const int cropType = validCrop ? r.CROPTYPE[r.ICROP][r.IRUN] : 0;
 
     if (r.NEWYEAR != 0) {
@@ -431,7 +514,7 @@ void METEO(Simulation& sim, const MeteoSettings& s) {
     // Rainfall within the day (actual pass only).
     f.SUBDAYRAIN = 0;
     if (s.swrai == 1 && r.IPASS == 2 && !givenRain) {
-        const std::string subDayFile = weatherFileName(s.path, s.metfil, r.IYEAR, "R.");
+        const std::string subDayFile = weatherFileName(s.path, subDayRainBase(s.metfil), r.IYEAR, "R.");
         const std::vector<SubDayRecord> today = readSubDayRecords(sim, subDayFile);
         const double subDayTotal = buildRainPeriods(today, f.GROSSRAIN, f.DAYNETRAIN, f);
         if (f.SUBDAYRAIN == 1) requireSameDayTotal(sim, subDayFile, today, subDayTotal, y, d);

@@ -56,9 +56,9 @@ TEST_F(ReadingCalls, DeliverEveryTypeWithMissingValues) {
     EXPECT_EQ(heads, (std::array<double, 6>{-100.0, -100.0, -100.0, -50.0, -99.99, -99.99}));
     std::array<int, 3> counts{};
     constexpr MissingValues allowed = MissingValues::Allowed;
-    RDFINR(sim(), "counts", 0, 5, counts, 3, allowed);
+    RDFINR(sim(), "counts", 0, 5, counts, 3, {}, allowed);
     EXPECT_EQ(counts, (std::array<int, 3>{1, -99, 3}));
-    RDAINR(sim(), "counts", 0, 5, counts, n, allowed);
+    RDAINR(sim(), "counts", 0, 5, counts, n, {}, allowed);
     EXPECT_EQ(n, 3);
     std::array<std::string, 3> names;
     RDFCHA(sim(), "names", names, 3, 5);
@@ -77,17 +77,17 @@ TEST_F(ReadingCalls, DeliverEveryTypeWithMissingValues) {
 
     std::array<double, 2> x{}, y{};
     RDFDOR(sim(), "x", 0.0, 5.0, x, 2);
-    RDFDOR(sim(), "y", 0.0, 20.0, y, 2, allowed);
+    RDFDOR(sim(), "y", 0.0, 20.0, y, 2, {}, allowed);
     EXPECT_EQ(x, (std::array<double, 2>{1.0, 2.0}));
     EXPECT_EQ(y, (std::array<double, 2>{10.0, -99.99}));
 
     // A variable with only missing values is read as any type, without a range check, where
     // the reader allows missing values.
     double gone = 0;
-    RDSDOR(sim(), "gone", 1.0, 2.0, gone, allowed);
+    RDSDOR(sim(), "gone", 1.0, 2.0, gone, {}, allowed);
     EXPECT_EQ(gone, -99.99);
     int igone = 0;
-    RDSINR(sim(), "gone", 1, 2, igone, allowed);
+    RDSINR(sim(), "gone", 1, 2, igone, {}, allowed);
     EXPECT_EQ(igone, -99);
     std::string sgone;
     RDSCHA(sim(), "gone", sgone);
@@ -444,25 +444,11 @@ INSTANTIATE_TEST_SUITE_P(
                   },
                   {" ERROR in RDSDOR: Range error of identifier 'v',",
                    "                  value = -99.990    , range = [  0.0000    ,  10.000    ]"}},
-        RangeCase{"MissingScalar",
-                  "* key\nfmay = -",
-                  [](Simulation& s) {
-                      Targets t;
-                      RDSINR(s, "fmay", 1, 12, t.k);
-                  },
-                  {" ERROR in RDSINR: range.dat:2: fmay: missing value"}},
-        RangeCase{"MissingInTableColumn",
-                  "x y\n1.0 2.0\n3.0 -",
-                  [](Simulation& s) {
-                      Targets t;
-                      RDFDOR(s, "y", 0.0, 10.0, t.d5, 2);
-                  },
-                  {" ERROR in RDFDOR: range.dat:1: y(2): missing value"}},
         RangeCase{"MissingAllowed",
                   "v = -",
                   [](Simulation& s) {
                       Targets t;
-                      RDSDOR(s, "v", 0.0, 10.0, t.d, MissingValues::Allowed);
+                      RDSDOR(s, "v", 0.0, 10.0, t.d, {}, MissingValues::Allowed);
                   },
                   {}},
         RangeCase{"ArrayElement",
@@ -470,7 +456,7 @@ INSTANTIATE_TEST_SUITE_P(
                   [](Simulation& s) {
                       Targets t;
                       int n = 0;
-                      RDADOR(s, "h", 0.0, 10.0, t.d5, n, MissingValues::Allowed);
+                      RDADOR(s, "h", 0.0, 10.0, t.d5, n, {}, MissingValues::Allowed);
                   },
                   {" ERROR in RDADOR: Range error of identifier 'h(  4)',",
                    "                  value =  50.000    , range = [  0.0000    ,  10.000    ]"}},
@@ -482,6 +468,40 @@ INSTANTIATE_TEST_SUITE_P(
                   },
                   {" ERROR in RDFINR: Range not valid of identifier 'c'"}}),
     [](const ::testing::TestParamInfo<RangeCase>& info) { return std::string(info.param.name); });
+
+// A `-` where the reader needs a value stops with the file, the line of the value and the keyword.
+TEST_F(ReadingCalls, MissingValueStopsWithItsFileLineAndKeyword) {
+    struct Case {
+        const char* text;
+        std::function<void(Simulation&)> read;
+        const char* located;
+    };
+    const Case cases[] = {
+        {"* key\nfmay = -",
+         [](Simulation& s) {
+             int v = 0;
+             RDSINR(s, "fmay", 1, 12, v);
+         },
+         " ERROR in RDSINR: missing1.dat:2: fmay: missing value"},
+        {"x y\n1.0 2.0\n3.0 -",
+         [](Simulation& s) {
+             std::array<double, 2> v{};
+             RDFDOR(s, "y", 0.0, 10.0, v, 2);
+         },
+         " ERROR in RDFDOR: missing2.dat:3: y(2): missing value"},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        init("missing" + std::to_string(++n) + ".dat", c.text);
+        allNewLogLines();
+        EXPECT_TRUE(stops(c.read));
+        const std::vector<std::string> log = allNewLogLines();
+        ASSERT_FALSE(log.empty());
+        EXPECT_EQ(log.front().rfind(c.located, 0), 0u) << log.front();
+        closeUnit(sim().io, 10);
+    }
+}
 
 // ---- the list of parsed files ----
 
