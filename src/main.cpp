@@ -1,8 +1,11 @@
-// Program entry: `orvan [name]` runs the key file name.kfl (default orvan.kfl) in the
-// working directory; `orvan batch ...` runs many cases (src/batch/); `orvan check` and
-// `orvan export` are the users' tools before and after a run (src/check/, src/export/).
+// Program entry: `orvan [-C DIR] [--set FILE:KEYWORD=VALUE]... [name]` runs the key file
+// name.kfl (default orvan.kfl) in the working directory or DIR; `orvan batch ...` runs many
+// cases (src/batch/); `orvan check` and `orvan export` are the users' tools before and after a
+// run (src/check/, src/export/).
 #include <exception>
+#include <filesystem>
 #include <iostream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -10,6 +13,7 @@
 #include "check/case_check.hpp"
 #include "export/export_command.hpp"
 #include "run/model_routines.hpp"
+#include "run/run_options.hpp"
 #include "run/run_state.hpp"
 #include "run/simulation.hpp"
 #include "run/stop.hpp"
@@ -17,11 +21,14 @@
 namespace {
 
 void usage(std::ostream& out) {
-    out << "Usage: orvan [name]\n"
+    out << "Usage: orvan [-C dir] [--set file:keyword=value]... [name]\n"
            "       orvan batch [options] LIST   (many runs; orvan batch --help)\n"
-           "       orvan check [name]\n"
-           "       orvan export [--csv] [--netcdf] [--out dir] [name]\n"
-           "  Runs the key file name.kfl (default: orvan.kfl) in the working directory.\n"
+           "       orvan check [-C dir] [--set file:keyword=value]... [name]\n"
+           "       orvan export [-C dir] [--csv] [--netcdf] [--out dir] [name]\n"
+           "  Runs the key file name.kfl (default: orvan.kfl) in the working directory, or in dir.\n"
+           "  --set gives a keyword of an input file another value for this run only, written as in\n"
+           "  the file (a list as \"10*1.0 90*2.0\", a text between quotes, a date as 31-dec-2016);\n"
+           "  the files are not changed.\n"
            "  Messages go to orvan.log; orvan.oke is written when the run ends normally.\n"
            "  Exit status: 0 normal end, 1 simulation interrupted (see orvan.log), 2 stopped on an error.\n"
            "Options:\n"
@@ -40,26 +47,44 @@ void usage(std::ostream& out) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    const std::vector<std::string> all(argv + 1, argv + argc);
+    if (!all.empty() && all[0] == "batch") return orvan::batch::batchMain({all.begin() + 1, all.end()});
+    // -C DIR and --set FILE:KEYWORD=VALUE, anywhere before or after the command or the name.
+    orvan::RunOptions options;
+    try {
+        options = orvan::takeRunOptions(all);
+        if (!options.dir.empty() && !std::filesystem::is_directory(options.dir))
+            throw std::invalid_argument("-C " + options.dir.string() + ": no such directory");
+    } catch (const std::invalid_argument& e) {
+        std::cerr << " orvan: " << e.what() << "\n";
+        return 2;
+    }
+    const std::filesystem::path dir =
+        options.dir.empty() ? std::filesystem::current_path() : std::filesystem::absolute(options.dir);
+    const std::vector<std::string>& args = options.rest;
     std::string baseName = "orvan";
     // The users' tools, as sub-commands ahead of a run's name.
-    if (argc > 1 && (std::string(argv[1]) == "check" || std::string(argv[1]) == "export")) {
-        const std::vector<std::string> args(argv + 2, argv + argc);
+    if (!args.empty() && (args[0] == "check" || args[0] == "export")) {
+        const std::vector<std::string> rest(args.begin() + 1, args.end());
         try {
-            if (std::string(argv[1]) == "check")
-                return orvan::check::runCheckCommand(args, std::cout, std::cerr);
-            return orvan::exporting::runExportCommand(args, std::cout, std::cerr);
+            if (args[0] == "check")
+                return orvan::check::runCheckCommand(rest, std::cout, std::cerr, dir, options.overrides);
+            if (!options.overrides.empty()) {
+                std::cerr << " orvan " << args[0] << ": --set applies to a run and to orvan check\n";
+                return 2;
+            }
+            return orvan::exporting::runExportCommand(rest, std::cout, std::cerr, dir);
         } catch (const std::exception& e) {
-            std::cerr << " orvan " << argv[1] << " stopped: " << e.what() << "\n";
+            std::cerr << " orvan " << args[0] << " stopped: " << e.what() << "\n";
             return 2;
         }
     }
-    if (argc > 1) {
-        std::string arg = argv[1];
+    if (!args.empty()) {
+        const std::string& arg = args[0];
         if (arg == "--help" || arg == "-h") {
             usage(std::cout);
             return 0;
         }
-        if (arg == "batch") return orvan::batch::batchMain(std::vector<std::string>(argv + 2, argv + argc));
         if (arg == "--version") {
             orvan::RunState defaults;
             std::cout << defaults.versionText << " (" << defaults.versionDate << "), build "
@@ -69,7 +94,12 @@ int main(int argc, char** argv) {
         baseName = arg;
     }
     try {
-        orvan::Simulation sim;
+        // Values set for the run must name a file the case reads and a keyword a reader asks.
+        const std::vector<std::string> problems = orvan::check::overrideProblems(dir, baseName, options.overrides);
+        for (const std::string& p : problems) std::cerr << " orvan: " << p << "\n";
+        if (!problems.empty()) return orvan::kRunStopped;
+        orvan::Simulation sim(dir);
+        sim.reader.overrides = options.overrides;
         orvan::OrvanRoutines routines;
         return orvan::ORVAN(sim, routines, baseName);
     } catch (const orvan::Stop&) {

@@ -20,6 +20,11 @@ struct BatchArguments {
     std::optional<std::string> shard;
     std::optional<double> timeoutSeconds;
     std::vector<std::string> operands;  // the list, or the summaries to merge
+    // A table of variants of a template case (--table, --template, --out, --resume).
+    std::optional<std::string> table;
+    std::optional<std::string> templateDir;
+    std::optional<std::string> out;
+    bool resume = false;
     // Internal: run one case in the working directory and report to a descriptor (the form in
     // which the batch starts each case).
     std::optional<std::string> runCase;

@@ -41,5 +41,10 @@ struct ParseResult {
 // Returns the index and the error count (0: the file is usable; warnings do not count).
 ParseResult RDINDX(RecordReader& data, ScratchRecords& scratch, std::string_view fileName,
                    ParseMessages& messages, int maxNames = ILNDAT, int declaredNameLength = kMaxNameLength);
+// The same, appending the values to a scratch file whose records below `firstFreeRecord` are in
+// use (the header included): for values parsed from another text into the scratch file of a
+// data file, such as the values set for a run.
+ParseResult RDINDXAppend(RecordReader& data, ScratchRecords& scratch, int firstFreeRecord,
+                         std::string_view fileName, ParseMessages& messages);
 
 }  // namespace orvan::datafile

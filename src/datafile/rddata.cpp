@@ -14,6 +14,7 @@
 
 #include "datafile/keyword_use.hpp"
 #include "datafile/messages.hpp"
+#include "datafile/overrides.hpp"
 #include "datafile/parser.hpp"
 #include "datafile/reader_state.hpp"
 #include "datafile/record_reader.hpp"
@@ -127,6 +128,48 @@ void claimScratchFile(Simulation& sim, ParsedFile& file) {
     FATALERR(io, "RDINIT", "no free scratch file name");
 }
 
+// The values set for this run of the file just parsed: each is parsed as the statement
+// "KEYWORD = VALUE" into the file's scratch records after its own values, and its index entry
+// replaces that of the file (or is added). A value that is not one statement of that keyword
+// stops the run like an error of the file.
+void applyOverrides(Simulation& sim, const std::string& fileName, MemoryScratchRecords& records,
+                    ParseResult& result) {
+    for (const KeywordOverride& o : sim.reader.overrides) {
+        if (!overrideOf(o, sim.runDir(), fileName)) continue;
+        const std::string statement = o.keyword + " = " + o.value;
+        const std::string source = "--set " + o.file + ":" + statement;
+        std::size_t at = 0;
+        RecordReader text([&statement, &at](char* buffer, std::size_t size) -> std::size_t {
+            const std::size_t n = std::min(size, statement.size() - at);
+            std::copy_n(statement.data() + at, n, buffer);
+            at += n;
+            return n;
+        });
+        EngineParseMessages messages(sim);
+        ParseResult set = RDINDXAppend(text, records, result.nextFreeRecord, source, messages);
+        const std::string upper = toUpper(o.keyword);
+        if (set.errors == 0 && (set.index.size() != 1 || set.index.front().name != upper)) {
+            engineLine(sim, " ERROR in " + source + ": the value must be one value or one list of values");
+            set.errors = 1;
+        }
+        if (set.errors > 0)
+            fatalStop(sim.io, "", "", "the value of " + source + " cannot be read (see the log)");
+        result.nextFreeRecord = set.nextFreeRecord;
+        IndexEntry entry = set.index.front();
+        const auto old = std::find_if(result.index.begin(), result.index.end(),
+                                      [&](const IndexEntry& e) { return e.name == upper; });
+        const bool replaced = old != result.index.end();
+        if (replaced) {
+            entry.line = old->line;
+            *old = entry;
+        } else {
+            entry.line = 0;
+            result.index.push_back(entry);
+        }
+        logLine(sim, overrideLogLine(o) + (replaced ? "" : " (added)"));
+    }
+}
+
 // Parses the data file into a new scratch file of `file` on `unit`; stops the run when it has
 // errors. The records are built in `image` and written to the scratch file in one transfer once
 // the index is complete.
@@ -156,6 +199,7 @@ std::vector<IndexEntry> parseIntoScratch(Simulation& sim, int unit, const std::s
         fatalStop(io, "", "",
                   "Number of errors in data file " + upperName + ":" + std::to_string(result.errors));
     }
+    applyOverrides(sim, fileName, records, result);
     ScratchWriter appender(records, result.nextFreeRecord);
     appender.writeIndex(upperName, result.index);
     if (appender.failed()) FATALERR(io, "RDTMP1", "cannot write the scratch file");
@@ -257,6 +301,34 @@ std::string_view codeMessage(int code) {
     }
 }
 
+// What to write instead, for the mismatches of type and count; empty for the other codes.
+std::string whatToWrite(const ReadCall& call, const std::string& name, int code) {
+    const std::string example = [&] {
+        switch (call.kind) {
+            case Request::Character:
+                return name + " = 'text'";
+            case Request::Integer:
+                return name + " = 1";
+            case Request::Logical:
+                return name + " = .TRUE.";
+            case Request::DateTime:
+                return name + " = 31-dec-2019";
+            default:
+                return name + " = 1.5";
+        }
+    }();
+    const char* what = call.kind == Request::Character  ? "a text between single quotes"
+                       : call.kind == Request::Integer  ? "a whole number without a decimal point"
+                       : call.kind == Request::Logical  ? ".TRUE. or .FALSE."
+                       : call.kind == Request::DateTime ? "a date without quotes"
+                                                        : "a number";
+    if (code >= 5 && code <= 9) return std::string("Write ") + what + ", for instance " + example;
+    if (code == 10) return "Write a single value, without a repeat count, for instance " + example;
+    if (code == 12) return "Write exactly " + std::to_string(call.countRequired) + " values";
+    if (code == 13) return "Write at most " + std::to_string(call.declaredLength) + " values";
+    return "";
+}
+
 [[noreturn]] void inputError(Simulation& sim, const ReadCall& call, const std::string& variable, int code) {
     const bool single = call.quantity == Quantity::Single;
     std::string quantity = "a single value";
@@ -280,6 +352,8 @@ std::string_view codeMessage(int code) {
         for (const std::string& l : block) sim.screen() << textfmt::trimRight(" " + l) << '\n';
     }
     engineLine(sim, " ERROR in RDDATA: " + std::string(codeMessage(code)));
+    const std::string hint = whatToWrite(call, toLower(variable), code);
+    if (!hint.empty()) engineLine(sim, " " + hint);
     fatalStop(sim.io, "RDDATA", "",
               std::string("RDDATA: ") + std::string(codeMessage(code)) + " (" + variable + ")");
 }
@@ -303,12 +377,14 @@ int RDDATA(Simulation& sim, const ReadCall& call, std::string_view requested, st
         std::find_if(r.index.begin(), r.index.end(), [&](const IndexEntry& e) { return e.name == upper; });
     if (it == r.index.end()) inputError(sim, call, upper, 4);
     const IndexEntry& e = *it;
-    if (e.type != '-' && e.type != requestLetter(call.kind)) {
+    // An integer literal is taken as a real value: nothing is lost.
+    const bool integerAsReal = e.type == 'I' && requestLetter(call.kind) == 'F';
+    if (e.type != '-' && e.type != requestLetter(call.kind) && !integerAsReal) {
         const int code = e.type == 'C' ? 5 : e.type == 'I' ? 6 : e.type == 'F' ? 7 : e.type == 'L' ? 8 : 9;
         inputError(sim, call, upper, code);
     }
     if (call.quantity == Quantity::Single && e.mark == 'a') inputError(sim, call, upper, 10);
-    if (call.quantity != Quantity::Single && e.mark == 's') inputError(sim, call, upper, 11);
+    // A single value is a list of one.
     if (call.quantity == Quantity::Fixed && e.count != call.countRequired) inputError(sim, call, upper, 12);
     if (e.count > call.declaredLength) inputError(sim, call, upper, 13);
 
@@ -329,7 +405,7 @@ int RDDATA(Simulation& sim, const ReadCall& call, std::string_view requested, st
             c.missing = item.missing;
             if (!item.missing) {
                 c.intValue = item.intValue;
-                c.doubleValue = item.doubleValue;
+                c.doubleValue = integerAsReal ? static_cast<double>(item.intValue) : item.doubleValue;
                 c.text = item.text;
             }
         }

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "datafile/overrides.hpp"
 #include "datafile/scratch_file.hpp"
 
 namespace orvan::datafile {
@@ -61,6 +62,9 @@ struct ReaderState {
     // the entry of the active file.
     std::vector<KeywordUse> keywordUse;
     int activeUse = -1;
+
+    // Values set for this run (`orvan --set`), applied to the parsed values of their files.
+    std::vector<KeywordOverride> overrides;
 
     // Message settings of the engine.
     bool toScreen = true;
