@@ -34,7 +34,7 @@ std::vector<Variant> readVariantTable(const fs::path& file) {
     int nameColumn = -1;
     std::vector<datafile::KeywordOverride> columns(header.size());
     for (std::size_t i = 0; i < header.size(); ++i) {
-        const std::string h(datafile::trimmed(header[i]));
+        const std::string h = datafile::stripped(header[i]);
         if (h == "name") {
             nameColumn = static_cast<int>(i);
             continue;
@@ -49,7 +49,7 @@ std::vector<Variant> readVariantTable(const fs::path& file) {
     std::vector<Variant> variants;
     std::vector<std::string> fields;
     for (int line = 2; readCsvRecord(in, fields); ++line) {
-        if (fields.size() == 1 && datafile::trimmed(fields[0]).empty()) continue;
+        if (fields.size() == 1 && datafile::stripped(fields[0]).empty()) continue;
         const std::string where = file.string() + ":" + std::to_string(line) + ": ";
         if (fields.size() != header.size())
             throw UsageError(where + std::to_string(fields.size()) + " fields instead of " +
@@ -58,7 +58,7 @@ std::vector<Variant> readVariantTable(const fs::path& file) {
         v.row = static_cast<int>(variants.size()) + 1;
         v.line = line;
         for (std::size_t i = 0; i < fields.size(); ++i) {
-            const std::string value(datafile::trimmed(fields[i]));
+            const std::string value = datafile::stripped(fields[i]);
             if (static_cast<int>(i) == nameColumn) {
                 v.name = value;
                 continue;

@@ -314,6 +314,7 @@ CheckReport Checker::run() {
     collectUnused();
     checkOverrides();
     report_.filesRead = static_cast<int>(sim_.reader.keywordUse.size());
+    for (const datafile::KeywordUse& use : sim_.reader.keywordUse) report_.files.push_back(use.fileName);
     // The log gets the unused names of the report, in the warning form of a run's log.
     for (const std::string& u : report_.unused)
         tryWriteLine(sim_.io, r.logUnit, " WARNING from RDDATA: " + u);

@@ -31,6 +31,7 @@ struct CheckReport {
     // asks of that file, each with the closest name; counted with the errors.
     std::vector<std::string> overrides;
     int filesRead = 0;  // data files the readers initialised
+    std::vector<std::string> files;  // those files, as their readers named them
     bool directoryBusy = false;  // a run holds the directory: nothing was read
     CheckStatus status = kCaseStarts;
 };

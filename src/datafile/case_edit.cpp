@@ -124,7 +124,7 @@ std::vector<FileKeywordValues> parseDataFile(const fs::path& file) {
 }
 
 std::string setKeywordInText(const std::string& text, std::string_view keyword, std::string_view value) {
-    const std::string upper = toUpper(trimmed(keyword));
+    const std::string upper = toUpper(stripped(keyword));
     auto lines = splitLines(text);
     Scanner scanner([](int, std::string_view, const Token&) {},
                     [](std::string_view module, std::string_view message) {
@@ -169,7 +169,7 @@ std::string setKeywordInText(const std::string& text, std::string_view keyword, 
     }
     finish();
 
-    const std::string newValue(trimmed(value));
+    const std::string newValue = stripped(value);
     if (!found) {
         const std::string end = lines.empty() || lines.front().second.empty() ? "\n" : lines.front().second;
         std::string out = text;
@@ -186,7 +186,8 @@ std::string setKeywordInText(const std::string& text, std::string_view keyword, 
         oldEnd = static_cast<std::size_t>(span.pieces.front().last);
     std::string tail = first.substr(std::min(oldEnd, first.size()));
     const std::size_t tailText = tail.find_first_not_of(' ');
-    std::string replaced = newValue;
+    // A value moved up from the next line needs a blank after the '='.
+    std::string replaced = oldEnd == start && start > 0 && first[start - 1] != ' ' ? " " + newValue : newValue;
     if (tailText != std::string::npos) {
         const std::size_t oldWidth = oldEnd - start + tailText;
         const std::size_t width = std::max(oldWidth, replaced.size() + 1);

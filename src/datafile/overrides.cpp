@@ -24,6 +24,12 @@ bool isNameCharacter(char c) {
 
 }  // namespace
 
+std::string stripped(std::string_view text) {
+    const std::size_t a = text.find_first_not_of(" \t");
+    if (a == std::string_view::npos) return {};
+    return std::string(text.substr(a, text.find_last_not_of(" \t") - a + 1));
+}
+
 KeywordOverride parseOverride(std::string_view text) {
     const std::string given(text);
     const auto bad = [&](const std::string& why) {
@@ -36,9 +42,9 @@ KeywordOverride parseOverride(std::string_view text) {
     const std::size_t colon = target.rfind(':');
     if (colon == std::string_view::npos) throw bad("no ':' between the file and the keyword");
     KeywordOverride o;
-    o.file = std::string(trimmed(target.substr(0, colon)));
-    o.keyword = std::string(trimmed(target.substr(colon + 1)));
-    o.value = std::string(trimmed(text.substr(equal + 1)));
+    o.file = stripped(target.substr(0, colon));
+    o.keyword = stripped(target.substr(colon + 1));
+    o.value = stripped(text.substr(equal + 1));
     if (o.file.empty()) throw bad("no file name");
     if (o.keyword.empty() || !isNameStart(o.keyword.front()) ||
         !std::all_of(o.keyword.begin(), o.keyword.end(), isNameCharacter))
@@ -49,7 +55,7 @@ KeywordOverride parseOverride(std::string_view text) {
 }
 
 std::string overrideLiteral(std::string_view value) {
-    const std::string v(trimmed(value));
+    const std::string v = stripped(value);
     if (v.empty() || !isNameStart(v.front())) return v;
     // A bare word: a text, unless it is a logical or holds what a value list may hold.
     if (v.find_first_of(" ,*'") != std::string::npos) return v;

@@ -16,6 +16,9 @@ struct KeywordOverride {
     std::string value;    // the value as written in a data file ("20.0", "10*1.0 90*2.0", "'real'")
 };
 
+// The text without leading and trailing blanks and tabs.
+std::string stripped(std::string_view text);
+
 // "FILE:KEYWORD=VALUE"; throws std::invalid_argument with a message that says what to write.
 KeywordOverride parseOverride(std::string_view text);
 

@@ -324,8 +324,9 @@ std::string whatToWrite(const ReadCall& call, const std::string& name, int code)
                                                         : "a number";
     if (code >= 5 && code <= 9) return std::string("Write ") + what + ", for instance " + example;
     if (code == 10) return "Write a single value, without a repeat count, for instance " + example;
-    if (code == 12) return "Write exactly " + std::to_string(call.countRequired) + " values";
-    if (code == 13) return "Write at most " + std::to_string(call.declaredLength) + " values";
+    const auto values = [](int n) { return std::to_string(n) + (n == 1 ? " value" : " values"); };
+    if (code == 12) return "Write exactly " + values(call.countRequired);
+    if (code == 13) return "Write at most " + values(call.declaredLength);
     return "";
 }
 

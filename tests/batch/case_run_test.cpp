@@ -77,13 +77,14 @@ TEST_P(CaseRunReport, HoldsTheLinesOfTheLog) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Stops, CaseRunReport,
-                         ::testing::Values(StopCase{"scalar_for_a_list",
-                                                    {{"outfil", "'bare'"}},
+                         ::testing::Values(StopCase{"two_names_for_one_sub_run",
+                                                    {{"outfil", "'bare' 'bare'"}},
                                                     kRunStopped,
-                                                    "RDDATA: On data file this variable is scalar (OUTFIL)",
+                                                    "RDDATA: Array on data file not of requested size (OUTFIL)",
                                                     {"Routine RDDATA, called by RDFCHA, attempts to read",
                                                      "into CHARACTER array OUTFIL",
-                                                     "ERROR in RDDATA: On data file this variable is scalar",
+                                                     "ERROR in RDDATA: Array on data file not of requested size",
+                                                     "Write exactly 1 value",
                                                      "Fatal execution error in RDDATA"}},
                                            StopCase{"missing_weather_file",
                                                     {{"metfil", "'none'"}},
