@@ -35,7 +35,8 @@ def literal(value: Any) -> str:
     """A Python value written as in a data file: numbers, texts, dates, lists of them.
 
     A real is written with its decimal point or exponent (20.0), an int without (15), a date as
-    31-dec-2016, a bool as .TRUE./.FALSE., a list with its values separated by blanks. A str is
+    31-dec-2016, a bool as .TRUE./.FALSE., a list with its values separated by blanks (a list
+    of one as 1*value). A str is
     taken as written when it is a value of the files' syntax ("31-dec-2016", "10*1.0 90*2.0",
     "'real'"), otherwise as a text, quoted ("real" becomes 'real').
     """
@@ -62,6 +63,8 @@ def literal(value: Any) -> str:
     if isinstance(value, (list, tuple)):
         if not value:
             raise ValueError("an empty list cannot be written in a data file")
+        if len(value) == 1:
+            return "1*" + literal(value[0])  # a list of one stays a list
         return " ".join(literal(v) for v in value)
     raise TypeError(f"{type(value).__name__} values cannot be written in a data file")
 
