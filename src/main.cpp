@@ -1,7 +1,7 @@
 // Program entry: `orvan [-C DIR] [--set FILE:KEYWORD=VALUE]... [name]` runs the key file
 // name.kfl (default orvan.kfl) in the working directory or DIR; `orvan batch ...` runs many
-// cases (src/batch/); `orvan check` and `orvan export` are the users' tools before and after a
-// run (src/check/, src/export/).
+// cases (src/batch/); `orvan check`, `orvan export` and `orvan keywords` are the users' tools
+// (src/check/, src/export/, src/run/keyword_reference.hpp).
 #include <exception>
 #include <filesystem>
 #include <iostream>
@@ -12,6 +12,7 @@
 #include "batch/batch_main.hpp"
 #include "check/case_check.hpp"
 #include "export/export_command.hpp"
+#include "run/keyword_reference.hpp"
 #include "run/model_routines.hpp"
 #include "run/run_options.hpp"
 #include "run/run_state.hpp"
@@ -25,6 +26,7 @@ void usage(std::ostream& out) {
            "       orvan batch [options] LIST   (many runs; orvan batch --help)\n"
            "       orvan check [-C dir] [--set file:keyword=value]... [name]\n"
            "       orvan export [-C dir] [--csv] [--netcdf] [--out dir] [name]\n"
+           "       orvan keywords [filekind]\n"
            "  Runs the key file name.kfl (default: orvan.kfl) in the working directory, or in dir.\n"
            "  --set gives a keyword of an input file another value for this run only, written as in\n"
            "  the file (a list as \"10*1.0 90*2.0\", a text between quotes, a date as 31-dec-2016);\n"
@@ -38,6 +40,8 @@ void usage(std::ostream& out) {
            "  check      reads the case's input files without running it and reports missing files,\n"
            "             errors and names no reader uses (exit 0 the case would start, 1 only\n"
            "             unused names, 2 an error)\n"
+           "  keywords   every keyword of each input file kind (kfl, pfd, sol, bbc, cal, crp, irg, cap,\n"
+           "             drb, dre, slt, hea, weather): type, unit, range, default and when it is read\n"
            "  export     converts the output files of a run into CSV files (--csv) and one NetCDF\n"
            "             file (--netcdf), both without either option, in the case directory or in\n"
            "             --out dir\n"
@@ -64,7 +68,7 @@ int main(int argc, char** argv) {
     const std::vector<std::string>& args = options.rest;
     std::string baseName = "orvan";
     // The users' tools, as sub-commands ahead of a run's name.
-    if (!args.empty() && (args[0] == "check" || args[0] == "export")) {
+    if (!args.empty() && (args[0] == "check" || args[0] == "export" || args[0] == "keywords")) {
         const std::vector<std::string> rest(args.begin() + 1, args.end());
         try {
             if (args[0] == "check")
@@ -73,6 +77,7 @@ int main(int argc, char** argv) {
                 std::cerr << " orvan " << args[0] << ": --set applies to a run and to orvan check\n";
                 return 2;
             }
+            if (args[0] == "keywords") return orvan::runKeywordsCommand(rest, std::cout, std::cerr);
             return orvan::exporting::runExportCommand(rest, std::cout, std::cerr, dir);
         } catch (const std::exception& e) {
             std::cerr << " orvan " << args[0] << " stopped: " << e.what() << "\n";

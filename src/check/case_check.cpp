@@ -21,6 +21,7 @@
 #include "irrigation/rdcap.hpp"
 #include "irrigation/rdirg.hpp"
 #include "run/dates.hpp"
+#include "run/keyword_reference.hpp"
 #include "run/model_routines.hpp"
 #include "run/model_soil_processes.hpp"
 #include "run/run_files.hpp"
@@ -279,10 +280,18 @@ void Checker::checkOverrides() {
         const bool asked = std::any_of(use->asked.begin(), use->asked.end(),
                                        [&](const std::string& a) { return datafile::toUpper(a) == upper; });
         if (asked) continue;
-        const std::string close = datafile::closestKeyword(o.keyword, use->asked);
+        // A keyword of the file kind read under other switches says under which.
+        const FileKindKeywords* kind = fileKindOf(use->fileName);
+        const KeywordSpec* spec = kind ? findKeyword(*kind, o.keyword) : nullptr;
+        std::string why;
+        if (spec && *spec->when) {
+            why = " (it is read when " + std::string(spec->when) + ")";
+        } else {
+            const std::string close = datafile::closestKeyword(o.keyword, use->asked);
+            if (!close.empty()) why = "; did you mean " + datafile::toLower(close) + "?";
+        }
         report_.overrides.push_back(set + ": no reader asks for " + datafile::toLower(o.keyword) + " in " +
-                                    o.file + " with the settings of this case" +
-                                    (close.empty() ? "" : "; did you mean " + datafile::toLower(close) + "?"));
+                                    o.file + " with the settings of this case" + why);
     }
 }
 
@@ -315,6 +324,7 @@ CheckReport Checker::run() {
     checkOverrides();
     report_.filesRead = static_cast<int>(sim_.reader.keywordUse.size());
     for (const datafile::KeywordUse& use : sim_.reader.keywordUse) report_.files.push_back(use.fileName);
+    report_.keywordUse = sim_.reader.keywordUse;
     // The log gets the unused names of the report, in the warning form of a run's log.
     for (const std::string& u : report_.unused)
         tryWriteLine(sim_.io, r.logUnit, " WARNING from RDDATA: " + u);

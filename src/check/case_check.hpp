@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "datafile/overrides.hpp"
+#include "datafile/reader_state.hpp"
 
 namespace orvan::check {
 
@@ -32,6 +33,7 @@ struct CheckReport {
     std::vector<std::string> overrides;
     int filesRead = 0;  // data files the readers initialised
     std::vector<std::string> files;  // those files, as their readers named them
+    std::vector<datafile::KeywordUse> keywordUse;  // what the readers asked of each file
     bool directoryBusy = false;  // a run holds the directory: nothing was read
     CheckStatus status = kCaseStarts;
 };
