@@ -100,7 +100,8 @@ int main(int argc, char** argv) {
     }
     try {
         // Values set for the run must name a file the case reads and a keyword a reader asks.
-        const std::vector<std::string> problems = orvan::check::overrideProblems(dir, baseName, options.overrides);
+        const std::vector<std::string> problems =
+            orvan::check::overrideProblems(dir, baseName, options.overrides);
         for (const std::string& p : problems) std::cerr << " orvan: " << p << "\n";
         if (!problems.empty()) return orvan::kRunStopped;
         orvan::Simulation sim(dir);

@@ -191,7 +191,8 @@ int runTable(const BatchArguments& a) {
     options.timeoutSeconds = a.timeoutSeconds;
     options.terminal = ::isatty(STDERR_FILENO) == 1;
     const bool summaryToStdout = a.summary == "-";
-    if (!summaryToStdout) options.summaryFile = a.summary ? std::filesystem::path(*a.summary) : out / "batch-summary.csv";
+    if (!summaryToStdout)
+        options.summaryFile = a.summary ? std::filesystem::path(*a.summary) : out / "batch-summary.csv";
 
     // A resumed batch keeps the rows of the variants that completed and runs the others again.
     std::set<int> done;
@@ -229,9 +230,10 @@ int runTable(const BatchArguments& a) {
         c.baseName = baseName;
         cases.push_back(std::move(c));
     }
-    const std::string scope = done.empty() ? std::string()
-                                           : " (" + std::to_string(done.size()) + " of " +
-                                                 std::to_string(variants.size()) + " variants completed before)";
+    const std::string scope = done.empty()
+                                  ? std::string()
+                                  : " (" + std::to_string(done.size()) + " of " +
+                                        std::to_string(variants.size()) + " variants completed before)";
     return runAndSummarise(cases, options, summaryToStdout, scope);
 }
 

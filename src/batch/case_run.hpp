@@ -14,7 +14,7 @@ namespace orvan::batch {
 
 // The water balance of one sub-run at its end (cm): cumulative sums since its start.
 struct SubRunBalance {
-    double rain = 0.0;           // gross rainfall
+    double rain = 0.0;  // gross rainfall
     double runoff = 0.0;
     double evaporation = 0.0;    // actual soil evaporation
     double transpiration = 0.0;  // actual transpiration

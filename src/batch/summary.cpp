@@ -61,7 +61,8 @@ constexpr std::size_t kSubRunColumns = 8;
 
 std::string headerFor(std::size_t columns) {
     std::string header = summaryHeader();
-    const std::size_t subRuns = columns > kBaseColumns ? (columns - kBaseColumns + kSubRunColumns - 1) / kSubRunColumns : 0;
+    const std::size_t subRuns =
+        columns > kBaseColumns ? (columns - kBaseColumns + kSubRunColumns - 1) / kSubRunColumns : 0;
     for (std::size_t n = 1; n <= subRuns; ++n)
         for (const std::string& c : subRunColumns(static_cast<int>(n))) header += "," + c;
     return header;
@@ -136,8 +137,11 @@ std::vector<std::vector<std::string>> withKeptRows(const std::vector<std::vector
                                                    std::vector<std::vector<std::string>> rows) {
     if (kept.empty()) return rows;
     rows.insert(rows.end(), kept.begin(), kept.end());
-    const auto number = [](const std::vector<std::string>& r) { return r.empty() ? 0 : std::atoi(r[0].c_str()); };
-    std::stable_sort(rows.begin(), rows.end(), [&](const auto& a, const auto& b) { return number(a) < number(b); });
+    const auto number = [](const std::vector<std::string>& r) {
+        return r.empty() ? 0 : std::atoi(r[0].c_str());
+    };
+    std::stable_sort(rows.begin(), rows.end(),
+                     [&](const auto& a, const auto& b) { return number(a) < number(b); });
     return rows;
 }
 

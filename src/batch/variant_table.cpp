@@ -85,7 +85,8 @@ std::vector<Variant> readVariantTable(const fs::path& file) {
 
 std::string templateBaseName(const fs::path& templateDir) {
     std::error_code ec;
-    if (!fs::is_directory(templateDir, ec)) throw UsageError("no template case directory " + templateDir.string());
+    if (!fs::is_directory(templateDir, ec))
+        throw UsageError("no template case directory " + templateDir.string());
     if (fs::exists(templateDir / "orvan.kfl")) return "orvan";
     std::vector<std::string> keys;
     for (const fs::directory_entry& e : fs::directory_iterator(templateDir, ec))

@@ -261,13 +261,12 @@ void Checker::checkOverrides() {
     using datafile::KeywordOverride;
     using datafile::KeywordUse;
     std::vector<std::string> filesRead;
-    for (const KeywordUse& use : sim_.reader.keywordUse)
-        filesRead.push_back(datafile::toLower(use.fileName));
+    for (const KeywordUse& use : sim_.reader.keywordUse) filesRead.push_back(datafile::toLower(use.fileName));
     for (const KeywordOverride& o : sim_.reader.overrides) {
         const std::string set = "--set " + o.file + ":" + o.keyword;
-        const auto use =
-            std::find_if(sim_.reader.keywordUse.begin(), sim_.reader.keywordUse.end(),
-                         [&](const KeywordUse& u) { return datafile::overrideOf(o, sim_.runDir(), u.fileName); });
+        const auto use = std::find_if(
+            sim_.reader.keywordUse.begin(), sim_.reader.keywordUse.end(),
+            [&](const KeywordUse& u) { return datafile::overrideOf(o, sim_.runDir(), u.fileName); });
         if (use == sim_.reader.keywordUse.end()) {
             const std::string close = datafile::closestKeyword(o.file, filesRead);
             report_.overrides.push_back(set + ": the case reads no file " + o.file +
@@ -378,7 +377,8 @@ void printReport(std::ostream& out, const std::string& baseName, const CheckRepo
                           : report.status == kUnusedNamesOnly ? "the case would start, with unused names"
                                                               : "the case would not start";
     out << "check of " << baseName << ".kfl: " << plural(static_cast<std::size_t>(report.filesRead), "file")
-        << " read, " << report.missing.size() << " missing, " << plural(report.errors.size() + report.overrides.size(), "error") << ", "
+        << " read, " << report.missing.size() << " missing, "
+        << plural(report.errors.size() + report.overrides.size(), "error") << ", "
         << plural(report.unused.size(), "unused name") << ": " << verdict << "\n";
 }
 

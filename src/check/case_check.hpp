@@ -31,10 +31,10 @@ struct CheckReport {
     // Values set for the run that name a file the case does not read or a keyword no reader
     // asks of that file, each with the closest name; counted with the errors.
     std::vector<std::string> overrides;
-    int filesRead = 0;  // data files the readers initialised
-    std::vector<std::string> files;  // those files, as their readers named them
+    int filesRead = 0;                             // data files the readers initialised
+    std::vector<std::string> files;                // those files, as their readers named them
     std::vector<datafile::KeywordUse> keywordUse;  // what the readers asked of each file
-    bool directoryBusy = false;  // a run holds the directory: nothing was read
+    bool directoryBusy = false;                    // a run holds the directory: nothing was read
     CheckStatus status = kCaseStarts;
 };
 

@@ -50,8 +50,8 @@ std::vector<std::pair<std::string, std::string>> splitLines(const std::string& t
             lines.emplace_back(text.substr(i), "");
             break;
         }
-        const std::size_t after = text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n' ? end + 2
-                                                                                                        : end + 1;
+        const std::size_t after =
+            text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n' ? end + 2 : end + 1;
         lines.emplace_back(text.substr(i, end - i), text.substr(end, after - end));
         i = after;
     }
@@ -148,8 +148,8 @@ std::string setKeywordInText(const std::string& text, std::string_view keyword, 
             if (t.kind == TEOL || t.kind == TEOI) break;
             if (t.kind == TIDENT) {
                 if (st.afterValueRecord || st.assigned) finish();
-                st.names.push_back(toUpper(std::string_view(line).substr(static_cast<std::size_t>(t.first - 1),
-                                                                         static_cast<std::size_t>(t.last - t.first + 1))));
+                st.names.push_back(toUpper(std::string_view(line).substr(
+                    static_cast<std::size_t>(t.first - 1), static_cast<std::size_t>(t.last - t.first + 1))));
             } else if (t.kind == TEQUAL) {
                 st.assigned = true;
                 st.span.equalLine = i;
@@ -187,7 +187,8 @@ std::string setKeywordInText(const std::string& text, std::string_view keyword, 
     std::string tail = first.substr(std::min(oldEnd, first.size()));
     const std::size_t tailText = tail.find_first_not_of(' ');
     // A value moved up from the next line needs a blank after the '='.
-    std::string replaced = oldEnd == start && start > 0 && first[start - 1] != ' ' ? " " + newValue : newValue;
+    std::string replaced =
+        oldEnd == start && start > 0 && first[start - 1] != ' ' ? " " + newValue : newValue;
     if (tailText != std::string::npos) {
         const std::size_t oldWidth = oldEnd - start + tailText;
         const std::size_t width = std::max(oldWidth, replaced.size() + 1);
@@ -229,9 +230,11 @@ void saveCase(const fs::path& from, const fs::path& to, const std::vector<Keywor
     std::vector<std::pair<fs::path, std::string>> edited;
     for (const KeywordOverride& o : overrides) {
         const fs::path file = caseFileOf(from, o);
-        if (file.empty()) throw std::invalid_argument("the case in " + from.string() + " has no file " + o.file);
+        if (file.empty())
+            throw std::invalid_argument("the case in " + from.string() + " has no file " + o.file);
         const fs::path relative = file.lexically_relative(from);
-        auto it = std::find_if(edited.begin(), edited.end(), [&](const auto& e) { return e.first == relative; });
+        auto it =
+            std::find_if(edited.begin(), edited.end(), [&](const auto& e) { return e.first == relative; });
         if (it == edited.end()) {
             edited.emplace_back(relative, readWhole(file));
             it = edited.end() - 1;

@@ -362,7 +362,8 @@ Statement Parser::RDSCTB() {
             const std::string_view value =
                 tok.kind == TSTRNG ? text.substr(1, text.size() - 2) : std::string_view();
             if (integerAsReal)
-                writer_.store(static_cast<int>(column), 'F', repeat, 0, static_cast<double>(tok.intValue), value);
+                writer_.store(static_cast<int>(column), 'F', repeat, 0, static_cast<double>(tok.intValue),
+                              value);
             else
                 writer_.store(static_cast<int>(column), tok.type, repeat,
                               tok.kind == TLOGIC ? tok.logicalValue : tok.intValue, tok.doubleValue, value);

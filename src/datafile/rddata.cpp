@@ -482,8 +482,9 @@ void readNumbers(Simulation& sim, const char* routine, Request kind, Quantity q,
                  T max, std::span<T> values, int required, int* countFound, T missing, bool rangeChecked) {
     std::fill(values.begin(), values.end(), missing);
     if (countFound) *countFound = 0;
-    noteRequest(sim.reader, {toUpper(textfmt::trimRight(name)), routine, rangeChecked ? static_cast<double>(min) : 0.0,
-                             rangeChecked ? static_cast<double>(max) : 0.0, required});
+    noteRequest(sim.reader,
+                {toUpper(textfmt::trimRight(name)), routine, rangeChecked ? static_cast<double>(min) : 0.0,
+                 rangeChecked ? static_cast<double>(max) : 0.0, required});
     std::vector<Cell> cells = cellsFor(values.size());
     const int count =
         RDDATA(sim, call(routine, kind, q, static_cast<int>(values.size()), required), name, cells);

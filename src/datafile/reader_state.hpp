@@ -35,8 +35,8 @@ struct FileKeyword {
 
 // One kind of request a reader made of a data file: the reading call and its bounds.
 struct KeywordRequest {
-    std::string name;     // upper case
-    std::string routine;  // the reading call ("RDSDOR")
+    std::string name;             // upper case
+    std::string routine;          // the reading call ("RDSDOR")
     double min = 0.0, max = 0.0;  // the range of a number (both 0 for texts and dates)
     int count = 0;                // the count of a fixed-count read, 0 otherwise
 };

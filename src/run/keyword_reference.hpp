@@ -14,11 +14,11 @@
 namespace orvan {
 
 struct KeywordSpec {
-    const char* name;     // as the reader asks it; "<n>" stands for a level 1..5 ("drares<n>")
-    const char* type;     // integer, real, text, date; "integers", "reals", "texts", "dates" for lists
-    const char* unit;     // "" for none
-    const char* range;    // "min..max", "" for texts and dates
-    const char* when;     // the switch values that make it read; "" always
+    const char* name;   // as the reader asks it; "<n>" stands for a level 1..5 ("drares<n>")
+    const char* type;   // integer, real, text, date; "integers", "reals", "texts", "dates" for lists
+    const char* unit;   // "" for none
+    const char* range;  // "min..max", "" for texts and dates
+    const char* when;   // the switch values that make it read; "" always
     const char* meaning;
     const char* fallback = nullptr;  // the value taken when the file lacks it; null: required
 };

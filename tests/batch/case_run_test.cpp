@@ -76,28 +76,27 @@ TEST_P(CaseRunReport, HoldsTheLinesOfTheLog) {
     EXPECT_TRUE(std::find(report.files.begin(), report.files.end(), dir / "orvan.log") != report.files.end());
 }
 
-INSTANTIATE_TEST_SUITE_P(Stops, CaseRunReport,
-                         ::testing::Values(StopCase{"two_names_for_one_sub_run",
-                                                    {{"outfil", "'bare' 'bare'"}},
-                                                    kRunStopped,
-                                                    "RDDATA: Array on data file not of requested size (OUTFIL)",
-                                                    {"Routine RDDATA, called by RDFCHA, attempts to read",
-                                                     "into CHARACTER array OUTFIL",
-                                                     "ERROR in RDDATA: Array on data file not of requested size",
-                                                     "Write exactly 1 value",
-                                                     "Fatal execution error in RDDATA"}},
-                                           StopCase{"missing_weather_file",
-                                                    {{"metfil", "'none'"}},
-                                                    kRunStopped,
-                                                    "ERROR in FOPENG: File does not exist",
-                                                    {"ERROR in FOPENG: File does not exist",
-                                                     "File name        =    none.016"}},
-                                           StopCase{"range",
-                                                    {{"lat", "99.0"}},
-                                                    kRunStopped,
-                                                    "RDSDOR: Range error of identifier 'lat'",
-                                                    {"ERROR in RDSDOR: Range error of identifier 'lat',"}}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Stops, CaseRunReport,
+    ::testing::Values(StopCase{"two_names_for_one_sub_run",
+                               {{"outfil", "'bare' 'bare'"}},
+                               kRunStopped,
+                               "RDDATA: Array on data file not of requested size (OUTFIL)",
+                               {"Routine RDDATA, called by RDFCHA, attempts to read",
+                                "into CHARACTER array OUTFIL",
+                                "ERROR in RDDATA: Array on data file not of requested size",
+                                "Write exactly 1 value", "Fatal execution error in RDDATA"}},
+                      StopCase{"missing_weather_file",
+                               {{"metfil", "'none'"}},
+                               kRunStopped,
+                               "ERROR in FOPENG: File does not exist",
+                               {"ERROR in FOPENG: File does not exist", "File name        =    none.016"}},
+                      StopCase{"range",
+                               {{"lat", "99.0"}},
+                               kRunStopped,
+                               "RDSDOR: Range error of identifier 'lat'",
+                               {"ERROR in RDSDOR: Range error of identifier 'lat',"}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace orvan::batch

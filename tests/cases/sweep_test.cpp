@@ -62,7 +62,8 @@ TEST(Sweep, TwentyVariantsByOverrideAndByTableEqualTheCasesEditedByHand) {
         ASSERT_EQ(runProgram(tmp.path(), "-C set/" + name + " --set topsoil.sol:cofgen3=" + ks[i],
                              "set-" + name + ".txt"),
                   0);
-        for (const char* out : kOutputs) EXPECT_EQ(readText(set / out), readText(hand / out)) << name << " " << out;
+        for (const char* out : kOutputs)
+            EXPECT_EQ(readText(set / out), readText(hand / out)) << name << " " << out;
         EXPECT_EQ(readText(set / "topsoil.sol"), readText(templateDir / "topsoil.sol"));
         EXPECT_NE(readText(set / "orvan.log").find(" Override of topsoil.sol: cofgen3 = " + ks[i]),
                   std::string::npos);
@@ -72,7 +73,9 @@ TEST(Sweep, TwentyVariantsByOverrideAndByTableEqualTheCasesEditedByHand) {
 
     // The table: every variant directory holds exactly the files of the case edited by hand.
     writeText(tmp / "variants.csv", table);
-    ASSERT_EQ(runProgram(tmp.path(), "batch -j 4 --table variants.csv --template template --out out", "batch.txt"), 0)
+    ASSERT_EQ(
+        runProgram(tmp.path(), "batch -j 4 --table variants.csv --template template --out out", "batch.txt"),
+        0)
         << readText(tmp / "batch.txt");
     const auto rows = summaryRows(tmp / "out" / "batch-summary.csv");
     ASSERT_EQ(rows.size(), ks.size());
@@ -122,12 +125,16 @@ TEST(Sweep, BadSettingsStopBeforeAnythingRuns) {
     const Case cases[] = {
         {"unknown keyword", "--set topsoil.sol:cofgen33=20.0", 2,
          "no reader asks for cofgen33 in topsoil.sol with the settings of this case; did you mean cofgen3?"},
-        {"unknown file", "--set topsoi.sol:cofgen3=20.0", 2, "the case reads no file topsoi.sol; did you mean topsoil.sol?"},
-        {"keyword of another switch", "--set free.bbc:cofqha=-1.0", 2, "no reader asks for cofqha in free.bbc"},
+        {"unknown file", "--set topsoi.sol:cofgen3=20.0", 2,
+         "the case reads no file topsoi.sol; did you mean topsoil.sol?"},
+        {"keyword of another switch", "--set free.bbc:cofqha=-1.0", 2,
+         "no reader asks for cofqha in free.bbc"},
         {"no value", "--set topsoil.sol:cofgen3=", 2, "no value"},
         {"no directory", "-C nowhere", 2, "-C nowhere: no such directory"},
-        {"value of the wrong type", "--set bare.pfd:numnod=100.0", 2, "Write a whole number without a decimal point"},
-        {"a list for one value", "--set 'topsoil.sol:cofgen3=1.0 2.0'", 2, "On data file this variable is an array"},
+        {"value of the wrong type", "--set bare.pfd:numnod=100.0", 2,
+         "Write a whole number without a decimal point"},
+        {"a list for one value", "--set 'topsoil.sol:cofgen3=1.0 2.0'", 2,
+         "On data file this variable is an array"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -148,8 +155,9 @@ TEST(Sweep, CheckAndExportTakeTheCaseDirectoryAndTheCheckTheSettings) {
     EXPECT_EQ(runProgram(tmp.path(), "check -C case --set topsoil.sol:cofgen3=20 --set bare.pfd:pondmax=1.0",
                          "check2.txt"),
               2);
-    EXPECT_NE(readText(tmp / "check2.txt").find("error in --set bare.pfd:pondmax: no reader asks for pondmax "
-                                                "in bare.pfd with the settings of this case; did you mean pondmx?"),
+    EXPECT_NE(readText(tmp / "check2.txt")
+                  .find("error in --set bare.pfd:pondmax: no reader asks for pondmax "
+                        "in bare.pfd with the settings of this case; did you mean pondmx?"),
               std::string::npos)
         << readText(tmp / "check2.txt");
     // A value out of range is the reader's error, as in the file.
@@ -157,13 +165,16 @@ TEST(Sweep, CheckAndExportTakeTheCaseDirectoryAndTheCheckTheSettings) {
     EXPECT_NE(readText(tmp / "check3.txt").find("Range error of identifier 'cofgen3'"), std::string::npos);
     // A switch set alongside makes its keywords asked: a flux from the groundwater level, with
     // the two coefficients the file lacks added.
-    EXPECT_EQ(runProgram(tmp.path(),
-                         "check -C case --set free.bbc:swbotb=4 --set free.bbc:cofqha=-0.5 --set free.bbc:cofqhb=0.05",
-                         "check4.txt"),
-              0)
+    EXPECT_EQ(
+        runProgram(
+            tmp.path(),
+            "check -C case --set free.bbc:swbotb=4 --set free.bbc:cofqha=-0.5 --set free.bbc:cofqhb=0.05",
+            "check4.txt"),
+        0)
         << readText(tmp / "check4.txt");
     ASSERT_EQ(runProgram(tmp.path(), "-C case", "run.txt"), 0);
-    EXPECT_EQ(runProgram(tmp.path(), "export --csv -C case", "export.txt"), 0) << readText(tmp / "export.txt");
+    EXPECT_EQ(runProgram(tmp.path(), "export --csv -C case", "export.txt"), 0)
+        << readText(tmp / "export.txt");
     EXPECT_TRUE(fs::exists(tmp / "case" / "bare_wba.csv"));
 }
 

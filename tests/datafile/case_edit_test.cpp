@@ -22,18 +22,19 @@ TEST(SetKeywordInText, ReplacesTheValueKeepingTheRest) {
          "a = 1\ncofgen3 = 20.0      ! ks (cm/d)\nb = 2\n"},
         {"longer value pushes the comment", "k = 1.0 ! c\n", "k", "123.456", "k = 123.456 ! c\n"},
         {"no comment", "k = 1.0\r\nm = 2\r\n", "k", "10*1.0 90*2.0", "k = 10*1.0 90*2.0\r\nm = 2\r\n"},
-        {"list over lines, comments kept", "* head\ndz = 1.0 1.0 ! top\n  2.0 2.0\n  ! note\n  3.0  ! deep\nx = 1\n",
-         "dz", "4*1.0", "* head\ndz = 4*1.0   ! top\n  ! note\n! deep\nx = 1\n"},
-        {"name in a comment and in another name", "* cofgen3 = 1\ncofgen33 = 2\ncofgen3 = 3\n", "cofgen3", "4.0",
-         "* cofgen3 = 1\ncofgen33 = 2\ncofgen3 = 4.0\n"},
+        {"list over lines, comments kept",
+         "* head\ndz = 1.0 1.0 ! top\n  2.0 2.0\n  ! note\n  3.0  ! deep\nx = 1\n", "dz", "4*1.0",
+         "* head\ndz = 4*1.0   ! top\n  ! note\n! deep\nx = 1\n"},
+        {"name in a comment and in another name", "* cofgen3 = 1\ncofgen33 = 2\ncofgen3 = 3\n", "cofgen3",
+         "4.0", "* cofgen3 = 1\ncofgen33 = 2\ncofgen3 = 4.0\n"},
         {"statements on one line", "a = 1 ; b = 2\n", "b", "3", "a = 1 ; b = 3\n"},
         {"absent keyword is added", "a = 1\n", "swsolver", "1", "a = 1\nswsolver = 1\n"},
-        {"added after a last line without its end", "a = 1\r\nb = 2", "c", "'x'", "a = 1\r\nb = 2\r\nc = 'x'\r\n"},
+        {"added after a last line without its end", "a = 1\r\nb = 2", "c", "'x'",
+         "a = 1\r\nb = 2\r\nc = 'x'\r\n"},
         {"values on the line after =", "outdat =\n 1-jan-2016\nx = 1\n", "outdat", "31-dec-2019",
          "outdat = 31-dec-2019\nx = 1\n"},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(setKeywordInText(c.text, c.keyword, c.value), c.expected) << c.name;
+    for (const Case& c : cases) EXPECT_EQ(setKeywordInText(c.text, c.keyword, c.value), c.expected) << c.name;
     EXPECT_THROW(setKeywordInText("a b\n1 2\n", "b", "3"), std::invalid_argument);
     EXPECT_THROW(setKeywordInText("a b = 1 2\n", "a", "3"), std::invalid_argument);
 }

@@ -34,8 +34,8 @@ TEST(OverrideText, SplitsFileKeywordAndValue) {
         EXPECT_EQ(o.keyword, c.keyword) << c.text;
         EXPECT_EQ(o.value, c.value) << c.text;
     }
-    for (const char* bad : {"topsoil.sol:cofgen3", "cofgen3=20", ":cofgen3=1", "a.sol:=1", "a.sol:3x=1",
-                            "a.sol:x="})
+    for (const char* bad :
+         {"topsoil.sol:cofgen3", "cofgen3=20", ":cofgen3=1", "a.sol:=1", "a.sol:3x=1", "a.sol:x="})
         EXPECT_THROW(parseOverride(bad), std::invalid_argument) << bad;
 }
 
@@ -66,10 +66,10 @@ TEST_F(Overrides, ReplaceAndAddBeforeTheReadersAskAndLeaveTheFile) {
     std::string name;
     RDSCHA(sim(), "name", name);
     EXPECT_EQ(name, "a");
-    EXPECT_EQ(newLogLines(), (std::vector<std::string>{" Override of soil.dat: x = 20.0",
-                                                       " Override of SOIL.DAT: dz = 2*1.0 2.0",
-                                                       " Override of soil.dat: extra = 5 (added)",
-                                                       " Data file   SOIL.DAT with   4 variables parsed by RDINDX"}));
+    EXPECT_EQ(newLogLines(), (std::vector<std::string>{
+                                 " Override of soil.dat: x = 20.0", " Override of SOIL.DAT: dz = 2*1.0 2.0",
+                                 " Override of soil.dat: extra = 5 (added)",
+                                 " Data file   SOIL.DAT with   4 variables parsed by RDINDX"}));
     // A second initialisation recovers the values set from the scratch file.
     RDINIT(sim(), 10, kLogUnit, "soil.dat");
     RDSDOR(sim(), "x", 0, 100, x);

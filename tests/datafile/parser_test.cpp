@@ -69,7 +69,8 @@ INSTANTIATE_TEST_SUITE_P(
         // An integer among reals is a real; a real among integers is a type error.
         IndexCase{"a = 1.0 2", "A:F:a:2", {}}, IndexCase{"a = 2*1.0 3*2", "A:F:a:5", {}},
         IndexCase{"a = 1 2.0", "A:I:a:2", {"1:Inconsistent variable type"}},
-        IndexCase{"a = 1 2.0 3.0", "A:I:a:3", {"1:Inconsistent variable type", "1:Inconsistent variable type"}},
+        IndexCase{
+            "a = 1 2.0 3.0", "A:I:a:3", {"1:Inconsistent variable type", "1:Inconsistent variable type"}},
         IndexCase{"a = 1\nb = 2\na = 3", "A:I:s:1 B:I:s:1", {"3:Variable A: name already used"}},
         IndexCase{"abcdefghijklmnopqrstuvwxyz01234 = 1", "ABCDEFGHIJKLMNOPQRSTUVWXYZ01234:I:s:1", {}},
         IndexCase{"abcdefghijklmnopqrstuvwxyz012345 = 1", "", {"1:Variable name too long"}},
@@ -100,7 +101,8 @@ INSTANTIATE_TEST_SUITE_P(
         IndexCase{"l = .True.", "L:L:s:1", {}}, IndexCase{"l = .t.", "L:L:s:1", {"1:Not a logical value"}},
         IndexCase{"l = .FALSEX.", "L:L:s:1", {"1:Not a logical value"}},
         // A tab separates like a blank.
-        IndexCase{"x =\t5", "X:I:s:1", {}}, IndexCase{"x\t=\t5\t6.0", "X:I:a:2", {"1:Inconsistent variable type"}},
+        IndexCase{"x =\t5", "X:I:s:1", {}},
+        IndexCase{"x\t=\t5\t6.0", "X:I:a:2", {"1:Inconsistent variable type"}},
         IndexCase{"a\tb\n1\t2", "A:I:a:1 B:I:a:1", {}}));
 
 INSTANTIATE_TEST_SUITE_P(

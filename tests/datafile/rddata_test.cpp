@@ -238,8 +238,8 @@ TEST_P(InputErrors, WriteTheBlockAndStop) {
 std::vector<std::string> single(const std::string& routine, const std::string& kind, const std::string& name,
                                 const std::string& message, const std::string& hint = "") {
     std::vector<std::string> lines = {"", " Routine RDDATA, called by " + routine + ", attempts to read",
-                                      " a single value from file INPUT.DAT", " into " + kind + " variable " + name,
-                                      " ERROR in RDDATA: " + message};
+                                      " a single value from file INPUT.DAT",
+                                      " into " + kind + " variable " + name, " ERROR in RDDATA: " + message};
     if (!hint.empty()) lines.push_back(" " + hint);
     return lines;
 }
@@ -247,10 +247,10 @@ std::vector<std::string> single(const std::string& routine, const std::string& k
 std::vector<std::string> array(const std::string& routine, const std::string& quantity,
                                const std::string& kind, const std::string& name, int declared,
                                const std::string& message, const std::string& hint = "") {
-    std::vector<std::string> lines = {" Routine RDDATA, called by " + routine + ", attempts to read",
-                                      " " + quantity + " from file INPUT.DAT", " into " + kind + " array " + name,
-                                      " (with declared length" + textfmt::I(declared, 5) + ") :",
-                                      " ERROR in RDDATA: " + message};
+    std::vector<std::string> lines = {
+        " Routine RDDATA, called by " + routine + ", attempts to read",
+        " " + quantity + " from file INPUT.DAT", " into " + kind + " array " + name,
+        " (with declared length" + textfmt::I(declared, 5) + ") :", " ERROR in RDDATA: " + message};
     if (!hint.empty()) lines.push_back(" " + hint);
     return lines;
 }

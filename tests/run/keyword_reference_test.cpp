@@ -44,13 +44,15 @@ TEST(KeywordReference, DocumentIsTheCommandsText) {
     std::ostringstream text;
     ASSERT_TRUE(writeKeywordReference(text));
     EXPECT_TRUE(readText(kSource / "docs" / "keywords.md") == text.str())
-        << "docs/keywords.md differs from `orvan keywords`: write it again with build/orvan keywords > docs/keywords.md";
+        << "docs/keywords.md differs from `orvan keywords`: write it again with build/orvan keywords > "
+           "docs/keywords.md";
 }
 
 TEST(KeywordReference, EveryNameInAReadersCallIsInTheTable) {
     // The names written in the readers' reading calls and in the helpers that make them (a name
     // followed by + is the stem of a name per level or per criterion).
-    const std::regex call(R"(\b(RD[SAF][A-Z]{3}|RDATIM|keywordPresent|read[A-Za-z]*|real|positive[A-Za-z]*|table|fractions)\(([^;{]*))");
+    const std::regex call(
+        R"(\b(RD[SAF][A-Z]{3}|RDATIM|keywordPresent|read[A-Za-z]*|real|positive[A-Za-z]*|table|fractions)\(([^;{]*))");
     const std::regex literal(R"rx("([A-Za-z][A-Za-z0-9_]*)"(\s*\+)?)rx");
     const std::regex stageTable(R"rx(\{"([a-z_0-9]+)", "([A-Za-z_0-9]+)", )rx");
     std::set<std::string> names;
@@ -65,7 +67,8 @@ TEST(KeywordReference, EveryNameInAReadersCallIsInTheTable) {
         ++readers;
         for (std::sregex_iterator m(text.begin(), text.end(), call), end; m != end; ++m) {
             const std::string args = (*m)[2];
-            for (std::sregex_iterator l(args.begin(), args.end(), literal); l != end; ++l) names.insert((*l)[1]);
+            for (std::sregex_iterator l(args.begin(), args.end(), literal); l != end; ++l)
+                names.insert((*l)[1]);
         }
         for (std::sregex_iterator m(text.begin(), text.end(), stageTable), end; m != end; ++m) {
             names.insert((*m)[1]);
@@ -74,14 +77,18 @@ TEST(KeywordReference, EveryNameInAReadersCallIsInTheTable) {
     }
     EXPECT_GE(readers, 15);
     EXPECT_GT(names.size(), 250u);
-    for (const std::string& n : names) EXPECT_TRUE(registered(n)) << n << " is asked by a reader but not in the table";
+    for (const std::string& n : names)
+        EXPECT_TRUE(registered(n)) << n << " is asked by a reader but not in the table";
 }
 
 // What a reading call asks, as the table writes its type.
 std::string typeOf(const std::string& routine) {
     const char form = routine[2];  // S single, A any count, F fixed count
     const std::string what = routine.substr(3);
-    const std::string single = what == "INR" ? "integer" : what == "DOR" ? "real" : what == "CHA" ? "text" : "date";
+    const std::string single = what == "INR"   ? "integer"
+                               : what == "DOR" ? "real"
+                               : what == "CHA" ? "text"
+                                               : "date";
     return form == 'S' ? single : single + "s";
 }
 
@@ -102,8 +109,9 @@ void expectRequestsAgree(const fs::path& dir, const std::vector<datafile::Keywor
     check::CheckOptions options;
     options.overrides = set;
     const check::CheckReport report = check::checkCase(dir, "orvan", options);
-    ASSERT_NE(report.status, check::kCaseFails) << dir << ": " << (report.errors.empty() ? "" : report.errors[0])
-                                                 << (report.overrides.empty() ? "" : report.overrides[0]);
+    ASSERT_NE(report.status, check::kCaseFails)
+        << dir << ": " << (report.errors.empty() ? "" : report.errors[0])
+        << (report.overrides.empty() ? "" : report.overrides[0]);
     for (const datafile::KeywordUse& use : report.keywordUse) {
         const FileKindKeywords* kind = fileKindOf(use.fileName);
         ASSERT_NE(kind, nullptr) << use.fileName;
@@ -113,7 +121,8 @@ void expectRequestsAgree(const fs::path& dir, const std::vector<datafile::Keywor
             ASSERT_NE(spec, nullptr) << "not in the table of " << kind->id;
             EXPECT_EQ(std::string(spec->type), typeOf(q.routine));
             double min = 0, max = 0;
-            if (numericRange(spec->range, min, max) && (q.routine.ends_with("INR") || q.routine.ends_with("DOR"))) {
+            if (numericRange(spec->range, min, max) &&
+                (q.routine.ends_with("INR") || q.routine.ends_with("DOR"))) {
                 EXPECT_DOUBLE_EQ(q.min, min);
                 EXPECT_DOUBLE_EQ(q.max, max);
             }
@@ -140,11 +149,12 @@ TEST(KeywordReference, RequestsOfOtherBranchesHaveTheTablesTypesAndRanges) {
         {"free.bbc:swbotb=4", "free.bbc:cofqha=-0.5", "free.bbc:cofqhb=0.05"},
         {"free.bbc:swbotb=3", "free.bbc:shape=0.8", "free.bbc:hdrain=-120.0", "free.bbc:rimlay=500.0",
          "free.bbc:aqave=-150.0", "free.bbc:aqamp=0.0", "free.bbc:aqtamx=100", "free.bbc:aqper=365.0"},
-        {"free.bbc:swbotb=2", "free.bbc:swc2=1", "free.bbc:c2ave=-0.1", "free.bbc:c2amp=0.05", "free.bbc:c2max=100.0"},
+        {"free.bbc:swbotb=2", "free.bbc:swc2=1", "free.bbc:c2ave=-0.1", "free.bbc:c2amp=0.05",
+         "free.bbc:c2max=100.0"},
         {"free.bbc:swbotb=1", "free.bbc:date_bbc1=1-jan-2016 31-dec-2017", "free.bbc:gwlevel=-150.0 -150.0"},
-        {"bare.pfd:swcfbs=1", "bare.pfd:cfbs=1.1", "bare.pfd:swredu=1", "bare.pfd:cofred=0.35", "bare.pfd:rsigni=0.5",
-         "bare.pfd:swsolver=1", "bare.pfd:swhyst=1", "bare.pfd:tau=0.2", "topsoil.sol:cofgen8=0.05",
-         "subsoil.sol:cofgen8=0.05"},
+        {"bare.pfd:swcfbs=1", "bare.pfd:cfbs=1.1", "bare.pfd:swredu=1", "bare.pfd:cofred=0.35",
+         "bare.pfd:rsigni=0.5", "bare.pfd:swsolver=1", "bare.pfd:swhyst=1", "bare.pfd:tau=0.2",
+         "topsoil.sol:cofgen8=0.05", "subsoil.sol:cofgen8=0.05"},
         {"orvan.kfl:swafo=1", "orvan.kfl:afonam='ext'", "orvan.kfl:swate=1", "orvan.kfl:atenam='ext'",
          "orvan.kfl:swair=1", "orvan.kfl:airnam='ext'", "orvan.kfl:swaun=2", "orvan.kfl:aunnam='ext'"},
     };
