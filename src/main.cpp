@@ -11,13 +11,13 @@
 
 #include "batch/batch_main.hpp"
 #include "check/case_check.hpp"
+#include "core/run_state.hpp"
+#include "core/stop.hpp"
 #include "export/export_command.hpp"
+#include "model/simulation.hpp"
 #include "run/keyword_reference.hpp"
 #include "run/model_routines.hpp"
 #include "run/run_options.hpp"
-#include "run/run_state.hpp"
-#include "run/simulation.hpp"
-#include "run/stop.hpp"
 
 namespace {
 
@@ -52,7 +52,8 @@ void usage(std::ostream& out) {
 
 int main(int argc, char** argv) {
     const std::vector<std::string> all(argv + 1, argv + argc);
-    if (!all.empty() && all[0] == "batch") return orvan::batch::batchMain({all.begin() + 1, all.end()});
+    if (!all.empty() && all[0] == "batch")
+        return orvan::batch::batchMain({all.begin() + 1, all.end()}, orvan::check::overrideProblems);
     // -C DIR and --set FILE:KEYWORD=VALUE, anywhere before or after the command or the name.
     orvan::RunOptions options;
     try {

@@ -18,12 +18,13 @@
 
 #include "batch/case_run.hpp"
 #include "check/case_check.hpp"
+#include "core/run_state.hpp"
 #include "datafile/case_edit.hpp"
 #include "datafile/overrides.hpp"
 #include "export/case_outputs.hpp"
 #include "export/file_layouts.hpp"
 #include "export/output_tables.hpp"
-#include "run/run_state.hpp"
+#include "run/routines.hpp"
 
 namespace py = pybind11;
 namespace fs = std::filesystem;
@@ -266,10 +267,19 @@ py::dict runCase(const fs::path& dir, const std::string& name,
     std::string screen;
     {
         py::gil_scoped_release release;
-        std::istringstream console;
-        std::ostringstream out;
-        status = orvan::batch::runCase(dir, name, report, console, out, overrides);
-        screen = out.str();
+        // Values set must name a file the case reads and a keyword a reader asks of it, as for
+        // `orvan --set`: otherwise the run does not start and ends as a stop.
+        report.messages = orvan::check::overrideProblems(dir, name, overrides);
+        if (!report.messages.empty()) {
+            report.message = report.messages.front();
+            status = orvan::kRunStopped;
+            for (const std::string& p : report.messages) screen += " orvan: " + p + "\n";
+        } else {
+            std::istringstream console;
+            std::ostringstream out;
+            status = orvan::batch::runCase(dir, name, report, console, out, overrides);
+            screen = out.str();
+        }
     }
     py::dict d;
     d["exit_status"] = status;

@@ -21,7 +21,6 @@
 #include "batch/shard.hpp"
 #include "batch/summary.hpp"
 #include "batch/variant_table.hpp"
-#include "check/case_check.hpp"
 #include "datafile/case_edit.hpp"
 
 namespace orvan::batch {
@@ -180,7 +179,7 @@ int runList(const BatchArguments& a) {
 
 // Variants of a template case, each written into a directory of its own under --out and run
 // there as a case of a list.
-int runTable(const BatchArguments& a) {
+int runTable(const BatchArguments& a, const OverrideCheck& checkOverrides) {
     const std::filesystem::path templateDir = *a.templateDir;
     const std::string baseName = templateBaseName(templateDir);
     const std::vector<Variant> variants = readVariantTable(*a.table);
@@ -208,8 +207,8 @@ int runTable(const BatchArguments& a) {
     }
     // Every variant is checked against the template before anything is written.
     for (const Variant& v : variants) {
-        if (done.count(v.row)) continue;
-        const std::vector<std::string> problems = check::overrideProblems(templateDir, baseName, v.overrides);
+        if (done.count(v.row) || !checkOverrides) continue;
+        const std::vector<std::string> problems = checkOverrides(templateDir, baseName, v.overrides);
         if (!problems.empty())
             throw UsageError(*a.table + ":" + std::to_string(v.line) + ": " + problems.front());
     }
@@ -373,7 +372,7 @@ int availableProcessors() {
     return online > 0 ? static_cast<int>(std::min<long>(online, kMaxJobs)) : 1;
 }
 
-int batchMain(const std::vector<std::string>& args) {
+int batchMain(const std::vector<std::string>& args, const OverrideCheck& checkOverrides) {
     try {
         const BatchArguments a = parseBatchArguments(args);
         if (a.help) {
@@ -387,7 +386,7 @@ int batchMain(const std::vector<std::string>& args) {
             if (a.reportFd >= 0) sendReport(a.reportFd, encodeReport(report));
             return status;
         }
-        if (a.table) return runTable(a);
+        if (a.table) return runTable(a, checkOverrides);
         return a.merge ? merge(a) : runList(a);
     } catch (const UsageError& e) {
         std::cerr << "orvan batch: " << e.what() << "\n(orvan batch --help shows the usage)\n";

@@ -8,12 +8,11 @@
 #include <iostream>
 #include <sstream>
 
-#include "check/case_check.hpp"
-#include "run/error_registry.hpp"
+#include "core/error_registry.hpp"
+#include "core/stop.hpp"
+#include "core/task.hpp"
+#include "model/simulation.hpp"
 #include "run/model_routines.hpp"
-#include "run/simulation.hpp"
-#include "run/stop.hpp"
-#include "run/task.hpp"
 
 namespace orvan::batch {
 
@@ -169,15 +168,7 @@ std::string stopMessage(const std::string& stopText, const Simulation& sim) {
 int runIn(Simulation& sim, const std::string& baseName, CaseReport& report, std::ostream& errorOut,
           const std::vector<datafile::KeywordOverride>& overrides = {}) {
     report = CaseReport{};
-    if (!overrides.empty()) {
-        report.messages = check::overrideProblems(sim.runDir(), baseName, overrides);
-        if (!report.messages.empty()) {
-            for (const std::string& p : report.messages) errorOut << " orvan: " << p << "\n";
-            report.message = report.messages.front();
-            return kRunStopped;
-        }
-        sim.reader.overrides = overrides;
-    }
+    sim.reader.overrides = overrides;
     CountingRoutines routines(report);
     int status = kRunStopped;
     try {

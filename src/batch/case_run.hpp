@@ -46,9 +46,8 @@ struct CaseReport {
 int runCase(const std::string& baseName, CaseReport& report);
 
 // The same in the run directory `dir`, with the console on the given streams: several such runs,
-// each in its own directory, can go on at once in one process. Values set for the run
-// (`overrides`) must name a file the case reads and a keyword a reader asks of it; otherwise
-// the run does not start and ends as a stop (2), the problems in the report.
+// each in its own directory, can go on at once in one process, with values set for the run
+// (`overrides`, applied as `orvan --set` applies them; the caller checks them first).
 int runCase(const std::filesystem::path& dir, const std::string& baseName, CaseReport& report,
             std::istream& console, std::ostream& screen,
             const std::vector<datafile::KeywordOverride>& overrides = {});

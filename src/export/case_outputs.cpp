@@ -7,10 +7,10 @@
 #include "datafile/rddata.hpp"
 #include "datafile/run_lock.hpp"
 #include "datafile/units.hpp"
-#include "run/dates.hpp"
+#include "core/dates.hpp"
 #include "run/model_routines.hpp"
-#include "run/simulation.hpp"
-#include "run/stop.hpp"
+#include "model/simulation.hpp"
+#include "core/stop.hpp"
 #include "textfmt/fixed_format.hpp"
 
 namespace orvan::exporting {
