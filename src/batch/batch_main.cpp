@@ -330,6 +330,7 @@ BatchArguments parseBatchArguments(const std::vector<std::string>& args) {
         throw UsageError("--table and --template go together: the table of variants and the case they vary");
     if ((a.out || a.resume) && !a.table) throw UsageError("--out and --resume belong to --table");
     if (a.table && !a.operands.empty()) throw UsageError("--table takes no list of run directories");
+    if (a.table && a.shard) throw UsageError("--shard slices a list; a table runs whole");
     return a;
 }
 

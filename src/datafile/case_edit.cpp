@@ -91,13 +91,7 @@ struct StatementWalk {
 }  // namespace
 
 std::vector<FileKeywordValues> parseDataText(std::string_view text, std::string_view fileName) {
-    std::size_t at = 0;
-    RecordReader records([&text, &at](char* buffer, std::size_t size) -> std::size_t {
-        const std::size_t n = std::min(size, text.size() - at);
-        std::copy_n(text.data() + at, n, buffer);
-        at += n;
-        return n;
-    });
+    RecordReader records = RecordReader::ofText(text);
     std::vector<std::uint8_t> image;
     MemoryScratchRecords scratch(image);
     CollectedMessages messages;

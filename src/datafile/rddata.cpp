@@ -138,13 +138,7 @@ void applyOverrides(DataFileLibrary& sim, const std::string& fileName, MemoryScr
         if (!overrideOf(o, sim.io.runDir, fileName)) continue;
         const std::string statement = o.keyword + " = " + o.value;
         const std::string source = "--set " + o.file + ":" + statement;
-        std::size_t at = 0;
-        RecordReader text([&statement, &at](char* buffer, std::size_t size) -> std::size_t {
-            const std::size_t n = std::min(size, statement.size() - at);
-            std::copy_n(statement.data() + at, n, buffer);
-            at += n;
-            return n;
-        });
+        RecordReader text = RecordReader::ofText(statement);
         EngineParseMessages messages(sim);
         ParseResult set = RDINDXAppend(text, records, result.nextFreeRecord, source, messages);
         const std::string upper = toUpper(o.keyword);
