@@ -260,6 +260,8 @@ void Checker::collectUnused() {
 void Checker::checkOverrides() {
     using datafile::KeywordOverride;
     using datafile::KeywordUse;
+    // Reading that stopped has not asked everything: the error is the case's, not the values'.
+    if (!report_.errors.empty() || !report_.missing.empty()) return;
     std::vector<std::string> filesRead;
     for (const KeywordUse& use : sim_.reader.keywordUse) filesRead.push_back(datafile::toLower(use.fileName));
     for (const KeywordOverride& o : sim_.reader.overrides) {

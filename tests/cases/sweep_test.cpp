@@ -131,7 +131,8 @@ TEST(Sweep, BadSettingsStopBeforeAnythingRuns) {
          "no reader asks for cofqha in free.bbc"},
         {"no value", "--set topsoil.sol:cofgen3=", 2, "no value"},
         {"no directory", "-C nowhere", 2, "-C nowhere: no such directory"},
-        {"value of the wrong type", "--set bare.pfd:numnod=100.0", 2,
+        // The reader's error stops the run; the value set for a file read later is not blamed.
+        {"value of the wrong type", "--set bare.pfd:numnod=100.0 --set topsoil.sol:cofgen3=20.0", 2,
          "Write a whole number without a decimal point"},
         {"a list for one value", "--set 'topsoil.sol:cofgen3=1.0 2.0'", 2,
          "On data file this variable is an array"},
@@ -144,6 +145,9 @@ TEST(Sweep, BadSettingsStopBeforeAnythingRuns) {
         // The problems of the settings are on the screen, the readers' errors in the log too.
         const std::string text = readText(tmp / "case" / "screen.txt") + readText(tmp / "case" / "orvan.log");
         EXPECT_NE(text.find(c.message), std::string::npos) << text;
+        if (std::string(c.name) != "unknown file") {
+            EXPECT_EQ(text.find("the case reads no file"), std::string::npos) << text;
+        }
         EXPECT_FALSE(fs::exists(tmp / "case" / "bare.wba"));
     }
 }
