@@ -45,7 +45,8 @@ void usage(std::ostream& out) {
            "  export     converts the output files of a run into CSV files (--csv) and one NetCDF\n"
            "             file (--netcdf), both without either option, in the case directory or in\n"
            "             --out dir\n"
-           "A key file named batch.kfl, check.kfl or export.kfl is run with `orvan ./batch` and so on.\n";
+           "A key file named batch.kfl, check.kfl, export.kfl or keywords.kfl is run with `orvan ./batch` and so\n"
+           "on.\n";
 }
 
 }  // namespace

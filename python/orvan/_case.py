@@ -138,6 +138,9 @@ class Case:
                     return candidate
         raise FileNotFoundError(f"{self.case_dir}: no file {file}")
 
+    def _key(self, file: str) -> str:
+        return self._path(file).relative_to(self.case_dir).as_posix().lower()
+
     def files(self) -> List[str]:
         """The data files the case reads, as its key file names them, in the order of a run."""
         return list(_orvan.inspect_case(self.case_dir, self.name, [])["files"])
@@ -148,7 +151,7 @@ class Case:
     def keywords(self, file: str) -> List[str]:
         """The keywords the file holds (lower case, in file order), with those added by ``set``."""
         names = [entry[0].lower() for entry in self._parsed(file)]
-        key = self._path(file).name.lower()
+        key = self._key(file)
         for (f, k), _ in self._changes.items():
             if f == key and k not in names:
                 names.append(k)
@@ -157,7 +160,7 @@ class Case:
     def get(self, file: str, keyword: str) -> Any:
         """The value of a keyword: float, int, str, bool, date (or datetime), None for a
         missing value, or a list of them for a list."""
-        key = (self._path(file).name.lower(), keyword.lower())
+        key = (self._key(file), keyword.lower())
         if key in self._changes:
             return _value_of(_orvan.parse_text(f"x = {self._changes[key][2]}", keyword)[0])
         for entry in self._parsed(file):
@@ -172,7 +175,7 @@ class Case:
         if not _parses(text):
             raise ValueError(f"{file}:{keyword}: {text!r} is no value of a data file")
         relative = path.relative_to(self.case_dir).as_posix()
-        self._changes[(path.name.lower(), keyword.lower())] = (relative, keyword.lower(), text)
+        self._changes[(relative.lower(), keyword.lower())] = (relative, keyword.lower(), text)
         return self
 
     def problems(self) -> List[str]:
@@ -198,5 +201,5 @@ class Case:
 
         items = dict(self._changes)
         for file, keyword, text in set_items(kw.pop("set", None) or {}):
-            items[(Path(file).name.lower(), keyword.lower())] = (file, keyword.lower(), text)
+            items[(self._key(file), keyword.lower())] = (file, keyword.lower(), text)
         return run_items(self.case_dir, kw.pop("name", self.name), _overrides(items.values()), **kw)
