@@ -8,26 +8,26 @@
 #include <set>
 #include <sstream>
 
-#include "model/crop_state.hpp"
+#include "core/dates.hpp"
+#include "core/stop.hpp"
+#include "core/task.hpp"
 #include "crop/rdcrpd.hpp"
 #include "crop/rdcrps.hpp"
 #include "datafile/keyword_use.hpp"
 #include "datafile/messages.hpp"
 #include "datafile/rddata.hpp"
+#include "datafile/run_files.hpp"
 #include "datafile/run_lock.hpp"
 #include "datafile/text_helpers.hpp"
 #include "datafile/units.hpp"
-#include "model/irrigation_state.hpp"
 #include "irrigation/rdcap.hpp"
 #include "irrigation/rdirg.hpp"
-#include "core/dates.hpp"
+#include "model/crop_state.hpp"
+#include "model/irrigation_state.hpp"
+#include "model/simulation.hpp"
 #include "run/keyword_reference.hpp"
 #include "run/model_routines.hpp"
 #include "run/model_soil_processes.hpp"
-#include "datafile/run_files.hpp"
-#include "model/simulation.hpp"
-#include "core/stop.hpp"
-#include "core/task.hpp"
 #include "soil/bottom_boundary.hpp"
 #include "soil/rdpfd.hpp"
 #include "soil/rdsol.hpp"
@@ -283,10 +283,10 @@ void Checker::checkOverrides() {
         if (asked) continue;
         // A keyword of the file kind read under other switches says under which.
         const FileKindKeywords* kind = fileKindOf(use->fileName);
-        const KeywordSpec* spec = kind ? findKeyword(*kind, o.keyword) : nullptr;
+        const KeywordEntry* entry = kind ? findKeyword(*kind, o.keyword) : nullptr;
         std::string why;
-        if (spec && *spec->when) {
-            why = " (it is read when " + std::string(spec->when) + ")";
+        if (entry && *entry->when) {
+            why = " (it is read when " + std::string(entry->when) + ")";
         } else {
             const std::string close = datafile::closestKeyword(o.keyword, use->asked);
             if (!close.empty()) why = "; did you mean " + datafile::toLower(close) + "?";

@@ -37,7 +37,7 @@ void writeKind(std::ostream& out, const FileKindKeywords& kind) {
     out << "\n## " << kind.title << " (`" << kind.id << "`)\n\n" << kind.file << ".\n\n";
     out << "| keyword | type | unit | range | default | read when | meaning |\n";
     out << "|---|---|---|---|---|---|---|\n";
-    for (const KeywordSpec& k : kind.keywords) {
+    for (const KeywordEntry& k : kind.keywords) {
         out << "| `" << k.name << "` | " << k.type << " | " << cell(k.unit) << " | " << cell(k.range) << " | "
             << (k.fallback ? std::string(k.fallback) + " when absent" : std::string("required")) << " | "
             << (*k.when ? cell(k.when) : std::string("always")) << " | " << cell(k.meaning) << " |\n";
@@ -56,8 +56,8 @@ const FileKindKeywords* fileKindOf(std::string_view fileName) {
     return nullptr;
 }
 
-const KeywordSpec* findKeyword(const FileKindKeywords& kind, std::string_view name) {
-    for (const KeywordSpec& k : kind.keywords)
+const KeywordEntry* findKeyword(const FileKindKeywords& kind, std::string_view name) {
+    for (const KeywordEntry& k : kind.keywords)
         if (matches(k.name, name)) return &k;
     return nullptr;
 }

@@ -13,7 +13,7 @@
 
 namespace orvan {
 
-struct KeywordSpec {
+struct KeywordEntry {
     const char* name;   // as the reader asks it; "<n>" stands for a level 1..5 ("drares<n>")
     const char* type;   // integer, real, text, date; "integers", "reals", "texts", "dates" for lists
     const char* unit;   // "" for none
@@ -27,7 +27,7 @@ struct FileKindKeywords {
     const char* id;     // the name `orvan keywords` takes ("kfl", "pfd", ...)
     const char* title;  // "Key file"
     const char* file;   // how the file is named ("name.kfl")
-    std::span<const KeywordSpec> keywords;
+    std::span<const KeywordEntry> keywords;
 };
 
 // Every input file kind, in the order a run reads them.
@@ -39,7 +39,7 @@ const FileKindKeywords* fileKindOf(std::string_view fileName);
 
 // The entry of a keyword of a file kind (letter case ignored, "<n>" matching a level digit);
 // null when the kind has none.
-const KeywordSpec* findKeyword(const FileKindKeywords& kind, std::string_view name);
+const KeywordEntry* findKeyword(const FileKindKeywords& kind, std::string_view name);
 
 // The reference as Markdown: all kinds, or the one named by id or title word; false when
 // `which` names none.

@@ -10,7 +10,7 @@ namespace orvan {
 
 namespace {
 
-constexpr KeywordSpec kKeyFile[] = {
+constexpr KeywordEntry kKeyFile[] = {
     {"project", "text", "", "", "", "name of the profile (.pfd), solute (.slt) and heat (.hea) files"},
     {"path", "text", "", "", "", "directory prefix of every input file name (ends in / when not blank)"},
     {"swscre", "integer", "", "0..2", "",
@@ -54,7 +54,7 @@ constexpr KeywordSpec kKeyFile[] = {
     {"airnam", "text", "", "", "swair = 1", "its name"},
 };
 
-constexpr KeywordSpec kProfile[] = {
+constexpr KeywordEntry kProfile[] = {
     {"pondmx", "real", "cm", "0..1000", "", "ponding depth above which water runs off"},
     {"swcfbs", "integer", "", "0..1", "", "1: coefficient cfbs on the potential soil evaporation; 0: 1.0"},
     {"cfbs", "real", "-", "0.5..1.5", "swcfbs = 1", "coefficient of the potential soil evaporation"},
@@ -117,7 +117,7 @@ constexpr KeywordSpec kProfile[] = {
     {"gwli", "real", "cm", "-5000..100", "swinco = 2", "initial groundwater level"},
 };
 
-constexpr KeywordSpec kSoil[] = {
+constexpr KeywordEntry kSoil[] = {
     {"swphys", "integer", "", "0..1", "", "1: Mualem-Van Genuchten parameters; 0: a table of the layer"},
     {"thetb", "reals", "cm3/cm3", "0..1", "swphys = 0", "water contents of the table"},
     {"hbuf", "reals", "cm", "-1e+10..0, as many as thetb", "swphys = 0", "pressure heads of the table"},
@@ -132,7 +132,7 @@ constexpr KeywordSpec kSoil[] = {
      "alpha of the wetting curve"},
 };
 
-constexpr KeywordSpec kBottom[] = {
+constexpr KeywordEntry kBottom[] = {
     {"swbotb", "integer", "", "1..9", "",
      "bottom boundary: 1 given groundwater level, 2 given flux, 3 deep aquifer, 4 flux from the groundwater "
      "level, 5 given head, 6 zero flux, 7 free drainage, 8 free outflow, 9 aquifer with a given head"},
@@ -179,7 +179,7 @@ constexpr KeywordSpec kBottom[] = {
      "extra bottom fluxes at those dates"},
 };
 
-constexpr KeywordSpec kCalendar[] = {
+constexpr KeywordEntry kCalendar[] = {
     {"crpfil", "texts", "", "1..3 values", "", "crop data file (.crp) of each crop"},
     {"Type", "integers", "", "1..3, one per crop", "", "crop kind: 1 simple crop, 2 detailed crop, 3 grass"},
     {"capfil", "texts", "", "one per crop", "", "irrigation scheduling file (.cap), blank for none"},
@@ -191,7 +191,7 @@ constexpr KeywordSpec kCalendar[] = {
     {"m3_cal", "integers", "", "1..12, one per crop", "", "month of date 3"},
 };
 
-constexpr KeywordSpec kCrop[] = {
+constexpr KeywordEntry kCrop[] = {
     {"idev", "integer", "", "1..2", "simple crop",
      "development: 1 fixed length of the cycle, 2 temperature sums"},
     {"lcc", "integer", "d", "1..366", "simple crop, idev = 1", "length of the crop cycle"},
@@ -280,7 +280,7 @@ constexpr KeywordSpec kCrop[] = {
     {"rdc", "real", "cm", "0..1000", "detailed crop; grass", "maximum rooting depth of the crop"},
 };
 
-constexpr KeywordSpec kIrrigation[] = {
+constexpr KeywordEntry kIrrigation[] = {
     {"dd_irg", "integers", "", "1..31", "sw1fil = 0 (key file)",
      "days of the irrigations (dates without a year)"},
     {"mm_irg", "integers", "", "1..12, as many as dd_irg", "sw1fil = 0 (key file)",
@@ -291,7 +291,7 @@ constexpr KeywordSpec kIrrigation[] = {
     {"sua", "integers", "", "0..1, one per irrigation", "", "0 over the canopy, 1 at the soil surface"},
 };
 
-constexpr KeywordSpec kScheduling[] = {
+constexpr KeywordEntry kScheduling[] = {
     {"isuas", "integer", "", "0..1", "", "0 over the canopy (sprinkler), 1 at the soil surface"},
     {"cirrs", "real", "mg/cm3", "0..100", "", "solute concentration of the water"},
     {"tcs<n>", "integer", "", "0..1", "n = 1..5",
@@ -321,7 +321,7 @@ constexpr KeywordSpec kScheduling[] = {
     {"dvs_dc2", "reals", "-", "0..2, up to 7", "DCS2 = 1", "stage starts"},
 };
 
-constexpr KeywordSpec kDrainage[] = {
+constexpr KeywordEntry kDrainage[] = {
     {"dramet", "integer", "", "1..3", "",
      "method: 1 a table of flux against groundwater level, 2 a drain formula, 3 drainage resistances per "
      "level"},
@@ -359,7 +359,7 @@ constexpr KeywordSpec kDrainage[] = {
      "water levels at those dates"},
 };
 
-constexpr KeywordSpec kSurfaceWater[] = {
+constexpr KeywordEntry kSurfaceWater[] = {
     {"altcu", "real", "cm", "-300000..300000", "",
      "altitude of the soil surface in the reference system of the levels"},
     {"rsro", "real", "d", "0.001..1", "", "runoff resistance of ponded water"},
@@ -436,7 +436,7 @@ constexpr KeywordSpec kSurfaceWater[] = {
      "air volume criterion"},
 };
 
-constexpr KeywordSpec kSolute[] = {
+constexpr KeywordEntry kSolute[] = {
     {"cpre", "real", "mg/cm3", "0..100", "", "concentration of the rain"},
     {"cmli", "reals", "mg/cm3", "0..1000, numnod values", "", "initial concentration of each compartment"},
     {"ddif", "real", "cm2/d", "0..10", "", "diffusion coefficient in free water"},
@@ -464,7 +464,7 @@ constexpr KeywordSpec kSolute[] = {
     {"cdraini", "real", "mg/cm3", "0..100", "swbr = 1", "initial concentration in the aquifer"},
 };
 
-constexpr KeywordSpec kHeat[] = {
+constexpr KeywordEntry kHeat[] = {
     {"swshf", "integer", "", "1..2", "",
      "soil temperatures: 1 a yearly sine wave damped with depth, 2 numerical heat flow"},
     {"tampli", "real", "degrees C", "0..50", "swshf = 1", "amplitude of the yearly temperature wave"},
@@ -475,7 +475,7 @@ constexpr KeywordSpec kHeat[] = {
      "initial temperature of each compartment"},
 };
 
-constexpr KeywordSpec kWeather[] = {
+constexpr KeywordEntry kWeather[] = {
     {"station", "texts", "", "one per day", "", "station name"},
     {"dd", "integers", "", "1..31, one per day", "", "day of the month"},
     {"mm", "integers", "", "1..12, one per day", "", "month"},

@@ -117,11 +117,11 @@ void expectRequestsAgree(const fs::path& dir, const std::vector<datafile::Keywor
         ASSERT_NE(kind, nullptr) << use.fileName;
         for (const datafile::KeywordRequest& q : use.requests) {
             SCOPED_TRACE(dir.filename().string() + " " + use.fileName + " " + q.name);
-            const KeywordSpec* spec = findKeyword(*kind, q.name);
-            ASSERT_NE(spec, nullptr) << "not in the table of " << kind->id;
-            EXPECT_EQ(std::string(spec->type), typeOf(q.routine));
+            const KeywordEntry* entry = findKeyword(*kind, q.name);
+            ASSERT_NE(entry, nullptr) << "not in the table of " << kind->id;
+            EXPECT_EQ(std::string(entry->type), typeOf(q.routine));
             double min = 0, max = 0;
-            if (numericRange(spec->range, min, max) &&
+            if (numericRange(entry->range, min, max) &&
                 (q.routine.ends_with("INR") || q.routine.ends_with("DOR"))) {
                 EXPECT_DOUBLE_EQ(q.min, min);
                 EXPECT_DOUBLE_EQ(q.max, max);
