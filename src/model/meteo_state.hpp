@@ -1,6 +1,7 @@
 #pragma once
 // Settings, daily results and persistent state of the weather routine METEO.
 #include <array>
+#include <optional>
 #include <string>
 
 namespace orvan::weather {
@@ -79,10 +80,20 @@ struct WeatherYear {
     std::array<double, kMaxWeatherRows + 1> rad{}, tmin{}, tmax{}, hum{}, wind{}, rain{}, etref{};
 };
 
+// Weather of the next day of the actual pass given by a coupled model instead of the weather
+// file's columns (mm/d, as in the file); the coupler clears them after the day. A given rain falls
+// evenly over the day (no sub-day periods); a given reference evapotranspiration is used as with
+// swetr = 1 for that day.
+struct GivenWeather {
+    std::optional<double> rain;
+    std::optional<double> etref;
+};
+
 // Persistent state of METEO, owned by the simulation.
 struct MeteoState {
     WeatherYear table;
     DailyForcing forcing;
+    GivenWeather given;
 };
 
 }  // namespace orvan::weather

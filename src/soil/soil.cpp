@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "datafile/messages.hpp"
 #include "datafile/units.hpp"
@@ -57,7 +58,11 @@ void initialise(Simulation& sim, SoilProcesses& processes) {
 
     if (newState) {
         for (int lay = 1; lay <= p.numlay; ++lay) RDSOL(sim, p, key.path, lay, irun);
-        if (!INITSOL(p, s, sim.errors, task.bottom.swbotb, task.bottom.gwlTable, sim.run.T)) return;
+        // A level given by a coupled model replaces the table also for the initial heads.
+        const std::vector<double> givenLevel = task.bottom.coupled.level
+                                                   ? std::vector<double>{0.0, *task.bottom.coupled.level}
+                                                   : task.bottom.gwlTable;
+        if (!INITSOL(p, s, sim.errors, task.bottom.swbotb, givenLevel, sim.run.T)) return;
         if (p.swhyst != 0) {
             for (int lay = 1; lay <= p.numlay; ++lay)
                 if (!p.layers[lay].isFunctionLayer())

@@ -255,10 +255,14 @@ void METEO(Simulation& sim, const MeteoSettings& s) {
         for (int i = d - m + 1; i <= d; ++i) requirePresent(sim, y, i, "tmin", y.tmin[i], use);
     }
 
-    // Rainfall, irrigation and interception.
-    requirePresent(sim, y, d, "rain", y.rain[d], "the rainfall of the day is unknown");
+    // Rainfall, irrigation and interception; a coupled model may give the actual pass its own.
+    const GivenWeather& given = sim.meteo.given;
+    const bool givenRain = r.IPASS == 2 && given.rain.has_value();
+    const bool givenEtref = r.IPASS == 2 && given.etref.has_value();
+    if (!givenRain) requirePresent(sim, y, d, "rain", y.rain[d], "the rainfall of the day is unknown");
+    const double rainOfDay = givenRain ? *given.rain : y.rain[d];
     const RainSplit rain =
-        splitRainfall(y.rain[d], r.irrigationAmount, r.irrigationKind, r.LAI, s.crop.cofab);
+        splitRainfall(rainOfDay, r.irrigationAmount, r.irrigationKind, r.LAI, s.crop.cofab);
     f.GROSSRAIN = rain.GROSSRAIN;
     f.INTERC = rain.INTERC;
     f.DAYNETRAIN = rain.DAYNETRAIN;
@@ -274,7 +278,12 @@ void METEO(Simulation& sim, const MeteoSettings& s) {
 
     // Potential evapotranspiration and its partition.
     const char* etUse = "evapotranspiration cannot be computed";
-    if (s.swetr == 1) {
+    // A given reference evapotranspiration takes the place of the file's columns for the day.
+    MeteoSettings daySettings = s;
+    if (givenEtref) daySettings.swetr = 1;
+    if (givenEtref) {
+        // Nothing of the file is needed.
+    } else if (s.swetr == 1) {
         requirePresent(sim, y, d, "etref", y.etref[d], etUse);
     } else {
         requirePresent(sim, y, d, "rad", y.rad[d], etUse);
@@ -288,8 +297,8 @@ void METEO(Simulation& sim, const MeteoSettings& s) {
                               dateText(y.dd[d], y.mm[d], y.year) + ": tmin " + number(y.tmin[d]) + ", tmax " +
                               number(y.tmax[d]));
     }
-    const WeatherDay day{d, f.RADGLOB, f.TMEAN, y.hum[d], y.wind[d], y.etref[d]};
-    const PotentialRates et = potentialRates(s, day, r.CROPFLAG, r.CFH);
+    const WeatherDay day{d, f.RADGLOB, f.TMEAN, y.hum[d], y.wind[d], givenEtref ? *given.etref : y.etref[d]};
+    const PotentialRates et = potentialRates(daySettings, day, r.CROPFLAG, r.CFH);
     f.ETSOIL = et.ETSOIL;
     f.ETDRY = et.ETDRY;
     f.ETWET = et.ETWET;
@@ -304,7 +313,7 @@ void METEO(Simulation& sim, const MeteoSettings& s) {
 
     // Rainfall within the day (actual pass only).
     f.SUBDAYRAIN = 0;
-    if (s.swrai == 1 && r.IPASS == 2) {
+    if (s.swrai == 1 && r.IPASS == 2 && !givenRain) {
         const std::string subDayFile = weatherFileName(s.path, s.metfil, r.IYEAR, "R.");
         const std::vector<SubDayRecord> today = readSubDayRecords(sim, subDayFile);
         const double subDayTotal = buildRainPeriods(today, f.GROSSRAIN, f.DAYNETRAIN, f);
