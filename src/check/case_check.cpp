@@ -53,7 +53,8 @@ class CheckSoilProcesses : public ModelSoilProcesses {
 // Lines of the log that only tell what was parsed; the report keeps the messages.
 bool isReadingNotice(const std::string& line) {
     return line.empty() || line.rfind(" Data file   ", 0) == 0 || line.rfind(" Contents of ", 0) == 0 ||
-           line.rfind(" Fatal execution error", 0) == 0 || line.find_first_not_of(' ') == std::string::npos;
+           line.rfind(" Override of ", 0) == 0 || line.rfind(" Fatal execution error", 0) == 0 ||
+           line.find_first_not_of(' ') == std::string::npos;
 }
 
 class Checker {

@@ -148,8 +148,9 @@ constexpr KeywordEntry kBottom[] = {
     {"dd_bbc2", "integers", "", "1..31", "swbotb = 2, swc2 = 2 and sw1fil = 0", "days of the flux table"},
     {"mm_bbc2", "integers", "", "1..12", "swbotb = 2, swc2 = 2 and sw1fil = 0", "months of the flux table"},
     {"date_bbc2", "dates", "", "", "swbotb = 2, swc2 = 2 and sw1fil = 1", "dates of the flux table"},
-    {"qbot", "reals", "cm/d", "-1000..10", "swbotb = 2 and swc2 = 2",
-     "bottom fluxes at those dates (positive upward)"},
+    {"qbot", "reals", "cm/d", "-1000..10; with swbotb = 9 and sw1fil = 1: -10000..1000",
+     "swbotb = 2 and swc2 = 2; swbotb = 9",
+     "bottom fluxes at those dates (positive upward); with swbotb = 9 the extra flux"},
     {"shape", "real", "-", "0..1", "swbotb = 3", "shape factor of the groundwater level between the drains"},
     {"hdrain", "real", "cm", "-10000..0", "swbotb = 3", "mean drainage base"},
     {"rimlay", "real", "d", "0..100000", "swbotb = 3",
@@ -175,8 +176,6 @@ constexpr KeywordEntry kBottom[] = {
     {"dd_bbc9b", "integers", "", "1..31", "swbotb = 9 and sw1fil = 0", "days of the extra flux table"},
     {"mm_bbc9b", "integers", "", "1..12", "swbotb = 9 and sw1fil = 0", "months of the extra flux table"},
     {"date_bb9b", "dates", "", "", "swbotb = 9 and sw1fil = 1", "dates of the extra flux table"},
-    {"Qbot", "reals", "cm/d", "-1000..10 (sw1fil = 0), -10000..1000 (sw1fil = 1)", "swbotb = 9",
-     "extra bottom fluxes at those dates"},
 };
 
 constexpr KeywordEntry kCalendar[] = {
@@ -329,7 +328,8 @@ constexpr KeywordEntry kDrainage[] = {
     {"gwl", "reals", "cm", "-10000..10", "dramet = 1", "groundwater levels of the table (falling)"},
     {"q", "reals", "cm/d", "0..1000, as many as gwl", "dramet = 1", "drainage fluxes at those levels"},
     {"ipos", "integer", "", "1..5", "dramet = 2",
-     "position of the drains: 1 on the impervious base ... 5 in the bottom layer"},
+     "position of the drain: 1 on the impervious base, 2 above it in one layer, 3 at the interface of two "
+     "layers, 4 in the bottom layer, 5 in the top layer"},
     {"basegw", "real", "cm", "-10000..0", "dramet = 2", "level of the impervious base"},
     {"khtop", "real", "cm/d", "0..1000", "dramet = 2", "horizontal conductivity of the top layer"},
     {"khbot", "real", "cm/d", "0..1000", "dramet = 2, ipos >= 3",
@@ -349,13 +349,14 @@ constexpr KeywordEntry kDrainage[] = {
      "drainage resistance of level n"},
     {"infres<n>", "real", "d", "0..100000", "dramet = 3", "infiltration resistance"},
     {"swallo<n>", "integer", "", "1..3", "dramet = 3",
-     "1 drainage and infiltration, 2 drainage only, 3 infiltration only"},
+     "1 drainage and infiltration, 2 infiltration only, 3 drainage only"},
     {"l<n>", "real", "m", "1..1000", "dramet = 3 and swdivd = 1 (profile)", "spacing of level n"},
     {"zbotdr<n>", "real", "cm", "-1000..0", "dramet = 3", "bottom of level n"},
-    {"swdtyp<n>", "integer", "", "1..2", "dramet = 3", "1 open water with a level table, 2 a drain"},
-    {"dd_drb<n>", "integers", "", "1..31", "dramet = 3, swdtyp<n> = 1", "days of the level table"},
-    {"mm_drb<n>", "integers", "", "1..12", "dramet = 3, swdtyp<n> = 1", "months of the level table"},
-    {"level<n>", "reals", "cm", "-1000..10, as many as dd_drb<n>", "dramet = 3, swdtyp<n> = 1",
+    {"swdtyp<n>", "integer", "", "1..2", "dramet = 3",
+     "1 a drain without its own water level, 2 open water with a series of water levels"},
+    {"dd_drb<n>", "integers", "", "1..31", "dramet = 3, swdtyp<n> = 2", "days of the level table"},
+    {"mm_drb<n>", "integers", "", "1..12", "dramet = 3, swdtyp<n> = 2", "months of the level table"},
+    {"level<n>", "reals", "cm", "-1000..10, as many as dd_drb<n>", "dramet = 3, swdtyp<n> = 2",
      "water levels at those dates"},
 };
 
@@ -443,7 +444,7 @@ constexpr KeywordEntry kSolute[] = {
     {"ldis", "real", "cm", "0..100", "", "dispersion length"},
     {"tscf", "real", "-", "0..10", "", "relative uptake by roots"},
     {"swsp", "integer", "", "0..1", "", "1: Freundlich adsorption"},
-    {"kf", "real", "cm3/mg", "0..100", "swsp = 1", "Freundlich coefficient"},
+    {"kf", "real", "cm3/g", "0..100", "swsp = 1", "Freundlich coefficient"},
     {"frexp", "real", "-", "0..10", "swsp = 1", "Freundlich exponent (> 0)"},
     {"cref", "real", "mg/cm3", "0..1000", "swsp = 1", "reference concentration (> 0)"},
     {"swdc", "integer", "", "0..1", "", "1: decomposition"},
@@ -459,7 +460,7 @@ constexpr KeywordEntry kSolute[] = {
     {"cdrain", "real", "mg/cm3", "0..100", "swbr = 0", "concentration of water entering from below"},
     {"haquif", "real", "cm", "0..10000", "swbr = 1", "thickness of the aquifer (> 0)"},
     {"poros", "real", "-", "0..0.6", "swbr = 1", "porosity of the aquifer (> 0)"},
-    {"kfsat", "real", "cm3/mg", "0..100", "swbr = 1", "linear adsorption coefficient in the aquifer"},
+    {"kfsat", "real", "cm3/g", "0..100", "swbr = 1", "linear adsorption coefficient in the aquifer"},
     {"decsat", "real", "1/d", "0..10", "swbr = 1", "decomposition rate in the aquifer"},
     {"cdraini", "real", "mg/cm3", "0..100", "swbr = 1", "initial concentration in the aquifer"},
 };

@@ -145,29 +145,78 @@ TEST(KeywordReference, RequestsOfTheBundledExamplesHaveTheTablesTypesAndRanges) 
 TEST(KeywordReference, RequestsOfOtherBranchesHaveTheTablesTypesAndRanges) {
     using datafile::parseOverride;
     // Branches the examples leave off, switched on by values set for the check.
-    const std::vector<std::vector<std::string>> branches = {
-        {"free.bbc:swbotb=4", "free.bbc:cofqha=-0.5", "free.bbc:cofqhb=0.05"},
-        {"free.bbc:swbotb=3", "free.bbc:shape=0.8", "free.bbc:hdrain=-120.0", "free.bbc:rimlay=500.0",
-         "free.bbc:aqave=-150.0", "free.bbc:aqamp=0.0", "free.bbc:aqtamx=100", "free.bbc:aqper=365.0"},
-        {"free.bbc:swbotb=2", "free.bbc:swc2=1", "free.bbc:c2ave=-0.1", "free.bbc:c2amp=0.05",
-         "free.bbc:c2max=100.0"},
-        {"free.bbc:swbotb=1", "free.bbc:date_bbc1=1-jan-2016 31-dec-2017", "free.bbc:gwlevel=-150.0 -150.0"},
-        {"bare.pfd:swcfbs=1", "bare.pfd:cfbs=1.1", "bare.pfd:swredu=1", "bare.pfd:cofred=0.35",
-         "bare.pfd:rsigni=0.5", "bare.pfd:swsolver=1", "bare.pfd:swhyst=1", "bare.pfd:tau=0.2",
-         "topsoil.sol:cofgen8=0.05", "subsoil.sol:cofgen8=0.05"},
-        {"orvan.kfl:swafo=1", "orvan.kfl:afonam='ext'", "orvan.kfl:swate=1", "orvan.kfl:atenam='ext'",
-         "orvan.kfl:swair=1", "orvan.kfl:airnam='ext'", "orvan.kfl:swaun=2", "orvan.kfl:aunnam='ext'"},
+    struct Branch {
+        const char* example;
+        std::vector<std::string> set;
+    };
+    const Branch branches[] = {
+        {"bare_soil", {"free.bbc:swbotb=4", "free.bbc:cofqha=-0.5", "free.bbc:cofqhb=0.05"}},
+        {"bare_soil",
+         {"free.bbc:swbotb=3", "free.bbc:shape=0.8", "free.bbc:hdrain=-120.0", "free.bbc:rimlay=500.0",
+          "free.bbc:aqave=-150.0", "free.bbc:aqamp=0.0", "free.bbc:aqtamx=100", "free.bbc:aqper=365.0"}},
+        {"bare_soil",
+         {"free.bbc:swbotb=2", "free.bbc:swc2=1", "free.bbc:c2ave=-0.1", "free.bbc:c2amp=0.05",
+          "free.bbc:c2max=100.0"}},
+        {"bare_soil",
+         {"free.bbc:swbotb=1", "free.bbc:date_bbc1=1-jan-2016 31-dec-2017",
+          "free.bbc:gwlevel=-150.0 -150.0"}},
+        {"bare_soil",
+         {"free.bbc:swbotb=5", "free.bbc:date_bbc5=1-jan-2016 31-dec-2017",
+          "free.bbc:presshead=-50.0 -50.0"}},
+        {"bare_soil",
+         {"free.bbc:swbotb=9", "free.bbc:shape_9=0.8", "free.bbc:hdrain_9=-120.0",
+          "free.bbc:date_bb9a=1-jan-2016 31-dec-2017", "free.bbc:HeadAqAve=-150.0 -150.0",
+          "free.bbc:recires=500.0", "free.bbc:date_bb9b=1-jan-2016 31-dec-2017", "free.bbc:Qbot=0.0 0.0"}},
+        {"bare_soil",
+         {"bare.pfd:swcfbs=1", "bare.pfd:cfbs=1.1", "bare.pfd:swredu=1", "bare.pfd:cofred=0.35",
+          "bare.pfd:rsigni=0.5", "bare.pfd:swsolver=1", "bare.pfd:swhyst=1", "bare.pfd:tau=0.2",
+          "topsoil.sol:cofgen8=0.05", "subsoil.sol:cofgen8=0.05", "bare.pfd:swinco=1",
+          "bare.pfd:hi=100*-100.0"}},
+        {"bare_soil",
+         {"bare.pfd:swmobi=1", "bare.pfd:pf1=1.0 1.0", "bare.pfd:fm1=0.9 0.9", "bare.pfd:pf2=3.0 3.0",
+          "bare.pfd:fm2=0.5 0.5", "bare.pfd:thetim=0.02 0.02"}},
+        {"bare_soil",
+         {"orvan.kfl:swafo=1", "orvan.kfl:afonam='ext'", "orvan.kfl:swate=1", "orvan.kfl:atenam='ext'",
+          "orvan.kfl:swair=1", "orvan.kfl:airnam='ext'", "orvan.kfl:swaun=2", "orvan.kfl:aunnam='ext'"}},
+        {"solute_tracer",
+         {"tracer.slt:swsp=1", "tracer.slt:kf=0.1", "tracer.slt:frexp=0.9", "tracer.slt:cref=1.0",
+          "tracer.slt:swdc=1", "tracer.slt:decpot=0.01", "tracer.slt:gampar=0.08", "tracer.slt:rtheta=0.3",
+          "tracer.slt:bexp=0.5", "tracer.slt:fdepth=1.0 0.5", "tracer.slt:swbr=1", "tracer.slt:haquif=100.0",
+          "tracer.slt:poros=0.3", "tracer.slt:kfsat=0.0", "tracer.slt:decsat=0.0", "tracer.slt:cdraini=0.0"}},
+        {"soil_heat",
+         {"heat.hea:swshf=1", "heat.hea:tampli=10.0", "heat.hea:tmean=10.0", "heat.hea:ddamp=50.0",
+          "heat.hea:timref=200.0"}},
+        {"drained_field",
+         {"drain.drb:ipos=5", "drain.drb:khbot=5.0", "drain.drb:zintf=-150.0", "drain.drb:kvtop=1.0",
+          "drain.drb:kvbot=1.0", "drain.drb:geofac=1.0"}},
+        {"drained_field",
+         {"drain.drb:dramet=1", "drain.drb:lm1=10.0", "drain.drb:gwl=-10.0 -100.0", "drain.drb:q=1.5 0.0"}},
+        {"drained_field",
+         {"drain.drb:dramet=3", "drain.drb:nrlevs=1", "drain.drb:drares1=100.0", "drain.drb:infres1=100.0",
+          "drain.drb:swallo1=3", "drain.drb:l1=10.0", "drain.drb:zbotdr1=-100.0", "drain.drb:swdtyp1=2",
+          "drain.drb:dd_drb1=1 1", "drain.drb:mm_drb1=1 7", "drain.drb:level1=-80.0 -120.0"}},
+        {"scheduled_irrigation",
+         {"potato.cap:tcs4=0", "potato.cap:tcs1=1", "potato.cap:dvs_tc1=0.0", "potato.cap:Trel=0.9",
+          "potato.cap:DCS2=0", "potato.cap:DCS1=1", "potato.cap:dvs_dc1=0.0", "potato.cap:dI=0.0"}},
     };
     testing::TempDir dir;
-    fs::copy(kSource / "examples" / "bare_soil", dir.path(), fs::copy_options::recursive);
-    for (const auto& branch : branches) {
+    int n = 0;
+    for (const Branch& branch : branches) {
+        const fs::path copy = dir / std::to_string(++n);
+        fs::copy(kSource / "examples" / branch.example, copy, fs::copy_options::recursive);
         std::vector<datafile::KeywordOverride> set;
-        for (const std::string& s : branch) set.push_back(parseOverride(s));
-        expectRequestsAgree(dir.path(), set);
+        for (const std::string& s : branch.set) set.push_back(parseOverride(s));
+        expectRequestsAgree(copy, set);
     }
 }
 
 TEST(KeywordReference, KindsByFileNameAndLevelNames) {
+    // Names are matched without regard to letter case: one entry per name and kind.
+    for (const FileKindKeywords& kind : keywordReference()) {
+        std::set<std::string> seen;
+        for (const KeywordEntry& k : kind.keywords)
+            EXPECT_TRUE(seen.insert(datafile::toLower(k.name)).second) << kind.id << " " << k.name;
+    }
     ASSERT_NE(fileKindOf("data/Topsoil.SOL"), nullptr);
     EXPECT_STREQ(fileKindOf("data/Topsoil.SOL")->id, "sol");
     EXPECT_STREQ(fileKindOf("real.016")->id, "weather");
