@@ -82,7 +82,7 @@ constexpr KeywordEntry kProfile[] = {
     {"orgmat", "reals", "-", "0..1, numlay values", "", "mass fraction of organic matter"},
     {"rds", "real", "cm", "1..1000", "", "maximum rooting depth allowed by the soil"},
     {"swhyst", "integer", "", "0..2", "",
-     "hysteresis: 0 off, 1 starting on the drying curve, 2 on the wetting curve"},
+     "hysteresis: 0 off (drying curve only), 1 on, starting on the wetting curve, 2 on, starting on the drying curve"},
     {"tau", "real", "cm", "0..1", "swhyst > 0",
      "minimum head difference to switch between drying and wetting"},
     {"swscal", "integer", "", "0..1", "",
