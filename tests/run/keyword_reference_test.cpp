@@ -16,8 +16,10 @@
 #include <vector>
 
 #include "check/case_check.hpp"
+#include "crop/rdgrass.hpp"
 #include "datafile/overrides.hpp"
 #include "datafile/text_helpers.hpp"
+#include "model/simulation.hpp"
 #include "support/temp_dir.hpp"
 
 namespace fs = std::filesystem;
@@ -104,15 +106,9 @@ bool numericRange(const std::string& range, double& min, double& max) {
     return *end == '\0' || std::string(end).starts_with(",");
 }
 
-// The requests of a check of each case agree with the table.
-void expectRequestsAgree(const fs::path& dir, const std::vector<datafile::KeywordOverride>& set = {}) {
-    check::CheckOptions options;
-    options.overrides = set;
-    const check::CheckReport report = check::checkCase(dir, "orvan", options);
-    ASSERT_NE(report.status, check::kCaseFails)
-        << dir << ": " << (report.errors.empty() ? "" : report.errors[0])
-        << (report.overrides.empty() ? "" : report.overrides[0]);
-    for (const datafile::KeywordUse& use : report.keywordUse) {
+// The requests made of the files agree with the table.
+void expectRequestsAgree(const fs::path& dir, const std::vector<datafile::KeywordUse>& uses) {
+    for (const datafile::KeywordUse& use : uses) {
         const FileKindKeywords* kind = fileKindOf(use.fileName);
         ASSERT_NE(kind, nullptr) << use.fileName;
         for (const datafile::KeywordRequest& q : use.requests) {
@@ -130,6 +126,17 @@ void expectRequestsAgree(const fs::path& dir, const std::vector<datafile::Keywor
     }
 }
 
+// The requests of a check of the case agree with the table.
+void expectRequestsAgree(const fs::path& dir, const std::vector<datafile::KeywordOverride>& set = {}) {
+    check::CheckOptions options;
+    options.overrides = set;
+    const check::CheckReport report = check::checkCase(dir, "orvan", options);
+    ASSERT_NE(report.status, check::kCaseFails)
+        << dir << ": " << (report.errors.empty() ? "" : report.errors[0])
+        << (report.overrides.empty() ? "" : report.overrides[0]);
+    expectRequestsAgree(dir, report.keywordUse);
+}
+
 TEST(KeywordReference, RequestsOfTheBundledExamplesHaveTheTablesTypesAndRanges) {
     testing::TempDir dir;
     int cases = 0;
@@ -140,6 +147,14 @@ TEST(KeywordReference, RequestsOfTheBundledExamplesHaveTheTablesTypesAndRanges) 
         ++cases;
     }
     EXPECT_GE(cases, 11);
+    // The check does not read a grass file: its reader on its own.
+    Simulation sim(dir / "grass");
+    crop::GrassData grass;
+    crop::CropParameters parameters;
+    crop::RDGRASS(sim, "grass.crp", grass, parameters);
+    ASSERT_EQ(sim.reader.keywordUse.size(), 1u);
+    EXPECT_GT(sim.reader.keywordUse[0].requests.size(), 30u);
+    expectRequestsAgree(dir / "grass", sim.reader.keywordUse);
 }
 
 TEST(KeywordReference, RequestsOfOtherBranchesHaveTheTablesTypesAndRanges) {
