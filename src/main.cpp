@@ -18,6 +18,7 @@
 #include "run/keyword_reference.hpp"
 #include "run/model_routines.hpp"
 #include "run/run_options.hpp"
+#include "weather/weather_csv_command.hpp"
 
 namespace {
 
@@ -27,6 +28,7 @@ void usage(std::ostream& out) {
            "       orvan check [-C dir] [--set file:keyword=value]... [name]\n"
            "       orvan export [-C dir] [--csv] [--netcdf] [--out dir] [name]\n"
            "       orvan keywords [filekind]\n"
+           "       orvan weather-csv DIR [name]\n"
            "  Runs the key file name.kfl (default: orvan.kfl) in the working directory, or in dir.\n"
            "  --set gives a keyword of an input file another value for this run only, written as in\n"
            "  the file (a list as \"10*1.0 90*2.0\", a text between quotes, a date as 31-dec-2016);\n"
@@ -45,8 +47,9 @@ void usage(std::ostream& out) {
            "  export     converts the output files of a run into CSV files (--csv) and one NetCDF\n"
            "             file (--netcdf), both without either option, in the case directory or in\n"
            "             --out dir\n"
-           "A key file named batch.kfl, check.kfl, export.kfl or keywords.kfl is run with `orvan ./batch` and so\n"
-           "on.\n";
+           "  weather-csv  writes the yearly weather files of the case in DIR into one CSV file\n"
+           "A key file named batch.kfl, check.kfl, export.kfl, keywords.kfl or weather-csv.kfl is run\n"
+           "with `orvan ./batch` and so on.\n";
 }
 
 }  // namespace
@@ -55,6 +58,8 @@ int main(int argc, char** argv) {
     const std::vector<std::string> all(argv + 1, argv + argc);
     if (!all.empty() && all[0] == "batch")
         return orvan::batch::batchMain({all.begin() + 1, all.end()}, orvan::check::overrideProblems);
+    if (!all.empty() && all[0] == "weather-csv")
+        return orvan::weather::runWeatherCsvCommand({all.begin() + 1, all.end()}, std::cout, std::cerr);
     // -C DIR and --set FILE:KEYWORD=VALUE, anywhere before or after the command or the name.
     orvan::RunOptions options;
     try {

@@ -22,7 +22,9 @@ constexpr KeywordEntry kKeyFile[] = {
     {"swres", "integer", "", "0..1", "", "1: the output interval restarts with every sub-run"},
     {"swodat", "integer", "", "0..1", "", "1: extra output dates follow"},
     {"outdat", "dates", "", "1..1000 values", "swodat = 1", "extra output dates"},
-    {"metfil", "text", "", "", "", "weather files: metfil.NNN with the last three digits of the year"},
+    {"metfil", "text", "", "", "",
+     "weather files: metfil.NNN with the last three digits of the year, or one CSV file of the whole period "
+     "(a name ending in .csv)"},
     {"lat", "real", "degrees", "-60..60", "", "latitude of the site (north positive)"},
     {"alt", "real", "m", "-400..3000", "", "altitude of the site"},
     {"swetr", "integer", "", "0..1", "",
@@ -30,12 +32,17 @@ constexpr KeywordEntry kKeyFile[] = {
     {"swrai", "integer", "", "0..1", "", "1: rainfall within the day from a sub-day file"},
     {"sw1fil", "integer", "", "0..1", "",
      "1: one set of output files for all sub-runs; 0: files per sub-run"},
-    {"irgfil", "texts", "", "1..70 values", "",
-     "per sub-run: fixed irrigation file (.irg), blank for none; the count is the number of sub-runs"},
-    {"calfil", "texts", "", "one per sub-run", "", "per sub-run: crop calendar (.cal), blank for bare soil"},
-    {"drfil", "texts", "", "one per sub-run", "", "per sub-run: drainage file (.drb or .dre)"},
-    {"bbcfil", "texts", "", "one per sub-run", "", "per sub-run: bottom boundary file (.bbc)"},
-    {"outfil", "texts", "", "one per sub-run", "", "per sub-run: name of the output files"},
+    {"irgfil", "texts", "", "one per sub-run, or one for all", "",
+     "per sub-run: fixed irrigation file (.irg), blank for none; the longest of the five lists gives the "
+     "number of sub-runs (one value in each and a period over several agricultural years: one sub-run per "
+     "year)"},
+    {"calfil", "texts", "", "one per sub-run, or one for all", "",
+     "per sub-run: crop calendar (.cal), blank for bare soil"},
+    {"drfil", "texts", "", "one per sub-run, or one for all", "",
+     "per sub-run: drainage file (.drb or .dre)"},
+    {"bbcfil", "texts", "", "one per sub-run, or one for all", "",
+     "per sub-run: bottom boundary file (.bbc)"},
+    {"outfil", "texts", "", "one per sub-run, or one for all", "", "per sub-run: name of the output files"},
     {"swdra", "integer", "", "0..2", "",
      "drainage: 0 none, 1 basic field drainage (.drb), 2 with a surface-water system (.dre)"},
     {"swsolu", "integer", "", "0..1", "", "1: solute transport (.slt)"},
@@ -52,6 +59,9 @@ constexpr KeywordEntry kKeyFile[] = {
     {"atenam", "text", "", "", "swate = 1", "its name"},
     {"swair", "integer", "", "0..1", "", "1: irrigation file .air"},
     {"airnam", "text", "", "", "swair = 1", "its name"},
+    {"swstate", "integer", "", "0..1", "",
+     "1: every sub-run writes its end state to outfil.state, for a later run to start from (swinco = 3)",
+     "0"},
 };
 
 constexpr KeywordEntry kProfile[] = {
@@ -112,10 +122,13 @@ constexpr KeywordEntry kProfile[] = {
     {"swdivd", "integer", "", "0..1", "", "1: drainage divided over the saturated compartments"},
     {"cofani", "reals", "-", "0..1000, numlay values", "swdivd = 1",
      "vertical over horizontal saturated conductivity (> 0)"},
-    {"swinco", "integer", "", "1..2", "",
-     "initial state: 1 heads per compartment, 2 equilibrium with a groundwater level"},
+    {"swinco", "integer", "", "1..3", "",
+     "initial state: 1 heads per compartment, 2 equilibrium with a groundwater level, 3 a saved state "
+     "(inifil)"},
     {"hi", "reals", "cm", "-1e+10..10000, numnod values", "swinco = 1", "initial pressure heads"},
     {"gwli", "real", "cm", "-5000..100", "swinco = 2", "initial groundwater level"},
+    {"inifil", "text", "", "", "swinco = 3",
+     "file to start from: a .state file written with swstate = 1, or hfinal.dat (resolved against path)"},
 };
 
 constexpr KeywordEntry kSoil[] = {

@@ -7,13 +7,14 @@
 #include <string>
 #include <vector>
 
+#include "core/dates.hpp"
+#include "core/stop.hpp"
 #include "datafile/rddata.hpp"
 #include "datafile/units.hpp"
-#include "core/dates.hpp"
 #include "model/simulation.hpp"
-#include "core/stop.hpp"
 #include "textfmt/fixed_format.hpp"
 #include "weather/daily_forcing.hpp"
+#include "weather/weather_csv.hpp"
 
 namespace orvan::weather {
 
@@ -89,10 +90,41 @@ ColumnRanges columnRanges(const Simulation& sim, const MeteoSettings& s, int cro
     return c;
 }
 
+// Decimals in which the rain column of the year is written, from its values.
+int rainDecimalsOf(const WeatherYear& y) {
+    std::vector<double> rain;
+    for (int i = y.firstDay; i <= y.lastDay; ++i)
+        if (!isMissing(y.rain[i])) rain.push_back(y.rain[i]);
+    return decimalsOf(rain);
+}
+
+// The year of the one weather file of the whole period, read when first needed.
+void takeYearOfSeries(Simulation& sim, const MeteoSettings& s, const ColumnRanges& c) {
+    WeatherSeries& series = sim.meteo.series;
+    const std::string name = dailyWeatherFileName(s.path, s.metfil, sim.run.IYEAR);
+    if (series.fileName != name) readWeatherSeries(sim, name, series);
+    WeatherYear& y = sim.meteo.table;
+    y = WeatherYear{};
+    takeWeatherYear(sim, series, sim.run.IYEAR,
+                    {{{c.rad.min, c.rad.max},
+                      {c.tmin.min, c.tmin.max},
+                      {c.tmax.min, c.tmax.max},
+                      {c.hum.min, c.hum.max},
+                      {c.wind.min, c.wind.max},
+                      {c.rain.min, c.rain.max},
+                      {c.etref.min, c.etref.max}}},
+                    y);
+    y.rainDecimals = rainDecimalsOf(y);
+}
+
 void readWeatherYear(Simulation& sim, const MeteoSettings& s, int cropType) {
     RunState& r = sim.run;
     WeatherYear& y = sim.meteo.table;
     const ColumnRanges c = columnRanges(sim, s, cropType);
+    if (isWeatherCsv(s.metfil)) {
+        takeYearOfSeries(sim, s, c);
+        return;
+    }
     y = WeatherYear{};
     y.year = r.IYEAR;
     y.fileName = weatherFileName(s.path, s.metfil, r.IYEAR);
@@ -116,10 +148,6 @@ void readWeatherYear(Simulation& sim, const MeteoSettings& s, int cropType) {
     datafile::RDFDOR(sim, "etref", c.etref.min, c.etref.max, rows(y.etref), n);
     datafile::closeUnit(sim.io, unit);
     y.rows = n;
-    std::vector<double> rain;
-    for (int i = 1; i <= n; ++i)
-        if (!isMissing(y.rain[i])) rain.push_back(y.rain[i]);
-    y.rainDecimals = decimalsOf(rain);
 
     // The file starts on 1 January and has no gaps: row i is day i. A missing day or month
     // (read as -99) is a wrong date as well.
@@ -138,6 +166,7 @@ void readWeatherYear(Simulation& sim, const MeteoSettings& s, int cropType) {
         sim.screen().flush();
         throw Stop(line);
     }
+    y.rainDecimals = rainDecimalsOf(y);
 }
 
 // A missing value of a column that today's forcing uses stops the run.
@@ -221,7 +250,8 @@ void requireSameDayTotal(Simulation& sim, const std::string& subDayFile,
 void METEO(Simulation& sim, const MeteoSettings& s) {
     RunState& r = sim.run;
     DailyForcing& f = sim.meteo.forcing;
-    const bool validCrop = r.ICROP >= 0 && r.ICROP <= kMaxCalendarCrops && r.IRUN >= 0 && r.IRUN <= kMaxRuns;
+    const bool validCrop =
+        r.ICROP >= 0 && r.ICROP <= kMaxCalendarCrops && r.IRUN >= 0 && r.IRUN <= r.subRunSlots();
     const int cropType = validCrop ? r.CROPTYPE[r.ICROP][r.IRUN] : 0;
 
     if (r.NEWYEAR != 0) {
@@ -314,7 +344,7 @@ void METEO(Simulation& sim, const MeteoSettings& s) {
     // Rainfall within the day (actual pass only).
     f.SUBDAYRAIN = 0;
     if (s.swrai == 1 && r.IPASS == 2 && !givenRain) {
-        const std::string subDayFile = weatherFileName(s.path, s.metfil, r.IYEAR, "R.");
+        const std::string subDayFile = weatherFileName(s.path, subDayRainBase(s.metfil), r.IYEAR, "R.");
         const std::vector<SubDayRecord> today = readSubDayRecords(sim, subDayFile);
         const double subDayTotal = buildRainPeriods(today, f.GROSSRAIN, f.DAYNETRAIN, f);
         if (f.SUBDAYRAIN == 1) requireSameDayTotal(sim, subDayFile, today, subDayTotal, y, d);
