@@ -102,6 +102,7 @@ class CaseFiles {
         }
     }
     bool has(const std::string& name) const { return files_.count(name) != 0; }
+    void erase(const std::string& name) { files_.erase(name); }
     std::string& operator[](const std::string& name) { return files_[name]; }
     std::vector<std::string> names() const {
         std::vector<std::string> n;
@@ -488,6 +489,15 @@ void writeSeeds(const fs::path& examples, const fs::path& out) {
             continue;
         }
         CaseFiles c(example);
+        // Key and profile files of another case in the same directory (a second stage that
+        // starts from the first one's state) are not read by this case: left out.
+        const std::string project = getValue(c["orvan.kfl"], "project");
+        for (const std::string& f : c.names()) {
+            const std::string ext = fs::path(f).extension().string();
+            if ((ext == ".kfl" && f != "orvan.kfl") ||
+                (ext == ".pfd" && project.find(fs::path(f).stem().string()) == std::string::npos))
+                c.erase(f);
+        }
         // Two agricultural years over the winter when the example runs over two years, else
         // spring of its year, unless the example works in another season.
         const Date first = parseDate(getValue(c["orvan.kfl"], "ssrun"));

@@ -1,5 +1,6 @@
 #include "core/dates.hpp"
 
+#include <algorithm>
 #include <stdexcept>
 #include <string>
 
@@ -45,6 +46,9 @@ int FROMTO(int day1, int year1, int day2, int year2) {
 }
 
 double AFGEN(std::span<const double> table, int n, double x) {
+    // A table without a pair (a reading that failed in a check that reads on past faults) gives 0.
+    n = std::min(n, static_cast<int>(table.size()));
+    if (n < 2) return 0.0;
     if (x <= table[0]) return table[1];
     int pairs = n / 2;
     for (int p = 1; p < pairs; ++p) {

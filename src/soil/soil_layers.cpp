@@ -38,6 +38,9 @@ void deriveFunctionLayer(SoilLayer& L, bool scaled, double f) {
 TableCheck deriveTableLayer(SoilLayer& L, std::span<const double> thetb, std::span<const double> hbuf,
                             std::span<const double> kbuf) {
     const int count = static_cast<int>(thetb.size());
+    // No rows (a reading that failed in a check that reads on past faults): outside the rows.
+    if (count < 1 || hbuf.size() < thetb.size() || kbuf.size() < thetb.size())
+        return TableCheck::kOutsideRows;
     for (int j = 1; j < count; ++j)
         if (std::fabs(thetb[j] - thetb[j - 1] - 0.01) > kStepTolerance) return TableCheck::kNotInSteps;
     const int lo = nearestRow(thetb.front());

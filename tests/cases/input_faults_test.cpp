@@ -154,6 +154,18 @@ INSTANTIATE_TEST_SUITE_P(
                     "c27 c28 c29 c30 c31 c32 c33 c34 c35 c36 c37 c38 c39 c40 c41\n"
                     "cofgen1 = 0.03 "}},
                   "Table has more than 40 columns"},
+        // Keywords absent where the check reads on past the fault: the tables read after it are
+        // empty and must not be read beyond their end.
+        FaultCase{"SoilSwitchRemoved",
+                  "bare_soil",
+                  kWinter,
+                  {{"subsoil.sol", "SWPHYS  = 1", ""}},
+                  "Variable name not in data file"},
+        FaultCase{"RootDensityRemoved",
+                  "detailed_crop",
+                  kSummer,
+                  {{"potato.crp", "rdctb  =", "rdctbx ="}},
+                  "Variable name not in data file"},
         // The index column of the weir table.
         FaultCase{"WeirRowsSwapped",
                   "ditch_weir",

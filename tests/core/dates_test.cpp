@@ -122,3 +122,12 @@ TEST(Texts, ShiftAndClassify) {
     ANALIN("  x = 1 * 2", isblank, iscomment);
     EXPECT_FALSE(iscomment);
 }
+
+// A table without a pair (what a check that reads on past a fault may hand on) gives 0 rather
+// than reading beyond its end.
+TEST(Dates, InterpolationInATableWithoutAPair) {
+    const std::vector<double> none, half{1.0};
+    EXPECT_EQ(AFGEN(none, 0, 0.5), 0.0);
+    EXPECT_EQ(AFGEN(half, 1, 0.5), 0.0);
+    EXPECT_EQ(AFGEN(half, 4, 0.5), 0.0);
+}
