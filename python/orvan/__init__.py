@@ -1,10 +1,14 @@
-"""ORVAN from Python: run cases in-process, read their output files into pandas, plot them.
+"""ORVAN from Python: run cases in-process, read their output files into pandas, plot them, and
+fit cases to observations.
 
     import orvan
     result = orvan.run("field1")              # runs field1/orvan.kfl in this process
     out = orvan.read("field1")                # every output file as a DataFrame
     out["wba"], out.vap, out.to_xarray()
     orvan.plot.water_balance(out, path="balance.png")
+    obs = orvan.Observations.from_csv("observed.csv")
+    orvan.compare(out, obs)                   # bias, RMSE, MAE, NSE, KGE per variable and depth
+    cal = orvan.calibrate("field1", {"topsoil.sol:cofgen3": (1.0, 100.0)}, obs)
 
 Each run is a simulation of its own and releases the interpreter lock while it runs, so runs
 in different directories can go on side by side in threads.
@@ -13,9 +17,14 @@ in different directories can go on side by side in threads.
 from . import _orvan
 from ._read import Outputs, read
 from ._run import Result, RunError, run
+from ._observations import VARIABLES, Observations
+from ._fit import compare
+from ._calibration import Calibration, calibrate
+from ._sensitivity import sensitivity
 from . import plot
 
 __version__ = _orvan.build_version
 model_version = _orvan.model_version
 
-__all__ = ["run", "Result", "RunError", "read", "Outputs", "plot", "model_version"]
+__all__ = ["run", "Result", "RunError", "read", "Outputs", "plot", "model_version", "Observations", "VARIABLES",
+           "compare", "calibrate", "Calibration", "sensitivity"]

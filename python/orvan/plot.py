@@ -218,4 +218,30 @@ def crop(source, *, path: Optional[PathLike] = None) -> Figure:
     return _finish(fig, path)
 
 
-__all__ = ["water_balance", "groundwater", "profile", "crop", "continuous_sums"]
+def fit(source, *, path: Optional[PathLike] = None) -> Figure:
+    """Observed against simulated values: a panel per variable (and depth) with both series over
+    time, from the table of :func:`orvan.compare` or a :class:`orvan.Calibration` (its fit)."""
+    table = getattr(source, "fit", source)
+    pairs = table.attrs.get("pairs")
+    if pairs is None:
+        raise ValueError("fit() takes the table of orvan.compare or an orvan.Calibration")
+    groups = list(pairs.groupby(["variable", "depth"], dropna=False, sort=False))
+    fig = Figure(figsize=(9.0, 2.6 * len(groups) + 0.4), layout="constrained")
+    axes = fig.subplots(len(groups), 1, sharex=True, squeeze=False)[:, 0]
+    for ax, ((variable, depth), rows) in zip(axes, groups):
+        rows = rows.sort_values("date", kind="stable")
+        measures = table[(table["variable"] == variable) & ((table["depth"] == depth) | (
+            table["depth"].isna() & pd.isna(depth)))].iloc[0]
+        ax.plot(rows["date"], rows["simulated"], color="tab:blue", label="simulated")
+        ax.plot(rows["date"], rows["observed"], linestyle="none", marker="o", markersize=3, color="black",
+                label="observed")
+        where = "" if pd.isna(depth) else f" at {depth:g} cm"
+        ax.set_title(f"{variable}{where}: RMSE {measures['rmse']:.3g}, NSE {measures['nse']:.3f}, "
+                     f"KGE {measures['kge']:.3f}", fontsize="medium")
+        ax.set_ylabel(measures["unit"])
+        ax.legend(loc="best", fontsize="small")
+    _date_axis(axes[-1])
+    return _finish(fig, path)
+
+
+__all__ = ["water_balance", "groundwater", "profile", "crop", "fit", "continuous_sums"]
