@@ -6,6 +6,7 @@ fit cases to observations.
     out = orvan.read("field1")                # every output file as a DataFrame
     out["wba"], out.vap, out.to_xarray()
     orvan.plot.water_balance(out, path="balance.png")
+    model = orvan.bmi.Orvan()                 # the Basic Model Interface, a day per update
     obs = orvan.Observations.from_csv("observed.csv")
     orvan.compare(out, obs)                   # bias, RMSE, MAE, NSE, KGE per variable and depth
     cal = orvan.calibrate("field1", {"topsoil.sol:cofgen3": (1.0, 100.0)}, obs)
@@ -22,9 +23,10 @@ from ._fit import compare
 from ._calibration import Calibration, calibrate
 from ._sensitivity import sensitivity
 from . import plot
+from . import bmi
 
 __version__ = _orvan.build_version
 model_version = _orvan.model_version
 
-__all__ = ["run", "Result", "RunError", "read", "Outputs", "plot", "model_version", "Observations", "VARIABLES",
-           "compare", "calibrate", "Calibration", "sensitivity"]
+__all__ = ["run", "Result", "RunError", "read", "Outputs", "plot", "bmi", "model_version", "Observations",
+           "VARIABLES", "compare", "calibrate", "Calibration", "sensitivity"]
