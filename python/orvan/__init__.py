@@ -3,6 +3,8 @@ fit cases to observations.
 
     import orvan
     result = orvan.run("field1")              # runs field1/orvan.kfl in this process
+    orvan.run("field1", set={"topsoil.sol:cofgen3": 20.0})   # a value set for this run only
+    case = orvan.Case("field1"); case.set("topsoil.sol", "cofgen3", 20.0); case.save("k20")
     out = orvan.read("field1")                # every output file as a DataFrame
     out["wba"], out.vap, out.to_xarray()
     orvan.plot.water_balance(out, path="balance.png")
@@ -16,6 +18,7 @@ in different directories can go on side by side in threads.
 """
 
 from . import _orvan
+from ._case import Case, literal
 from ._read import Outputs, read
 from ._run import Result, RunError, run
 from ._observations import VARIABLES, Observations
@@ -28,5 +31,5 @@ from . import bmi
 __version__ = _orvan.build_version
 model_version = _orvan.model_version
 
-__all__ = ["run", "Result", "RunError", "read", "Outputs", "plot", "bmi", "model_version", "Observations",
-           "VARIABLES", "compare", "calibrate", "Calibration", "sensitivity"]
+__all__ = ["run", "Result", "RunError", "Case", "literal", "read", "Outputs", "plot", "bmi", "model_version",
+           "Observations", "VARIABLES", "compare", "calibrate", "Calibration", "sensitivity"]
