@@ -43,24 +43,17 @@ def observations(case_dir: Path, noise: bool = True) -> pd.DataFrame:
         orvan.run(work / "case", set=settings, netcdf=True, check=True)
         out = orvan.read(work / "case")
         days = sorted(out["wba"]["date"].unique())[EVERY - 1::EVERY]
-        rows = []
-        vap = out["vap"]
-        bounds = orvan._observations.compartment_bounds(out.depths)
-        for depth in DEPTHS:
-            comp = orvan._observations.compartment_of(depth, bounds)
-            profile = vap[vap["compartment"] == comp].set_index("date")["water_content"]
-            rows += [dict(date=d, variable="water_content", depth=depth, value=profile[d]) for d in days]
-        level = out["wba"].set_index("date")["groundwater_level"]
-        rows += [dict(date=d, variable="groundwater_level", depth=np.nan, value=level[d]) for d in days
-                 if np.isfinite(level[d])]
+        where = [("water_content", depth) for depth in DEPTHS] + [("groundwater_level", np.nan)]
+        plan = pd.DataFrame([dict(date=pd.Timestamp(day).strftime("%Y-%m-%d"), variable=v, depth=z, value=0.0)
+                             for v, z in where for day in days])
+        frame = plan.assign(value=orvan.Observations(plan).simulated(out))
+        frame = frame[np.isfinite(frame["value"])].reset_index(drop=True)
     finally:
         shutil.rmtree(work, ignore_errors=True)
-    frame = pd.DataFrame(rows)
     if noise:
         rng = np.random.default_rng(SEED)
         sd = frame["variable"].map(NOISE).to_numpy()
         frame["value"] = frame["value"] + rng.normal(0.0, 1.0, len(frame)) * sd
-    frame["date"] = pd.to_datetime(frame["date"]).dt.strftime("%Y-%m-%d")
     return frame
 
 

@@ -48,15 +48,6 @@ class Parameter:
         return self.to_search(self.lower), self.to_search(self.upper)
 
 
-def literal(value: float) -> str:
-    """A real as the data files write it, with all its digits and a decimal point."""
-    text = f"{float(value):.17g}"
-    if "." not in text and "inf" not in text and "nan" not in text:
-        mantissa, _, exponent = text.partition("e")
-        text = mantissa + ".0" + ("e" + exponent if exponent else "")
-    return text
-
-
 def _parameters(case_dir: Path, name: str, params: Mapping[str, Sequence[float]],
                 log_transform: Sequence[str]) -> List[Parameter]:
     if not params:
@@ -80,7 +71,7 @@ def _parameters(case_dir: Path, name: str, params: Mapping[str, Sequence[float]]
         if len(spec) == 3:
             start = spec[2]
         else:
-            start = _case_value(case_dir, key)
+            start = _case_value(case_dir, name, key)
             if start is None or not lower <= start <= upper:
                 start = math.sqrt(lower * upper) if log else 0.5 * (lower + upper)
         if not lower <= start <= upper:
@@ -89,13 +80,13 @@ def _parameters(case_dir: Path, name: str, params: Mapping[str, Sequence[float]]
     return out
 
 
-def _case_value(case_dir: Path, key: str) -> Optional[float]:
+def _case_value(case_dir: Path, name: str, key: str) -> Optional[float]:
     """The value the case itself gives the keyword, when it is a number."""
     from ._case import Case
 
     file, _, keyword = key.partition(":")
     try:
-        value = Case(case_dir).get(file, keyword)
+        value = Case(case_dir, name).get(file, keyword)
     except (KeyError, ValueError, FileNotFoundError):
         return None
     return float(value) if isinstance(value, (int, float)) else None
@@ -162,7 +153,7 @@ class _Problem:
             case = scratch / "case"
             shutil.copytree(self.case_dir, case)
             settings = dict(self.fixed_settings())
-            settings.update({k: literal(v) for k, v in values.items()})
+            settings.update({k: float(v) for k, v in values.items()})
             result = run(case, self.name, set=settings)
             if not result.ok:
                 with self._lock:
@@ -272,11 +263,11 @@ class Calibration:
         comments and layout kept) and returns its directory."""
         from ._case import Case
 
-        case = Case(self.case_dir)
+        case = Case(self.case_dir, self.name)
         for key, value in self.values.items():
             file, _, keyword = key.partition(":")
-            case.set(file, keyword, float(literal(value)))
-        return Path(case.save(new_dir))
+            case.set(file, keyword, float(value))
+        return case.save(new_dir).case_dir
 
     def __repr__(self) -> str:
         best = ", ".join(f"{k} = {v:.6g}" for k, v in self.values.items())

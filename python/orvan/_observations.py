@@ -88,6 +88,13 @@ class Observations:
     def variables(self) -> Tuple[str, ...]:
         return tuple(dict.fromkeys(self.frame["variable"]))
 
+    def simulated(self, outputs) -> np.ndarray:
+        """The simulated value at every observation from the outputs of a run (what
+        :func:`orvan.read` returns), NaN where the outputs have none that day."""
+        from ._fit import simulated_values
+
+        return simulated_values(outputs, self)
+
     def needs_profiles(self) -> bool:
         return bool(self.frame["variable"].isin(PROFILE_VARIABLES).any())
 

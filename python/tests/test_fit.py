@@ -9,7 +9,7 @@ import pandas as pd
 import pytest
 
 import orvan
-from orvan._calibration import Parameter, _Problem, _scales, _solve, literal
+from orvan._calibration import Parameter, _Problem, _scales, _solve
 from orvan._fit import fit_table
 from orvan._observations import compartment_bounds, compartment_of
 
@@ -86,12 +86,6 @@ def test_measures_of_fit_against_hand_computed_values():
     assert row["kge"] == pytest.approx(1.0 - math.sqrt((r - 1.0) ** 2 + (alpha - 1.0) ** 2))
     pairs = table.attrs["pairs"]
     assert list(pairs["simulated"]) == [1.5, 1.5, 3.5, 3.5]
-
-
-def test_literals_keep_every_digit():
-    assert literal(15.0) == "15.0"
-    assert literal(0.1) == "0.10000000000000001"
-    assert float(literal(1.0e-7)) == 1.0e-7 and "." in literal(1.0e-7)
 
 
 # --- the search on a stand-in model -----------------------------------------------------------
