@@ -17,7 +17,7 @@
 namespace {
 
 void usage(std::ostream& out) {
-    out << "Usage: orvan [name]\n"
+    out << "Usage: orvan [--netcdf] [name]\n"
            "       orvan batch [options] LIST   (many runs; orvan batch --help)\n"
            "       orvan check [name]\n"
            "       orvan export [--csv] [--netcdf] [--out dir] [name]\n"
@@ -26,6 +26,7 @@ void usage(std::ostream& out) {
            "  Exit status: 0 normal end, 1 simulation interrupted (see orvan.log), 2 stopped on an error.\n"
            "Options:\n"
            "  --help     this text\n"
+           "  --netcdf   the run also writes its values at full precision into outfil.nc\n"
            "  --version  version of the model and of this build\n"
            "Commands:\n"
            "  check      reads the case's input files without running it and reports missing files,\n"
@@ -35,6 +36,22 @@ void usage(std::ostream& out) {
            "             file (--netcdf), both without either option, in the case directory or in\n"
            "             --out dir\n"
            "A key file named batch.kfl, check.kfl or export.kfl is run with `orvan ./batch` and so on.\n";
+}
+
+// `--netcdf` among the arguments of a run: the run writes its NetCDF file (as swnetcdf = 1).
+// The option is taken out of the arguments so that the rest reads as without it.
+bool takeNetcdfOption(int& argc, char** argv) {
+    if (argc > 1 && std::string(argv[1]) == "batch") return false;
+    bool found = false;
+    int kept = 1;
+    for (int i = 1; i < argc; ++i) {
+        if (std::string(argv[i]) == "--netcdf")
+            found = true;
+        else
+            argv[kept++] = argv[i];
+    }
+    argc = kept;
+    return found;
 }
 
 }  // namespace
@@ -53,6 +70,7 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
+    const bool netcdf = takeNetcdfOption(argc, argv);
     if (argc > 1) {
         std::string arg = argv[1];
         if (arg == "--help" || arg == "-h") {
@@ -70,6 +88,7 @@ int main(int argc, char** argv) {
     }
     try {
         orvan::Simulation sim;
+        sim.run.netcdfRequested = netcdf;
         orvan::OrvanRoutines routines;
         return orvan::ORVAN(sim, routines, baseName);
     } catch (const orvan::Stop&) {

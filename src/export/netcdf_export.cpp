@@ -1,13 +1,11 @@
 #include "export/netcdf_export.hpp"
 
-#include <dlfcn.h>
-#include <netcdf.h>
-
 #include <algorithm>
 #include <cstdlib>
 #include <map>
 #include <string>
 
+#include "export/netcdf_library.hpp"
 #include "run/run_state.hpp"
 #include "run/stop.hpp"
 
@@ -17,61 +15,12 @@ namespace {
 
 constexpr double kFill = NC_FILL_DOUBLE;
 
-// The functions of the NetCDF library, opened when the first NetCDF file is written (the library
-// and the libraries it needs are not loaded by runs that write none).
-struct NetcdfLibrary {
-    std::string error;  // why the library could not be opened, empty when it is
-    decltype(&::nc_create) create = nullptr;
-    decltype(&::nc_close) close = nullptr;
-    decltype(&::nc_def_grp) def_grp = nullptr;
-    decltype(&::nc_def_dim) def_dim = nullptr;
-    decltype(&::nc_def_var) def_var = nullptr;
-    decltype(&::nc_def_var_fill) def_var_fill = nullptr;
-    decltype(&::nc_put_att_text) put_att_text = nullptr;
-    decltype(&::nc_put_var_double) put_var_double = nullptr;
-    decltype(&::nc_put_var_int) put_var_int = nullptr;
-    decltype(&::nc_strerror) strerror = nullptr;
-};
-
-template <class F>
-void bind(void* handle, const char* name, F& f, std::string& error) {
-    f = reinterpret_cast<F>(dlsym(handle, name));
-    if (!f && error.empty()) error = std::string("no function ") + name + " in the NetCDF library";
-}
-
-NetcdfLibrary openNetcdf() {
-    NetcdfLibrary lib;
-    void* handle = nullptr;
-    for (const char* name : {ORVAN_NETCDF_LIBRARY_NAME, ORVAN_NETCDF_LIBRARY_PATH, "libnetcdf.so"})
-        if ((handle = dlopen(name, RTLD_NOW | RTLD_LOCAL)) != nullptr) break;
-    if (!handle) {
-        const char* why = dlerror();
-        lib.error = std::string("the NetCDF library ") + ORVAN_NETCDF_LIBRARY_NAME + " cannot be opened" +
-                    (why ? std::string(": ") + why : std::string());
-        return lib;
-    }
-    bind(handle, "nc_create", lib.create, lib.error);
-    bind(handle, "nc_close", lib.close, lib.error);
-    bind(handle, "nc_def_grp", lib.def_grp, lib.error);
-    bind(handle, "nc_def_dim", lib.def_dim, lib.error);
-    bind(handle, "nc_def_var", lib.def_var, lib.error);
-    bind(handle, "nc_def_var_fill", lib.def_var_fill, lib.error);
-    bind(handle, "nc_put_att_text", lib.put_att_text, lib.error);
-    bind(handle, "nc_put_var_double", lib.put_var_double, lib.error);
-    bind(handle, "nc_put_var_int", lib.put_var_int, lib.error);
-    bind(handle, "nc_strerror", lib.strerror, lib.error);
-    return lib;
-}
-
-// The library, opened once per process on first use and never changed after (the library stays
-// loaded, as a linked one would).
 const NetcdfLibrary& netcdf() {
-    static const NetcdfLibrary lib = openNetcdf();
-    return lib;
+    return netcdfLibrary();
 }
 
 void check(int status, const std::string& what) {
-    if (status != NC_NOERR) throw Stop("NetCDF: " + what + ": " + netcdf().strerror(status));
+    netcdfCheck(status, what);
 }
 
 void text(int id, int var, const std::string& name, const std::string& value) {
@@ -326,7 +275,7 @@ void reportGroup(Group& g, const Date& start, const std::vector<const Table*>& t
 
 void writeNetcdf(const std::filesystem::path& target, const CaseOutputs& outputs,
                  const std::vector<Table>& tables) {
-    if (!netcdf().error.empty()) throw Stop("NetCDF: " + netcdf().error);
+    requireNetcdf();
     int id = 0;
     check(netcdf().create(target.string().c_str(), NC_NETCDF4 | NC_CLOBBER, &id),
           "cannot create " + target.string());

@@ -57,6 +57,10 @@ struct KeySettings {
     std::string atenam;
     int swair = 0;
     std::string airnam;
+
+    // 1: the run writes its values at double precision into outfil + ".nc" (optional, 0 when
+    // absent; `orvan --netcdf` sets it).
+    int swnetcdf = 0;
 };
 
 }  // namespace orvan

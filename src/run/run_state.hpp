@@ -18,6 +18,8 @@ static_assert(kMaxRuns == kMaxSubRuns);
 struct RunState {
     // Settings of the key file (RDKEY).
     KeySettings key;
+    // `orvan --netcdf`: the run writes its NetCDF file whatever the key file's swnetcdf.
+    bool netcdfRequested = false;
 
     // Sub-runs and passes.
     int NRUNS = 1;  // number of sub-runs

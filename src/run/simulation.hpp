@@ -10,6 +10,7 @@
 #include "drainage/drainage_state.hpp"
 #include "irrigation/irrigation_state.hpp"
 #include "output/external_files.hpp"
+#include "output/netcdf_output.hpp"
 #include "output/output_files.hpp"
 #include "run/error_registry.hpp"
 #include "run/run_state.hpp"
@@ -51,6 +52,9 @@ class Simulation {
 
     // Files for external models: units, opened flags, their period sums.
     output::ExternalOutputFiles externalOutput;
+
+    // The run's NetCDF file (swnetcdf = 1), open from its first output day.
+    output::RunNetcdfOutput netcdfOutput;
 };
 
 }  // namespace orvan
