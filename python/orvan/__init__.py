@@ -11,11 +11,11 @@ in different directories can go on side by side in threads.
 """
 
 from . import _orvan
-from ._read import Outputs, read
+from ._read import Outputs, StaleOutputsError, read
 from ._run import Result, RunError, run
 from . import plot
 
 __version__ = _orvan.build_version
 model_version = _orvan.model_version
 
-__all__ = ["run", "Result", "RunError", "read", "Outputs", "plot", "model_version"]
+__all__ = ["run", "Result", "RunError", "read", "Outputs", "StaleOutputsError", "plot", "model_version"]

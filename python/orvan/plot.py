@@ -202,7 +202,7 @@ def crop(source, *, path: Optional[PathLike] = None) -> Figure:
     crops = out["crop"]
     fig = Figure(figsize=(9.0, 6.0), layout="constrained")
     top, bottom = fig.subplots(2, 1, sharex=True)
-    for number, rows in crops.groupby("crop", sort=True):
+    for number, rows in crops.groupby("crop_number", sort=True):
         rows = rows.sort_values("date", kind="stable")
         top.plot(rows["date"], rows["leaf_area_index"], marker=".", label=f"crop {number}")
     top.set_ylabel("leaf area index (m2/m2)")

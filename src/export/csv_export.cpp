@@ -18,14 +18,16 @@ void writeCsv(std::ostream& out, const Table& table) {
         return;
     }
     out << "date,sub_run";
+    if (layout.numbered) out << ",crop";
     if (layout.initialProfiles) out << ",initial";
-    const bool compartments = layout.form == FileForm::WideProfile || layout.form == FileForm::StateBlocks;
+    const bool compartments = layout.form != FileForm::TimeSeries;
     if (compartments) out << ",compartment";
     if (layout.form != FileForm::TimeSeries) out << ",depth [cm]";
     for (const Field* f : table.valueFields) out << ',' << columnHeading(*f);
     out << '\n';
     for (const Row& row : table.rows) {
         out << isoDate(row.date) << ',' << row.subRun;
+        if (layout.numbered) out << ',' << row.crop;
         if (layout.initialProfiles) out << ',' << (row.initial ? 1 : 0);
         if (compartments) out << ',' << row.compartment;
         if (layout.form != FileForm::TimeSeries) out << ',' << row.depth;

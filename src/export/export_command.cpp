@@ -19,6 +19,7 @@ namespace {
 struct Options {
     bool csv = false;
     bool netcdf = false;
+    bool force = false;
     fs::path out;
     std::string baseName = "orvan";
 };
@@ -31,13 +32,15 @@ bool parse(const std::vector<std::string>& args, Options& o, std::ostream& err) 
             o.csv = true;
         } else if (a == "--netcdf") {
             o.netcdf = true;
+        } else if (a == "--force") {
+            o.force = true;
         } else if (a == "--out" && i + 1 < args.size()) {
             o.out = args[++i];
         } else if (!a.empty() && a[0] != '-' && !named) {
             o.baseName = a;
             named = true;
         } else {
-            err << "Usage: orvan export [--csv] [--netcdf] [--out dir] [name]\n";
+            err << "Usage: orvan export [--csv] [--netcdf] [--force] [--out dir] [name]\n";
             return false;
         }
     }
@@ -48,14 +51,18 @@ bool parse(const std::vector<std::string>& args, Options& o, std::ostream& err) 
 }  // namespace
 
 ExportSummary exportCase(const fs::path& dir, const std::string& baseName, const fs::path& outDir, bool csv,
-                         bool netcdf, std::ostream& out) {
+                         bool netcdf, std::ostream& out, bool force) {
     ExportSummary summary;
     const CaseOutputs c = findCaseOutputs(dir, baseName);
+    if (c.files.empty()) return summary;
+    requireCurrentOutputs(c, force);
+    if (!c.current)
+        out << "incomplete: " << kStaleOutputs << " (" << c.staleReason << "), exported as it is\n";
+    for (const fs::path& p : c.leftOver)
+        out << p.filename().string() << " left out: older than the inputs of the last run\n";
     std::vector<Table> tables;
-    for (const OutputFile& f : c.files)
-        tables.push_back(readTable(*f.layout, f.path, f.fixedSubRun, c.calendar, c.depths));
+    for (const OutputFile& f : c.files) tables.push_back(readOutputFile(c, f));
     summary.filesRead = static_cast<int>(tables.size());
-    if (tables.empty()) return summary;
     fs::create_directories(outDir);
     if (csv) {
         for (const Table& t : tables) {
@@ -80,10 +87,12 @@ ExportSummary exportCase(const fs::path& dir, const std::string& baseName, const
 
 int runExportCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
     if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
-        out << "Usage: orvan export [--csv] [--netcdf] [--out dir] [name]\n"
+        out << "Usage: orvan export [--csv] [--netcdf] [--force] [--out dir] [name]\n"
                "  Converts the output files of the run of name.kfl (default: orvan.kfl) into CSV files\n"
                "  (--csv) and one NetCDF file (--netcdf); both without either option. They are written\n"
-               "  in the working directory, or in dir. Exit status: 0 done, 1 no output files, 2 an error.\n";
+               "  in the working directory, or in dir. Outputs of a run that did not end normally (no\n"
+               "  orvan.oke) or older than its input files are refused unless --force, which exports them\n"
+               "  marked incomplete. Exit status: 0 done, 1 no output files, 2 an error or such outputs.\n";
         return 0;
     }
     Options o;
@@ -91,7 +100,7 @@ int runExportCommand(const std::vector<std::string>& args, std::ostream& out, st
     const fs::path dir = fs::current_path();
     try {
         const ExportSummary s =
-            exportCase(dir, o.baseName, o.out.empty() ? dir : o.out, o.csv, o.netcdf, out);
+            exportCase(dir, o.baseName, o.out.empty() ? dir : o.out, o.csv, o.netcdf, out, o.force);
         if (s.filesRead == 0) {
             err << "orvan export: no output files of a run of " << o.baseName << ".kfl found\n";
             return 1;

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <map>
 #include <string>
+#include <tuple>
 
 #include "export/netcdf_library.hpp"
 #include "run/run_state.hpp"
@@ -42,9 +43,12 @@ class Group {
     }
     int id() const { return id_; }
 
+    // The dimension of that name, defined on its first use.
     int dim(const std::string& name, std::size_t length) {
+        if (const auto it = dims_.find(name); it != dims_.end()) return it->second;
         int d = 0;
         check(netcdf().def_dim(id_, name.c_str(), length, &d), "dimension " + name);
+        dims_[name] = d;
         return d;
     }
     // A data variable (with a fill value for missing values) or, with `filled` false, a
@@ -54,6 +58,10 @@ class Group {
         int v = 0;
         check(netcdf().def_var(id_, name.c_str(), type, static_cast<int>(dims.size()), dims.data(), &v),
               "variable " + name);
+        if (type == NC_STRING) {
+            text(id_, v, "long_name", longName);
+            return v;
+        }
         if (type == NC_DOUBLE && filled)
             check(netcdf().def_var_fill(id_, v, 0, &kFill), "fill value of " + name);
         if (!filled) check(netcdf().def_var_fill(id_, v, 1, nullptr), "no fill value of " + name);
@@ -67,9 +75,16 @@ class Group {
     void put(int var, const std::vector<int>& values) {
         if (!values.empty()) check(netcdf().put_var_int(id_, var, values.data()), "values");
     }
+    void put(int var, const std::vector<std::string>& values) {
+        std::vector<const char*> texts;
+        for (const std::string& v : values) texts.push_back(v.c_str());
+        const std::size_t from = 0, count = texts.size();
+        if (!texts.empty()) check(netcdf().put_vara_string(id_, var, &from, &count, texts.data()), "names");
+    }
 
   private:
     int id_ = 0;
+    std::map<std::string, int> dims_;
 };
 
 std::string timeUnits(const Date& start) {
@@ -87,8 +102,9 @@ struct TimeAxis {
     bool coordinate = true;
 };
 
-TimeAxis defineTime(Group& g, const Date& start, const std::vector<double>& times,
+TimeAxis defineTime(Group& g, const CaseOutputs& outputs, const std::vector<double>& times,
                     const std::vector<int>& subRuns) {
+    const Date& start = outputs.start;
     TimeAxis axis;
     for (std::size_t i = 1; i < times.size(); ++i)
         axis.coordinate = axis.coordinate && times[i] > times[i - 1];
@@ -98,13 +114,53 @@ TimeAxis defineTime(Group& g, const Date& start, const std::vector<double>& time
     text(g.id(), t, "calendar", "proleptic_gregorian");
     if (axis.coordinate) text(g.id(), t, "axis", "T");
     const int s = g.var("sub_run", NC_INT, {axis.dim}, "", "sub-run of the model run", false);
+    // An output day covers the days after the previous output day of its sub-run up to its end.
+    text(g.id(), t, "bounds", "time_bnds");
+    text(g.id(), t, "comment",
+         "the date of the output day (at 00:00); time_bnds is the period its sums cover, from the day after "
+         "the previous output day of the sub-run to the end of the output day");
+    const int nv = g.dim("nv", 2);
+    const int b = g.var("time_bnds", NC_DOUBLE, {axis.dim, nv}, "", "", false);
+    std::vector<double> bounds;
+    for (std::size_t i = 0; i < times.size(); ++i) {
+        const bool continues = i > 0 && subRuns[i] == subRuns[i - 1] && times[i - 1] < times[i];
+        const std::size_t later = static_cast<std::size_t>(std::max(0, subRuns[i] - 2));
+        const double subRunStart = subRuns[i] >= 2 && later < outputs.calendar.laterStarts.size()
+                                       ? daysSince(start, outputs.calendar.laterStarts[later])
+                                       : 0.0;
+        bounds.push_back(continues ? times[i - 1] + 1.0 : std::min(subRunStart, times[i]));
+        bounds.push_back(times[i] + 1.0);
+    }
     g.put(t, times);
     g.put(s, subRuns);
+    g.put(b, bounds);
     return axis;
 }
 
 void coordinatesOf(Group& g, int var, const TimeAxis& axis, const std::string& more = "") {
-    if (!axis.coordinate) text(g.id(), var, "coordinates", "time sub_run" + more);
+    text(g.id(), var, "coordinates", (axis.coordinate ? "sub_run" : "time sub_run") + more);
+}
+
+// Sums over the output period (the increments), sums since the start of the sub-run (the
+// cumulative terms) and states of the output day.
+std::string cellMethodsOf(const FileLayout& layout, const Field& f) {
+    if (f.name == "day" || f.name == "day_of_crop" || f.name == "day_count") return "";
+    const std::string& k = layout.kind;
+    if (k == "inc" || f.name.ends_with("_increment") || (k == "man" && f.name == "outflow"))
+        return "time: sum";
+    const bool cumulative = (k == "wba" && f.name != "storage_change" && f.name != "groundwater_level") ||
+                            (k == "sba" && f.name.find("amount") == std::string::npos) ||
+                            (k == "drf" && !f.name.ends_with("_increment")) ||
+                            (k == "swb" && (f.name == "inflow" || f.name == "supply" || f.name == "outflow"));
+    return cumulative ? "time: sum (comment: since the start of the sub-run)" : "time: point";
+}
+
+// The CF standard names of the quantities that have one.
+void standardNameOf(Group& g, int var, const Field& f) {
+    if (f.name == "soil_temperature") text(g.id(), var, "standard_name", "soil_temperature");
+    if (f.name == "water_content")
+        text(g.id(), var, "standard_name", "volume_fraction_of_condensed_water_in_soil");
+    if (f.name == "leaf_area_index") text(g.id(), var, "standard_name", "leaf_area_index");
 }
 
 // The value fields of the tables of one kind, each name once (tables of crop files may have
@@ -129,70 +185,141 @@ std::string valueOf(const Table& t, const Row& r, const Field& f) {
     return c < r.values.size() ? r.values[c] : std::string();
 }
 
-void timeSeriesGroup(Group& g, const Date& start, const std::vector<const Table*>& tables) {
+// The starting line of a sub-run in the surface-water files (day 0) repeats the date of the
+// day before the first output day of a following sub-run: it stays out of the time axis.
+bool startingLine(const Table& t, const Row& r) {
+    if (t.layout->kind != "swb" && t.layout->kind != "man") return false;
+    for (std::size_t i = 0; i < t.valueFields.size() && i < r.values.size(); ++i)
+        if (t.valueFields[i]->name == "day") return r.values[i] == "0";
+    return false;
+}
+
+void timeSeriesGroup(Group& g, const CaseOutputs& outputs, const std::vector<const Table*>& tables) {
+    const Date& start = outputs.start;
     std::vector<double> times;
     std::vector<int> subRuns;
+    std::vector<std::pair<const Table*, const Row*>> rows;
+    bool skipped = false;
     for (const Table* t : tables)
         for (const Row& r : t->rows) {
+            if (startingLine(*t, r)) {
+                skipped = true;
+                continue;
+            }
             times.push_back(daysSince(start, r.date));
             subRuns.push_back(r.subRun);
+            rows.emplace_back(t, &r);
         }
-    const TimeAxis axis = defineTime(g, start, times, subRuns);
+    if (skipped)
+        text(g.id(), NC_GLOBAL, "comment",
+             "the starting lines of the sub-runs (day 0) are left out of the time axis; the CSV files keep "
+             "them");
+    const TimeAxis axis = defineTime(g, outputs, times, subRuns);
+    const bool crops = tables.front()->layout->numbered;
     for (const Field* f : fieldsOf(tables)) {
-        if (f->role == FieldRole::Text) continue;  // flag letters stay in the CSV files
+        if (f->role == FieldRole::Text) continue;                   // flag letters stay in the CSV files
+        if (crops && f->name == "crop_factor_or_height") continue;  // split below
         const int v = g.var(f->name, NC_DOUBLE, {axis.dim}, f->unit, f->longName);
         coordinatesOf(g, v, axis);
+        standardNameOf(g, v, *f);
+        text(g.id(), v, "cell_methods", cellMethodsOf(*tables.front()->layout, *f));
         std::vector<double> values;
-        for (const Table* t : tables)
-            for (const Row& r : t->rows) values.push_back(number(valueOf(*t, r, *f)));
+        for (const auto& [t, r] : rows) values.push_back(number(valueOf(*t, *r, *f)));
         g.put(v, values);
+    }
+    if (!crops) return;
+    // The crop of each row by its name, and CF/H as the crop factor or the height it is.
+    std::vector<std::string> names;
+    std::vector<double> factor, height;
+    for (const auto& [t, r] : rows) {
+        names.push_back(r->crop);
+        const CaseOutputs::CalendarCrop crop =
+            outputs.crop(r->subRun, cropNumber(OutputFile{t->layout, t->file, 0}));
+        const Field* cfh = nullptr;
+        for (const Field* f : t->valueFields)
+            if (f->name == "crop_factor_or_height") cfh = f;
+        const double x = cfh ? number(valueOf(*t, *r, *cfh)) : kFill;
+        factor.push_back(crop.swcf == 1 ? x : kFill);
+        height.push_back(crop.swcf == 2 ? x : kFill);
+    }
+    const int c = g.var("crop", NC_STRING, {axis.dim}, "", "crop data file of the crop", false);
+    coordinatesOf(g, c, axis);
+    g.put(c, names);
+    for (auto [name, unit, longName, data] : {std::tuple{"crop_factor", "1", "crop factor", &factor},
+                                              std::tuple{"crop_height", "cm", "crop height", &height}}) {
+        const int v = g.var(name, NC_DOUBLE, {axis.dim}, unit, longName);
+        coordinatesOf(g, v, axis);
+        g.put(v, *data);
     }
 }
 
-void profileGroup(Group& g, const Date& start, const std::vector<const Table*>& tables) {
-    // Output days: consecutive rows of one date and sub-run; levels in the order of the first day.
+void profileGroup(Group& g, const CaseOutputs& outputs, const std::vector<const Table*>& tables) {
+    // Output days: consecutive rows of one date and sub-run; levels are the compartments.
     struct Day {
         Date date;
         int subRun = 0;
         std::vector<const Row*> rows;
     };
     std::vector<Day> days;
-    std::vector<std::string> levels;
-    bool byDepth = true;
+    int deepest = 0;
     for (const Table* t : tables)
         for (const Row& r : t->rows) {
             if (r.initial) continue;  // initial profiles of the external files stay in the CSV files
             if (days.empty() || !(days.back().date == r.date) || days.back().subRun != r.subRun)
                 days.push_back(Day{r.date, r.subRun, {}});
             days.back().rows.push_back(&r);
-            byDepth = byDepth && !r.depth.empty();
+            deepest = std::max(deepest, r.compartment);
         }
-    const auto levelOf = [&](const Row& r) { return byDepth ? r.depth : std::to_string(r.compartment); };
+    // The compartments the file holds (every fifth in ".tep"), from the top.
+    std::vector<int> index(static_cast<std::size_t>(deepest) + 1, -1);
     for (const Day& d : days)
         for (const Row* r : d.rows)
-            if (std::find(levels.begin(), levels.end(), levelOf(*r)) == levels.end())
-                levels.push_back(levelOf(*r));
+            if (r->compartment >= 1) index[static_cast<std::size_t>(r->compartment)] = 0;
+    std::vector<int> levels;
+    std::vector<double> z, bounds;
+    std::vector<std::string> printed(index.size());
+    for (const Day& d : days)
+        for (const Row* r : d.rows)
+            if (r->compartment >= 1) printed[static_cast<std::size_t>(r->compartment)] = r->depth;
+    const bool exact = outputs.depths.size() > static_cast<std::size_t>(deepest) &&
+                       outputs.thicknesses.size() == outputs.depths.size();
+    for (std::size_t c = 1; c < index.size(); ++c) {
+        if (index[c] < 0) continue;
+        index[c] = static_cast<int>(levels.size());
+        levels.push_back(static_cast<int>(c));
+        const double centre = number(exact ? outputs.depths[c] : printed[c]);
+        z.push_back(centre);
+        if (exact) {
+            bounds.push_back(centre + 0.5 * outputs.thicknesses[c]);
+            bounds.push_back(centre - 0.5 * outputs.thicknesses[c]);
+        }
+    }
 
     std::vector<double> times;
     std::vector<int> subRuns;
     for (const Day& d : days) {
-        times.push_back(daysSince(start, d.date));
+        times.push_back(daysSince(outputs.start, d.date));
         subRuns.push_back(d.subRun);
     }
-    const TimeAxis axis = defineTime(g, start, times, subRuns);
-    const int levelDim = g.dim(byDepth ? "depth" : "compartment", levels.size());
-    std::vector<double> levelValues;
-    for (const std::string& l : levels) levelValues.push_back(number(l));
-    if (byDepth) {
-        const int z = g.var("depth", NC_DOUBLE, {levelDim}, "cm",
-                            "height of the compartment centre above the soil surface", false);
-        text(g.id(), z, "positive", "up");
-        text(g.id(), z, "axis", "Z");
-        g.put(z, levelValues);
+    const TimeAxis axis = defineTime(g, outputs, times, subRuns);
+    const int levelDim = g.dim("compartment", levels.size());
+    const int compartment =
+        g.var("compartment", NC_INT, {levelDim}, "", "compartment number, from the top", false);
+    g.put(compartment, levels);
+    const int zVar = g.var("z", NC_DOUBLE, {levelDim}, "cm",
+                           "height of the compartment centre above the soil surface", false);
+    text(g.id(), zVar, "standard_name", "height");
+    text(g.id(), zVar, "positive", "up");
+    text(g.id(), zVar, "axis", "Z");
+    g.put(zVar, z);
+    if (exact) {
+        text(g.id(), zVar, "bounds", "z_bounds");
+        const int nv = g.dim("nv", 2);
+        const int b = g.var("z_bounds", NC_DOUBLE, {levelDim, nv}, "cm", "", false);
+        g.put(b, bounds);
     } else {
-        const int z =
-            g.var("compartment", NC_DOUBLE, {levelDim}, "", "compartment number, from the top", false);
-        g.put(z, levelValues);
+        text(g.id(), zVar, "comment",
+             "as printed in the output file: the profile of the case could not be read");
     }
     const std::vector<const Field*>& fields = tables.front()->valueFields;
     for (std::size_t k = 0; k < fields.size(); ++k) {
@@ -210,7 +337,8 @@ void profileGroup(Group& g, const Date& start, const std::vector<const Table*>& 
         std::vector<int> dims = {axis.dim};
         if (!perDay) dims.push_back(levelDim);
         const int v = g.var(fields[k]->name, NC_DOUBLE, dims, fields[k]->unit, fields[k]->longName);
-        coordinatesOf(g, v, axis);
+        coordinatesOf(g, v, axis, perDay ? "" : " z");
+        standardNameOf(g, v, *fields[k]);
         std::vector<double> values(perDay ? days.size() : days.size() * levels.size(), kFill);
         for (std::size_t i = 0; i < days.size(); ++i)
             for (const Row* r : days[i].rows) {
@@ -219,7 +347,8 @@ void profileGroup(Group& g, const Date& start, const std::vector<const Table*>& 
                     values[i] = x;
                     continue;
                 }
-                const auto at = std::find(levels.begin(), levels.end(), levelOf(*r)) - levels.begin();
+                if (r->compartment < 1) continue;
+                const int at = index[static_cast<std::size_t>(r->compartment)];
                 values[i * levels.size() + static_cast<std::size_t>(at)] = x;
             }
         g.put(v, values);
@@ -288,6 +417,12 @@ void writeNetcdf(const std::filesystem::path& target, const CaseOutputs& outputs
              defaults.versionText + " (" + defaults.versionDate + "), build " + ORVAN_BUILD_VERSION);
         text(id, NC_GLOBAL, "source", "the fixed-column output files of the run, values as printed");
         text(id, NC_GLOBAL, "history", "made by orvan export");
+        text(id, NC_GLOBAL, "featureType", "timeSeriesProfile");
+        const int complete = outputs.current ? 1 : 0;
+        check(netcdf().put_att_int(id, NC_GLOBAL, "outputs_complete", NC_INT, 1, &complete), "attribute");
+        if (!outputs.current)
+            text(id, NC_GLOBAL, "comment",
+                 std::string("incomplete: ") + kStaleOutputs + " (" + outputs.staleReason + ")");
         for (const FileLayout& layout : fileLayouts()) {
             std::vector<const Table*> kind;
             std::string files;
@@ -303,9 +438,9 @@ void writeNetcdf(const std::filesystem::path& target, const CaseOutputs& outputs
             if (layout.form == FileForm::Report)
                 reportGroup(g, outputs.start, kind);
             else if (layout.form == FileForm::TimeSeries)
-                timeSeriesGroup(g, outputs.start, kind);
+                timeSeriesGroup(g, outputs, kind);
             else
-                profileGroup(g, outputs.start, kind);
+                profileGroup(g, outputs, kind);
         }
     } catch (...) {
         netcdf().close(id);

@@ -279,7 +279,14 @@ Table readTable(const FileLayout& layout, const std::filesystem::path& file, int
     const void* previousForm = nullptr;
     std::vector<const void*> formsSeen;
     int dataLine = 0;
+    int inBlock = 0;  // profile lines so far of the current block (a blank line ends a block)
+    const auto depthOf = [&](int compartment, std::string printed) {
+        return compartment >= 1 && static_cast<std::size_t>(compartment) < depths.size()
+                   ? depths[static_cast<std::size_t>(compartment)]
+                   : printed;
+    };
     for (const std::string& raw : lines) {
+        if (raw.find_first_not_of(' ') == std::string::npos) inBlock = 0;
         if (!raw.empty() && raw[0] == '*') {
             for (const LineVariant& v : layout.variants)
                 if (!v.header.empty() && raw.rfind(v.header, 0) == 0) byHeader = &v;
@@ -353,6 +360,10 @@ Table readTable(const FileLayout& layout, const std::filesystem::path& file, int
         }
         previousForm = form;
         row.subRun = subRuns.subRunOf(row.date);
+        if (layout.form == FileForm::Profile) {
+            row.compartment = ++inBlock;
+            row.depth = depthOf(row.compartment, row.depth);
+        }
         if (!repeated || fields != &layout.fields) {
             t.rows.push_back(std::move(row));
             continue;
@@ -362,8 +373,7 @@ Table readTable(const FileLayout& layout, const std::filesystem::path& file, int
         for (int k = 0; at < line.size(); ++k, at += static_cast<std::size_t>(repeated->width)) {
             Row r = row;
             r.compartment = layout.repeatFirst + k * layout.repeatStep;
-            if (r.compartment >= 1 && static_cast<std::size_t>(r.compartment) < depths.size())
-                r.depth = depths[static_cast<std::size_t>(r.compartment)];
+            r.depth = depthOf(r.compartment, r.depth);
             r.values[column] = fieldText(line, at, *repeated);
             t.rows.push_back(std::move(r));
         }

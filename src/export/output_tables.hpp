@@ -31,8 +31,11 @@ struct SubRunCalendar {
 struct Row {
     Date date;
     int subRun = 1;
-    int compartment = 0;              // wide profiles: the compartment of the row
-    std::string depth;                // profiles: depth of the compartment centre (cm) as printed
+    int compartment = 0;  // profiles: the compartment of the row (1 = top)
+    // Profiles: depth of the compartment centre (cm), exactly as the profile gives it when the
+    // case's depths are known, otherwise as printed.
+    std::string depth;
+    std::string crop;                 // files of one crop each: the crop's name
     std::vector<std::string> values;  // one per value field of the layout, empty for no value
     bool initial = false;  // the initial profile of a new soil state (layouts with initialProfiles)
     int line = 0;          // data line of the file the row comes from (from 1)
@@ -59,8 +62,8 @@ struct Table {
 
 // Reads an output file of the given layout. `fixedSubRun` > 0: every row belongs to that
 // sub-run (one file per sub-run); 0: the sub-runs follow from the dates and the calendar.
-// `depths` are the centre depths of compartments 1..n (index 0 unused), printed as the
-// profile file prints them, for the rows of wide profiles.
+// `depths` are the centre depths of compartments 1..n (index 0 unused), for the rows of
+// profiles: the k-th line of a block of the profile file is compartment k.
 Table readTable(const FileLayout& layout, const std::filesystem::path& file, int fixedSubRun,
                 const SubRunCalendar& calendar, const std::vector<std::string>& depths);
 
