@@ -247,8 +247,8 @@ CaseOutputs findCaseOutputs(const fs::path& dir, const std::string& baseName) {
             }
         }
     }
-    // Outputs of the last run that ended normally: the marker is there, no input changed after it,
-    // and output files older than an input are left over from an earlier run.
+    // Outputs of the last run that ended normally: the marker is there and no input changed after
+    // it; an output file older than an input is left over from an earlier run.
     fs::file_time_type newestInput = fs::file_time_type::min();
     fs::path newestName;
     for (const fs::path& p : inputs)
@@ -271,14 +271,11 @@ CaseOutputs findCaseOutputs(const fs::path& dir, const std::string& baseName) {
             std::find(out.runNetcdf.begin(), out.runNetcdf.end(), p) == out.runNetcdf.end())
             out.runNetcdf.push_back(p);
     }
-    std::vector<OutputFile> kept;
-    for (const OutputFile& f : out.files) {
-        if (modified(f.path) < newestInput)
-            out.leftOver.push_back(f.path);
-        else
-            kept.push_back(f);
-    }
-    out.files = std::move(kept);
+    for (const OutputFile& f : out.files)
+        if (out.current && modified(f.path) < newestInput) {
+            out.current = false;
+            out.staleReason = f.path.filename().string() + " is older than " + newestName.filename().string();
+        }
     return out;
 }
 

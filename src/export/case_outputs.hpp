@@ -39,11 +39,9 @@ struct CaseOutputs {
     std::vector<std::filesystem::path> runNetcdf;
 
     // Whether the files are those of the last run, and complete: the success marker is there and
-    // no input file is newer than it. `staleReason` tells why not.
+    // neither it nor an output file is older than an input file. `staleReason` tells why not.
     bool current = true;
     std::string staleReason;
-    // Output files older than an input file: left over from an earlier run, not listed in `files`.
-    std::vector<std::filesystem::path> leftOver;
 
     // Crop number `crop` of `subRun` (an empty entry when unknown).
     CalendarCrop crop(int subRun, int crop) const;

@@ -58,8 +58,6 @@ ExportSummary exportCase(const fs::path& dir, const std::string& baseName, const
     requireCurrentOutputs(c, force);
     if (!c.current)
         out << "incomplete: " << kStaleOutputs << " (" << c.staleReason << "), exported as it is\n";
-    for (const fs::path& p : c.leftOver)
-        out << p.filename().string() << " left out: older than the inputs of the last run\n";
     std::vector<Table> tables;
     for (const OutputFile& f : c.files) tables.push_back(readOutputFile(c, f));
     summary.filesRead = static_cast<int>(tables.size());

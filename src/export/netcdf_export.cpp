@@ -62,6 +62,8 @@ class Group {
             text(id_, v, "long_name", longName);
             return v;
         }
+        // Values compressed as in the run's own file: zlib level 4 with the byte shuffle.
+        if (!dims.empty()) check(netcdf().def_var_deflate(id_, v, 1, 1, 4), "compression of " + name);
         if (type == NC_DOUBLE && filled)
             check(netcdf().def_var_fill(id_, v, 0, &kFill), "fill value of " + name);
         if (!filled) check(netcdf().def_var_fill(id_, v, 1, nullptr), "no fill value of " + name);

@@ -89,16 +89,19 @@ TEST(ExportNetcdf, BareSoilCaseReadsBackThroughTheLibrary) {
     EXPECT_DOUBLE_EQ(valueAt(w, time, {leapDay}), 59.0);
     EXPECT_DOUBLE_EQ(valueAt(w, time, {wba.rows.size() - 1}), 730.0);  // 31 December 2017
 
-    // Profiles over time and depth.
+    // Profiles over time and compartment, with the centre heights and their bounds.
     const int p = group(id, "vap");
     ASSERT_EQ(dimension(p, "time"), wba.rows.size());
-    ASSERT_EQ(dimension(p, "depth"), 100u);
-    const int depth = variable(p, "depth");
+    ASSERT_EQ(dimension(p, "compartment"), 100u);
+    const int depth = variable(p, "z");
     EXPECT_EQ(textAttribute(p, depth, "units"), "cm");
+    EXPECT_EQ(textAttribute(p, depth, "standard_name"), "height");
     EXPECT_EQ(textAttribute(p, depth, "positive"), "up");
     EXPECT_EQ(textAttribute(p, depth, "axis"), "Z");
     EXPECT_DOUBLE_EQ(valueAt(p, depth, {0}), -0.5);
     EXPECT_DOUBLE_EQ(valueAt(p, depth, {99}), -297.5);
+    EXPECT_DOUBLE_EQ(valueAt(p, variable(p, "z_bounds"), {99, 1}), -300.0);
+    EXPECT_DOUBLE_EQ(valueAt(p, variable(p, "compartment"), {99}), 100.0);
     const int theta = variable(p, "water_content");
     int dims = 0;
     nc_inq_varndims(p, theta, &dims);
@@ -122,7 +125,7 @@ TEST(ExportNetcdf, BareSoilCaseReadsBackThroughTheLibrary) {
                                 (dir / "header.txt").string() + "' 2>&1";
         EXPECT_EQ(std::system(cmd.c_str()), 0);
         EXPECT_NE(dir.read("header.txt").find("group: vap {"), std::string::npos);
-        EXPECT_NE(dir.read("header.txt").find("double water_content(time, depth) ;"), std::string::npos);
+        EXPECT_NE(dir.read("header.txt").find("double water_content(time, compartment) ;"), std::string::npos);
     }
 }
 
