@@ -151,7 +151,6 @@ class Outputs(Mapping):
     def __init__(self, case_dir: Path, name: str, raw: dict):
         self.complete: bool = bool(raw["complete"])
         self.incomplete_reason: str = "" if self.complete else raw["stale_reason"]
-        self.left_over = [Path(p) for p in raw["left_over"]]
         self.netcdf = _open_run_netcdf([Path(p) for p in raw["run_netcdf"]]) if raw["run_netcdf"] else None
         self.case_dir = case_dir
         self.name = name

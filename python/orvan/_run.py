@@ -74,18 +74,20 @@ class Result:
         raise KeyError(f"{self.case_dir}: the run wrote no file {name}")
 
 
-def run(case_dir: "os.PathLike[str] | str" = ".", name: str = "orvan", *, check: bool = False) -> Result:
+def run(case_dir: "os.PathLike[str] | str" = ".", name: str = "orvan", *, check: bool = False,
+        netcdf: bool = False) -> Result:
     """Runs the key file ``name``.kfl of ``case_dir`` in this process.
 
     The case runs exactly as ``orvan NAME`` in that directory (the same files, the same exit
     status) in a simulation of its own, with no console input; the interpreter lock is released
     while it runs. A run that does not complete raises nothing unless ``check`` is true, then
-    :class:`RunError` with its message.
+    :class:`RunError` with its message. ``netcdf=True`` makes the run write its NetCDF file of
+    full-precision values (as ``orvan --netcdf``), which ``orvan.read`` then takes.
     """
     directory = Path(case_dir).resolve()
     if not directory.is_dir():
         raise FileNotFoundError(f"no case directory {directory}")
-    raw = _orvan.run_case(directory, str(name))
+    raw = _orvan.run_case(directory, str(name), bool(netcdf))
     result = Result(
         case_dir=directory,
         name=str(name),

@@ -235,7 +235,7 @@ py::dict tableDict(const ReadFile& f) {
     return d;
 }
 
-py::dict runCase(const fs::path& dir, const std::string& name) {
+py::dict runCase(const fs::path& dir, const std::string& name, bool netcdf) {
     orvan::batch::CaseReport report;
     int status = 0;
     std::string screen;
@@ -243,7 +243,7 @@ py::dict runCase(const fs::path& dir, const std::string& name) {
         py::gil_scoped_release release;
         std::istringstream console;
         std::ostringstream out;
-        status = orvan::batch::runCase(dir, name, report, console, out);
+        status = orvan::batch::runCase(dir, name, report, console, out, netcdf);
         screen = out.str();
     }
     py::dict d;
@@ -295,9 +295,7 @@ py::dict readCase(const fs::path& dir, const std::string& name, bool force) {
     py::list runNetcdf;
     for (const fs::path& p : c.outputs.runNetcdf) runNetcdf.append(p);
     d["run_netcdf"] = runNetcdf;
-    py::list leftOver;
-    for (const fs::path& p : c.outputs.leftOver) leftOver.append(p);
-    d["left_over"] = leftOver;
+
     py::list tables;
     for (const ReadFile& f : c.files) tables.append(tableDict(f));
     d["tables"] = tables;
@@ -322,7 +320,7 @@ py::list layouts() {
 
 PYBIND11_MODULE(_orvan, m) {
     m.doc() = "The compiled core of the orvan package: in-process runs and the output readers.";
-    m.def("run_case", &runCase, py::arg("case_dir"), py::arg("name"),
+    m.def("run_case", &runCase, py::arg("case_dir"), py::arg("name"), py::arg("netcdf") = false,
           "Runs name.kfl in case_dir in a simulation of its own; the interpreter lock is released "
           "while it runs. Returns the exit status, messages, files written and counts of the run.");
     m.def("read_case", &readCase, py::arg("case_dir"), py::arg("name"), py::arg("force") = false,

@@ -68,7 +68,7 @@ def test_time_depth_picture(runs, tmp_path, variable):
     fig = plot.profile(out, variable, path=png)
     mesh = next(c for c in fig.axes[0].collections if isinstance(c, QuadMesh))
     ds = out.to_xarray()
-    shown = np.asarray(mesh.get_array()).reshape(ds.sizes["depth"], ds.sizes["time"])
+    shown = np.asarray(mesh.get_array()).reshape(ds.sizes["compartment"], ds.sizes["time"])
     np.testing.assert_array_equal(shown, ds[variable].values.T)
     assert is_png(png)
     with pytest.raises(KeyError):

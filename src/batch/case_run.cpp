@@ -185,8 +185,9 @@ int runCase(const std::string& baseName, CaseReport& report) {
 }
 
 int runCase(const std::filesystem::path& dir, const std::string& baseName, CaseReport& report,
-            std::istream& console, std::ostream& screen) {
+            std::istream& console, std::ostream& screen, bool netcdf) {
     Simulation sim(dir, console, screen);
+    sim.run.netcdfRequested = netcdf;
     return runIn(sim, baseName, report, screen);
 }
 

@@ -30,9 +30,10 @@ struct CaseReport {
 int runCase(const std::string& baseName, CaseReport& report);
 
 // The same in the run directory `dir`, with the console on the given streams: several such runs,
-// each in its own directory, can go on at once in one process.
+// each in its own directory, can go on at once in one process. `netcdf`: the run writes its
+// NetCDF file as with `orvan --netcdf`.
 int runCase(const std::filesystem::path& dir, const std::string& baseName, CaseReport& report,
-            std::istream& console, std::ostream& screen);
+            std::istream& console, std::ostream& screen, bool netcdf = false);
 
 // The report as the few text lines a run sends back to the batch, and back.
 std::string encodeReport(const CaseReport& report);
