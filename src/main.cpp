@@ -17,7 +17,7 @@
 namespace {
 
 void usage(std::ostream& out) {
-    out << "Usage: orvan [--netcdf] [name]\n"
+    out << "Usage: orvan [name]\n"
            "       orvan batch [options] LIST   (many runs; orvan batch --help)\n"
            "       orvan check [name]\n"
            "       orvan export [--csv] [--netcdf] [--out dir] [name]\n"

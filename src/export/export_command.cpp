@@ -3,6 +3,7 @@
 #include <exception>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <ostream>
 
 #include "export/case_outputs.hpp"
@@ -48,6 +49,24 @@ bool parse(const std::vector<std::string>& args, Options& o, std::ostream& err) 
     return true;
 }
 
+// Profile files (a line per compartment, or a wide line per output day) are read row by row:
+// neither their CSV nor their NetCDF form holds more than an output day of them in memory.
+bool streamed(const FileLayout& layout) {
+    return (layout.form == FileForm::Profile || layout.form == FileForm::WideProfile) &&
+           !layout.initialProfiles;
+}
+
+std::ofstream createCsv(const fs::path& target) {
+    std::ofstream file(target, std::ios::binary);
+    if (!file) throw Stop("cannot write " + target.string());
+    return file;
+}
+
+void finishCsv(std::ofstream& file, const fs::path& target) {
+    file.close();
+    if (!file) throw Stop("cannot write " + target.string());
+}
+
 }  // namespace
 
 ExportSummary exportCase(const fs::path& dir, const std::string& baseName, const fs::path& outDir, bool csv,
@@ -58,27 +77,87 @@ ExportSummary exportCase(const fs::path& dir, const std::string& baseName, const
     requireCurrentOutputs(c, force);
     if (!c.current)
         out << "incomplete: " << kStaleOutputs << " (" << c.staleReason << "), exported as it is\n";
-    std::vector<Table> tables;
-    for (const OutputFile& f : c.files) tables.push_back(readOutputFile(c, f));
-    summary.filesRead = static_cast<int>(tables.size());
     fs::create_directories(outDir);
-    if (csv) {
-        for (const Table& t : tables) {
-            const fs::path target = outDir / csvFileName(t.file);
-            std::ofstream file(target, std::ios::binary);
-            writeCsv(file, t);
-            file.close();
-            if (!file) throw Stop("cannot write " + target.string());
-            const std::size_t rows = t.layout->form == FileForm::Report ? t.report.size() : t.rows.size();
-            out << t.file.filename().string() << " -> " << target.string() << " (" << rows << " rows)\n";
-            summary.written.push_back(target);
-        }
-    }
-    if (netcdf) {
-        const fs::path target = outDir / (c.baseName + ".nc");
-        writeNetcdf(target, c, tables);
-        out << "NetCDF -> " << target.string() << "\n";
+    const fs::path ncTarget = outDir / (c.baseName + ".nc");
+    std::unique_ptr<NetcdfExport> nc = netcdf ? std::make_unique<NetcdfExport>(ncTarget, c) : nullptr;
+    const auto told = [&](const fs::path& file, const fs::path& target, std::size_t rows) {
+        out << file.filename().string() << " -> " << target.string() << " (" << rows << " rows)\n";
         summary.written.push_back(target);
+    };
+    for (const FileLayout& layout : fileLayouts()) {
+        std::vector<const OutputFile*> files;
+        for (const OutputFile& f : c.files)
+            if (f.layout == &layout) files.push_back(&f);
+        if (files.empty()) continue;
+        summary.filesRead += static_cast<int>(files.size());
+        if (!streamed(layout)) {
+            std::vector<Table> tables;
+            for (const OutputFile* f : files) tables.push_back(readOutputFile(c, *f));
+            for (const Table& t : tables) {
+                if (!csv) break;
+                const fs::path target = outDir / csvFileName(t.file);
+                std::ofstream file = createCsv(target);
+                writeCsv(file, t);
+                finishCsv(file, target);
+                told(t.file, target, t.layout->form == FileForm::Report ? t.report.size() : t.rows.size());
+            }
+            std::vector<const Table*> kind;
+            for (const Table& t : tables) kind.push_back(&t);
+            if (nc) nc->addGroup(layout, kind);
+            continue;
+        }
+        // Profiles, day by day: the NetCDF group needs its output days and compartments first.
+        ProfileDays days;
+        std::vector<const Field*> fields;
+        std::string sources;
+        if (nc)
+            for (const OutputFile* f : files) {
+                fields = readRows(layout, f->path, f->fixedSubRun, c.calendar, c.depths,
+                                  [&](const Table&, Row&& r) { days.add(r); })
+                             .valueFields;
+                sources += (sources.empty() ? "" : " ") + f->path.filename().string();
+            }
+        std::unique_ptr<ProfileStream> stream =
+            nc && !days.days.empty() ? nc->addProfiles(layout, fields, days, sources) : nullptr;
+        ProfileDays seen;
+        std::vector<Row> day;
+        const auto flush = [&] {
+            std::vector<const Row*> rows;
+            for (const Row& r : day) rows.push_back(&r);
+            if (stream && !rows.empty()) stream->day(rows);
+            day.clear();
+        };
+        for (const OutputFile* f : files) {
+            const fs::path target = outDir / csvFileName(f->path);
+            std::ofstream file = csv ? createCsv(target) : std::ofstream();
+            bool header = false;
+            std::size_t rows = 0;
+            readRows(layout, f->path, f->fixedSubRun, c.calendar, c.depths, [&](const Table& t, Row&& r) {
+                if (csv) {
+                    if (!header) writeCsvHeader(file, t);
+                    header = true;
+                    writeCsvRow(file, t, r);
+                }
+                ++rows;
+                if (!stream || r.initial) return;
+                if (seen.add(r)) flush();
+                day.push_back(std::move(r));
+            });
+            if (!csv) continue;
+            if (!header) {
+                // A file without data lines still gets its header row.
+                writeCsvHeader(file, readRows(layout, f->path, f->fixedSubRun, c.calendar, c.depths,
+                                              [](const Table&, Row&&) {}));
+            }
+            finishCsv(file, target);
+            told(f->path, target, rows);
+        }
+        flush();
+    }
+    if (nc) {
+        nc->close();
+        out << "NetCDF -> " << ncTarget.string() << "\n";
+        summary.written.push_back(ncTarget);
     }
     return summary;
 }

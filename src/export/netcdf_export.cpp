@@ -77,6 +77,12 @@ class Group {
     void put(int var, const std::vector<int>& values) {
         if (!values.empty()) check(netcdf().put_var_int(id_, var, values.data()), "values");
     }
+    // The values of record `at` of a variable over (time) or (time, compartment).
+    void putRecord(int var, std::size_t at, const std::vector<double>& values) {
+        const std::size_t start[2] = {at, 0};
+        const std::size_t count[2] = {1, values.size()};
+        check(netcdf().put_vara_double(id_, var, start, count, values.data()), "values");
+    }
     void put(int var, const std::vector<std::string>& values) {
         std::vector<const char*> texts;
         for (const std::string& v : values) texts.push_back(v.c_str());
@@ -255,53 +261,51 @@ void timeSeriesGroup(Group& g, const CaseOutputs& outputs, const std::vector<con
     }
 }
 
-void profileGroup(Group& g, const CaseOutputs& outputs, const std::vector<const Table*>& tables) {
-    // Output days: consecutive rows of one date and sub-run; levels are the compartments.
-    struct Day {
-        Date date;
-        int subRun = 0;
-        std::vector<const Row*> rows;
-    };
-    std::vector<Day> days;
-    int deepest = 0;
-    for (const Table* t : tables)
-        for (const Row& r : t->rows) {
-            if (r.initial) continue;  // initial profiles of the external files stay in the CSV files
-            if (days.empty() || !(days.back().date == r.date) || days.back().subRun != r.subRun)
-                days.push_back(Day{r.date, r.subRun, {}});
-            days.back().rows.push_back(&r);
-            deepest = std::max(deepest, r.compartment);
-        }
+}  // namespace
+
+// The group's variables and where each value of a row goes.
+struct ProfileStream::Variables {
+    Group group;
+    std::vector<int> index;  // position of compartment c in the compartment dimension, -1 none
+    std::size_t levels = 0;
+    std::vector<int> vars;     // per column of the rows, -1 for a column left out
+    std::vector<bool> perDay;  // per column: one value per output day
+    std::size_t day = 0;       // output days written so far
+};
+
+ProfileStream::ProfileStream(int file, const CaseOutputs& outputs, const FileLayout& layout,
+                             const std::vector<const Field*>& fields, const ProfileDays& days,
+                             const std::vector<bool>& leaveOut, const std::string& sourceFiles)
+    : v_(std::make_unique<Variables>(Variables{Group(file, layout.kind), {}, 0, {}, {}, 0})) {
+    Group& g = v_->group;
+    text(g.id(), NC_GLOBAL, "title", layout.title);
+    text(g.id(), NC_GLOBAL, "source_files", sourceFiles);
     // The compartments the file holds (every fifth in ".tep"), from the top.
-    std::vector<int> index(static_cast<std::size_t>(deepest) + 1, -1);
-    for (const Day& d : days)
-        for (const Row* r : d.rows)
-            if (r->compartment >= 1) index[static_cast<std::size_t>(r->compartment)] = 0;
+    std::vector<int>& index = v_->index;
+    index.assign(days.present.size(), -1);
     std::vector<int> levels;
     std::vector<double> z, bounds;
-    std::vector<std::string> printed(index.size());
-    for (const Day& d : days)
-        for (const Row* r : d.rows)
-            if (r->compartment >= 1) printed[static_cast<std::size_t>(r->compartment)] = r->depth;
-    const bool exact = outputs.depths.size() > static_cast<std::size_t>(deepest) &&
+    const int deepest = static_cast<int>(days.present.size()) - 1;
+    const bool exact = deepest >= 0 && outputs.depths.size() > static_cast<std::size_t>(deepest) &&
                        outputs.thicknesses.size() == outputs.depths.size();
-    for (std::size_t c = 1; c < index.size(); ++c) {
-        if (index[c] < 0) continue;
+    for (std::size_t c = 1; c < days.present.size(); ++c) {
+        if (!days.present[c]) continue;
         index[c] = static_cast<int>(levels.size());
         levels.push_back(static_cast<int>(c));
-        const double centre = number(exact ? outputs.depths[c] : printed[c]);
+        const double centre = number(exact ? outputs.depths[c] : days.printed[c]);
         z.push_back(centre);
         if (exact) {
             bounds.push_back(centre + 0.5 * outputs.thicknesses[c]);
             bounds.push_back(centre - 0.5 * outputs.thicknesses[c]);
         }
     }
+    v_->levels = levels.size();
 
     std::vector<double> times;
     std::vector<int> subRuns;
-    for (const Day& d : days) {
-        times.push_back(daysSince(outputs.start, d.date));
-        subRuns.push_back(d.subRun);
+    for (const auto& [date, subRun] : days.days) {
+        times.push_back(daysSince(outputs.start, date));
+        subRuns.push_back(subRun);
     }
     const TimeAxis axis = defineTime(g, outputs, times, subRuns);
     const int levelDim = g.dim("compartment", levels.size());
@@ -323,38 +327,93 @@ void profileGroup(Group& g, const CaseOutputs& outputs, const std::vector<const 
         text(g.id(), zVar, "comment",
              "as printed in the output file: the profile of the case could not be read");
     }
-    const std::vector<const Field*>& fields = tables.front()->valueFields;
     for (std::size_t k = 0; k < fields.size(); ++k) {
         // The day (and, in wide profiles, every value but the profile's) belongs to the output
         // day, the other values to each level.
-        if (fields[k]->role == FieldRole::Text) continue;
-        // A variable of the initial blocks alone has no value over time.
-        bool any = false;
-        for (const Day& d : days)
-            for (const Row* r : d.rows) any = any || (k < r->values.size() && !r->values[k].empty());
-        if (!any && tables.front()->layout->form == FileForm::StateBlocks) continue;
-        const bool perDay = tables.front()->layout->form == FileForm::WideProfile
+        const bool perDay = layout.form == FileForm::WideProfile
                                 ? fields[k]->role != FieldRole::Repeated
                                 : fields[k]->daily || fields[k]->name == "day";
+        v_->perDay.push_back(perDay);
+        if (fields[k]->role == FieldRole::Text || (k < leaveOut.size() && leaveOut[k])) {
+            v_->vars.push_back(-1);
+            continue;
+        }
         std::vector<int> dims = {axis.dim};
         if (!perDay) dims.push_back(levelDim);
         const int v = g.var(fields[k]->name, NC_DOUBLE, dims, fields[k]->unit, fields[k]->longName);
+        if (!perDay) chunkProfiles(g.id(), v, levels.size(), times.size());
         coordinatesOf(g, v, axis, perDay ? "" : " z");
         standardNameOf(g, v, *fields[k]);
-        std::vector<double> values(perDay ? days.size() : days.size() * levels.size(), kFill);
-        for (std::size_t i = 0; i < days.size(); ++i)
-            for (const Row* r : days[i].rows) {
-                const double x = k < r->values.size() ? number(r->values[k]) : kFill;
-                if (perDay) {
-                    values[i] = x;
-                    continue;
-                }
-                if (r->compartment < 1) continue;
-                const int at = index[static_cast<std::size_t>(r->compartment)];
-                values[i * levels.size() + static_cast<std::size_t>(at)] = x;
-            }
-        g.put(v, values);
+        v_->vars.push_back(v);
     }
+}
+
+ProfileStream::~ProfileStream() = default;
+
+void ProfileStream::day(const std::vector<const Row*>& rows) {
+    Variables& v = *v_;
+    std::vector<double> values(v.levels);
+    for (std::size_t k = 0; k < v.vars.size(); ++k) {
+        if (v.vars[k] < 0) continue;
+        std::fill(values.begin(), values.end(), kFill);
+        double daily = kFill;
+        for (const Row* r : rows) {
+            const double x = k < r->values.size() ? number(r->values[k]) : kFill;
+            if (v.perDay[k]) {
+                daily = x;
+            } else if (r->compartment >= 1 && static_cast<std::size_t>(r->compartment) < v.index.size() &&
+                       v.index[static_cast<std::size_t>(r->compartment)] >= 0) {
+                values[static_cast<std::size_t>(v.index[static_cast<std::size_t>(r->compartment)])] = x;
+            }
+        }
+        if (v.perDay[k])
+            v.group.putRecord(v.vars[k], v.day, std::vector<double>{daily});
+        else
+            v.group.putRecord(v.vars[k], v.day, values);
+    }
+    ++v.day;
+}
+
+bool ProfileDays::add(const Row& r) {
+    if (r.initial) return false;  // initial profiles of the external files stay in the CSV files
+    const bool next = days.empty() || !(days.back().first == r.date) || days.back().second != r.subRun;
+    if (next) days.emplace_back(r.date, r.subRun);
+    if (r.compartment >= 1) {
+        const std::size_t c = static_cast<std::size_t>(r.compartment);
+        if (present.size() <= c) {
+            present.resize(c + 1, false);
+            printed.resize(c + 1);
+        }
+        present[c] = true;
+        printed[c] = r.depth;
+    }
+    return next;
+}
+
+namespace {
+
+void profileGroup(int file, const CaseOutputs& outputs, const std::vector<const Table*>& tables,
+                  const std::string& sourceFiles) {
+    ProfileDays days;
+    std::vector<std::vector<const Row*>> rowsOf;
+    for (const Table* t : tables)
+        for (const Row& r : t->rows) {
+            if (r.initial) continue;
+            if (days.add(r)) rowsOf.emplace_back();
+            rowsOf.back().push_back(&r);
+        }
+    const std::vector<const Field*>& fields = tables.front()->valueFields;
+    // A variable of the initial blocks alone has no value over time.
+    std::vector<bool> leaveOut(fields.size(), false);
+    if (tables.front()->layout->form == FileForm::StateBlocks)
+        for (std::size_t k = 0; k < fields.size(); ++k) {
+            bool any = false;
+            for (const auto& rows : rowsOf)
+                for (const Row* r : rows) any = any || (k < r->values.size() && !r->values[k].empty());
+            leaveOut[k] = !any;
+        }
+    ProfileStream stream(file, outputs, *tables.front()->layout, fields, days, leaveOut, sourceFiles);
+    for (const auto& rows : rowsOf) stream.day(rows);
 }
 
 void reportGroup(Group& g, const Date& start, const std::vector<const Table*>& tables) {
@@ -404,51 +463,83 @@ void reportGroup(Group& g, const Date& start, const std::vector<const Table*>& t
 
 }  // namespace
 
-void writeNetcdf(const std::filesystem::path& target, const CaseOutputs& outputs,
-                 const std::vector<Table>& tables) {
+NetcdfExport::NetcdfExport(const std::filesystem::path& target, const CaseOutputs& outputs)
+    : target_(target), outputs_(outputs) {
     requireNetcdf();
-    int id = 0;
-    check(netcdf().create(target.string().c_str(), NC_NETCDF4 | NC_CLOBBER, &id),
+    check(netcdf().create(target.string().c_str(), NC_NETCDF4 | NC_CLOBBER, &id_),
           "cannot create " + target.string());
     try {
         const RunState defaults;
-        text(id, NC_GLOBAL, "Conventions", "CF-1.8");
-        text(id, NC_GLOBAL, "title", "ORVAN output of the case " + outputs.baseName + ".kfl");
-        text(id, NC_GLOBAL, "project", outputs.project);
-        text(id, NC_GLOBAL, "program_version",
+        text(id_, NC_GLOBAL, "Conventions", "CF-1.8");
+        text(id_, NC_GLOBAL, "title", "ORVAN output of the case " + outputs.baseName + ".kfl");
+        text(id_, NC_GLOBAL, "project", outputs.project);
+        text(id_, NC_GLOBAL, "program_version",
              defaults.versionText + " (" + defaults.versionDate + "), build " + ORVAN_BUILD_VERSION);
-        text(id, NC_GLOBAL, "source", "the fixed-column output files of the run, values as printed");
-        text(id, NC_GLOBAL, "history", "made by orvan export");
-        text(id, NC_GLOBAL, "featureType", "timeSeriesProfile");
+        text(id_, NC_GLOBAL, "source", "the fixed-column output files of the run, values as printed");
+        text(id_, NC_GLOBAL, "history", "made by orvan export");
+        text(id_, NC_GLOBAL, "featureType", "timeSeriesProfile");
         const int complete = outputs.current ? 1 : 0;
-        check(netcdf().put_att_int(id, NC_GLOBAL, "outputs_complete", NC_INT, 1, &complete), "attribute");
+        check(netcdf().put_att_int(id_, NC_GLOBAL, "outputs_complete", NC_INT, 1, &complete), "attribute");
         if (!outputs.current)
-            text(id, NC_GLOBAL, "comment",
+            text(id_, NC_GLOBAL, "comment",
                  std::string("incomplete: ") + kStaleOutputs + " (" + outputs.staleReason + ")");
-        for (const FileLayout& layout : fileLayouts()) {
-            std::vector<const Table*> kind;
-            std::string files;
-            for (const Table& t : tables)
-                if (t.layout == &layout && (!t.rows.empty() || !t.report.empty())) {
-                    kind.push_back(&t);
-                    files += (files.empty() ? "" : " ") + t.file.filename().string();
-                }
-            if (kind.empty()) continue;
-            Group g(id, layout.kind);
-            text(g.id(), NC_GLOBAL, "title", layout.title);
-            text(g.id(), NC_GLOBAL, "source_files", files);
-            if (layout.form == FileForm::Report)
-                reportGroup(g, outputs.start, kind);
-            else if (layout.form == FileForm::TimeSeries)
-                timeSeriesGroup(g, outputs, kind);
-            else
-                profileGroup(g, outputs, kind);
-        }
     } catch (...) {
-        netcdf().close(id);
+        netcdf().close(id_);
+        id_ = -1;
         throw;
     }
-    check(netcdf().close(id), "closing " + target.string());
+}
+
+NetcdfExport::~NetcdfExport() {
+    if (id_ >= 0) netcdf().close(id_);
+}
+
+void NetcdfExport::addGroup(const FileLayout& layout, const std::vector<const Table*>& tables) {
+    std::vector<const Table*> kind;
+    std::string files;
+    for (const Table* t : tables)
+        if (!t->rows.empty() || !t->report.empty()) {
+            kind.push_back(t);
+            files += (files.empty() ? "" : " ") + t->file.filename().string();
+        }
+    if (kind.empty()) return;
+    if (layout.form != FileForm::Report && layout.form != FileForm::TimeSeries) {
+        profileGroup(id_, outputs_, kind, files);
+        return;
+    }
+    Group g(id_, layout.kind);
+    text(g.id(), NC_GLOBAL, "title", layout.title);
+    text(g.id(), NC_GLOBAL, "source_files", files);
+    if (layout.form == FileForm::Report)
+        reportGroup(g, outputs_.start, kind);
+    else
+        timeSeriesGroup(g, outputs_, kind);
+}
+
+std::unique_ptr<ProfileStream> NetcdfExport::addProfiles(const FileLayout& layout,
+                                                         const std::vector<const Field*>& fields,
+                                                         const ProfileDays& days,
+                                                         const std::string& sourceFiles) {
+    return std::make_unique<ProfileStream>(id_, outputs_, layout, fields, days, std::vector<bool>{},
+                                           sourceFiles);
+}
+
+void NetcdfExport::close() {
+    const int id = id_;
+    id_ = -1;
+    check(netcdf().close(id), "closing " + target_.string());
+}
+
+void writeNetcdf(const std::filesystem::path& target, const CaseOutputs& outputs,
+                 const std::vector<Table>& tables) {
+    NetcdfExport file(target, outputs);
+    for (const FileLayout& layout : fileLayouts()) {
+        std::vector<const Table*> kind;
+        for (const Table& t : tables)
+            if (t.layout == &layout) kind.push_back(&t);
+        file.addGroup(layout, kind);
+    }
+    file.close();
 }
 
 }  // namespace orvan::exporting

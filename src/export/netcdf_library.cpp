@@ -2,6 +2,8 @@
 
 #include <dlfcn.h>
 
+#include <algorithm>
+
 #include "run/stop.hpp"
 
 namespace orvan::exporting {
@@ -34,6 +36,7 @@ NetcdfLibrary openNetcdf() {
     bind(handle, "nc_def_var_fill", lib.def_var_fill, lib.error);
     bind(handle, "nc_def_var_deflate", lib.def_var_deflate, lib.error);
     bind(handle, "nc_def_var_chunking", lib.def_var_chunking, lib.error);
+    bind(handle, "nc_set_var_chunk_cache", lib.set_var_chunk_cache, lib.error);
     bind(handle, "nc_put_att_text", lib.put_att_text, lib.error);
     bind(handle, "nc_put_att_double", lib.put_att_double, lib.error);
     bind(handle, "nc_put_att_int", lib.put_att_int, lib.error);
@@ -61,6 +64,17 @@ const NetcdfLibrary& requireNetcdf() {
 
 void netcdfCheck(int status, const std::string& what) {
     if (status != NC_NOERR) throw Stop("NetCDF: " + what + ": " + requireNetcdf().strerror(status));
+}
+
+void chunkProfiles(int id, int var, std::size_t compartments, std::size_t records) {
+    const NetcdfLibrary& nc = requireNetcdf();
+    const std::size_t levels = std::max<std::size_t>(1, compartments);
+    std::size_t days = std::clamp<std::size_t>(32768 / levels, 1, 512);
+    if (records > 0) days = std::min(days, records);
+    const std::size_t chunks[2] = {days, levels};
+    netcdfCheck(nc.def_var_chunking(id, var, NC_CHUNKED, chunks), "chunks");
+    netcdfCheck(nc.set_var_chunk_cache(id, var, 4 * chunks[0] * chunks[1] * sizeof(double) + 4096, 17, 0.75f),
+                "chunk cache");
 }
 
 }  // namespace orvan::exporting

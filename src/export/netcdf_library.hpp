@@ -19,6 +19,7 @@ struct NetcdfLibrary {
     decltype(&::nc_def_var_fill) def_var_fill = nullptr;
     decltype(&::nc_def_var_deflate) def_var_deflate = nullptr;
     decltype(&::nc_def_var_chunking) def_var_chunking = nullptr;
+    decltype(&::nc_set_var_chunk_cache) set_var_chunk_cache = nullptr;
     decltype(&::nc_put_att_text) put_att_text = nullptr;
     decltype(&::nc_put_att_double) put_att_double = nullptr;
     decltype(&::nc_put_att_int) put_att_int = nullptr;
@@ -37,6 +38,12 @@ const NetcdfLibrary& netcdfLibrary();
 // Stops (orvan::Stop) with the library's message when `status` is an error; also when the library
 // could not be opened.
 void netcdfCheck(int status, const std::string& what);
+
+// Chunks of whole profiles of a few output days (some 256 kB) for a variable over (time,
+// compartment) written a day at a time, and a cache of a few such chunks: the library then holds
+// no more than that of the variable, whatever the length of the run.
+// `records` > 0: the length of a fixed time dimension.
+void chunkProfiles(int id, int var, std::size_t compartments, std::size_t records = 0);
 const NetcdfLibrary& requireNetcdf();
 
 }  // namespace orvan::exporting

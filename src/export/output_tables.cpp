@@ -4,6 +4,8 @@
 #include <cctype>
 #include <cstdio>
 #include <fstream>
+#include <functional>
+#include <optional>
 
 #include "export/state_blocks.hpp"
 #include "run/dates.hpp"
@@ -243,17 +245,12 @@ std::string fieldText(const std::string& line, std::size_t first, const Field& f
     return t;
 }
 
-Table readTable(const FileLayout& layout, const std::filesystem::path& file, int fixedSubRun,
-                const SubRunCalendar& calendar, const std::vector<std::string>& depths) {
+Table readRows(const FileLayout& layout, const std::filesystem::path& file, int fixedSubRun,
+               const SubRunCalendar& calendar, const std::vector<std::string>& depths,
+               const std::function<void(const Table&, Row&&)>& sink) {
     Table t;
     t.layout = &layout;
     t.file = file;
-    const std::vector<std::string> lines = fileLines(file);
-    if (layout.form == FileForm::Report) {
-        readReport(t, lines, fixedSubRun);
-        return t;
-    }
-    if (layout.form == FileForm::StateBlocks) return readStateBlocks(layout, file, calendar, depths);
     // The columns: the value and text fields of every line form, each name once, in order.
     const Field* repeated = nullptr;
     const auto addColumns = [&](const std::vector<Field>& fields) {
@@ -285,7 +282,16 @@ Table readTable(const FileLayout& layout, const std::filesystem::path& file, int
                    ? depths[static_cast<std::size_t>(compartment)]
                    : printed;
     };
-    for (const std::string& raw : lines) {
+    // The last row read, passed on when the next one is not its completion (the other line of
+    // the same day, mergeSameDate).
+    std::optional<Row> pending;
+    const auto emit = [&](Row&& r) {
+        if (pending) sink(t, std::move(*pending));
+        pending = std::move(r);
+    };
+    std::ifstream in(file, std::ios::binary);
+    for (std::string raw; std::getline(in, raw);) {
+        if (!raw.empty() && raw.back() == '\r') raw.pop_back();
         if (raw.find_first_not_of(' ') == std::string::npos) inBlock = 0;
         if (!raw.empty() && raw[0] == '*') {
             for (const LineVariant& v : layout.variants)
@@ -348,11 +354,10 @@ Table readTable(const FileLayout& layout, const std::filesystem::path& file, int
         }
         if (year > 0 && daynr > 0) row.date = fromDayNumber(year, daynr);
         if (!dated) continue;  // not a line of the layout
-        formsSeen.push_back(form);
-        if (layout.mergeSameDate && !t.rows.empty() && t.rows.back().date == row.date &&
-            form != previousForm) {
+        if (std::find(formsSeen.begin(), formsSeen.end(), form) == formsSeen.end()) formsSeen.push_back(form);
+        if (layout.mergeSameDate && pending && pending->date == row.date && form != previousForm) {
             // The other line of the same day completes its row.
-            Row& last = t.rows.back();
+            Row& last = *pending;
             for (std::size_t i = 0; i < row.values.size(); ++i)
                 if (!row.values[i].empty()) last.values[i] = row.values[i];
             previousForm = form;
@@ -365,7 +370,7 @@ Table readTable(const FileLayout& layout, const std::filesystem::path& file, int
             row.depth = depthOf(row.compartment, row.depth);
         }
         if (!repeated || fields != &layout.fields) {
-            t.rows.push_back(std::move(row));
+            emit(std::move(row));
             continue;
         }
         // One row per value of the rest of the line.
@@ -375,11 +380,30 @@ Table readTable(const FileLayout& layout, const std::filesystem::path& file, int
             r.compartment = layout.repeatFirst + k * layout.repeatStep;
             r.depth = depthOf(r.compartment, r.depth);
             r.values[column] = fieldText(line, at, *repeated);
-            t.rows.push_back(std::move(r));
+            emit(std::move(r));
         }
     }
+    if (pending) sink(t, std::move(*pending));
+    t.formsSeen = std::move(formsSeen);
+    return t;
+}
+
+Table readTable(const FileLayout& layout, const std::filesystem::path& file, int fixedSubRun,
+                const SubRunCalendar& calendar, const std::vector<std::string>& depths) {
+    if (layout.form == FileForm::Report) {
+        Table t;
+        t.layout = &layout;
+        t.file = file;
+        readReport(t, fileLines(file), fixedSubRun);
+        return t;
+    }
+    if (layout.form == FileForm::StateBlocks) return readStateBlocks(layout, file, calendar, depths);
+    std::vector<Row> rows;
+    Table t = readRows(layout, file, fixedSubRun, calendar, depths,
+                       [&](const Table&, Row&& r) { rows.push_back(std::move(r)); });
+    t.rows = std::move(rows);
     if (layout.initialProfiles) markInitialProfiles(t);
-    if (!layout.variants.empty()) keepColumnsOf(t, formsSeen);
+    if (!layout.variants.empty()) keepColumnsOf(t, t.formsSeen);
     return t;
 }
 

@@ -4,6 +4,7 @@
 // (trimmed; a field of asterisks or the writer's "no value" text is empty). Wide profile lines
 // become one row per compartment; the balance report becomes one row per term.
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -58,6 +59,7 @@ struct Table {
     std::vector<const Field*> valueFields;  // the fields behind Row::values, in order
     std::vector<Row> rows;
     std::vector<ReportRow> report;
+    std::vector<const void*> formsSeen;  // the line forms of the file's data lines (readRows)
 };
 
 // Reads an output file of the given layout. `fixedSubRun` > 0: every row belongs to that
@@ -66,6 +68,14 @@ struct Table {
 // profiles: the k-th line of a block of the profile file is compartment k.
 Table readTable(const FileLayout& layout, const std::filesystem::path& file, int fixedSubRun,
                 const SubRunCalendar& calendar, const std::vector<std::string>& depths);
+
+// The same row by row, for the kinds of one line per row or per wide line (not the balance report
+// nor the state blocks): `sink` receives each row as it is read, so no more than a line of the
+// file is in memory; the table it is given (and returns) has the columns and no rows. Initial profiles are
+// not marked and the columns of variants not pruned (readTable does both).
+Table readRows(const FileLayout& layout, const std::filesystem::path& file, int fixedSubRun,
+               const SubRunCalendar& calendar, const std::vector<std::string>& depths,
+               const std::function<void(const Table&, Row&&)>& sink);
 
 // The trimmed text of a field, empty when it is asterisks or the field's "no value" text.
 std::string fieldText(const std::string& line, std::size_t first, const Field& field);

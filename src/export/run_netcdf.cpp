@@ -111,8 +111,6 @@ RunNetcdfFile::RunNetcdfFile(const std::filesystem::path& target, const RunNetcd
         text(id_, longitude, "long_name", "longitude of the field");
         text(id_, longitude, "comment", "the key file gives no longitude: the value is missing");
 
-        const std::size_t timeChunk =
-            std::clamp<std::size_t>(32768 / std::max<std::size_t>(1, numnod_), 1, 512);
         const std::string geo = "latitude longitude";
         for (const RecordVariable& rv : layout.variables) {
             int v = 0;
@@ -123,10 +121,12 @@ RunNetcdfFile::RunNetcdfFile(const std::filesystem::path& target, const RunNetcd
                     id_, rv.name, NC_DOUBLE,
                     rv.shape == RecordShape::Profile ? std::vector<int>{tDim, cDim} : std::vector<int>{tDim});
                 netcdfCheck(nc.def_var_fill(id_, v, 0, &kFill), "fill value of " + rv.name);
-                compress(id_, v,
-                         rv.shape == RecordShape::Profile
-                             ? std::vector<std::size_t>{timeChunk, std::max<std::size_t>(1, numnod_)}
-                             : std::vector<std::size_t>{512});
+                if (rv.shape == RecordShape::Profile) {
+                    chunkProfiles(id_, v, numnod_);
+                    netcdfCheck(nc.def_var_deflate(id_, v, 1, 1, kDeflateLevel), "compression");
+                } else {
+                    compress(id_, v, {512});
+                }
                 text(id_, v, "units", rv.units);
             }
             text(id_, v, "long_name", rv.longName);
