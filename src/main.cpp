@@ -10,9 +10,9 @@
 #include "check/case_check.hpp"
 #include "export/export_command.hpp"
 #include "run/model_routines.hpp"
-#include "run/run_state.hpp"
-#include "run/simulation.hpp"
-#include "run/stop.hpp"
+#include "core/run_state.hpp"
+#include "model/simulation.hpp"
+#include "core/stop.hpp"
 
 namespace {
 

@@ -19,7 +19,7 @@
 #include "export/case_outputs.hpp"
 #include "export/file_layouts.hpp"
 #include "export/output_tables.hpp"
-#include "run/run_state.hpp"
+#include "core/run_state.hpp"
 
 namespace py = pybind11;
 namespace fs = std::filesystem;

@@ -8,9 +8,9 @@
 #include "drainage/rddre.hpp"
 #include "drainage/surface_water_output.hpp"
 #include "drainage/wlevbal.hpp"
-#include "output/soil_output.hpp"
-#include "run/dates.hpp"
-#include "run/simulation.hpp"
+#include "model/output_files.hpp"
+#include "core/dates.hpp"
+#include "model/simulation.hpp"
 
 namespace orvan::drainage {
 

@@ -4,15 +4,15 @@
 #include <charconv>
 #include <sstream>
 
+#include "core/dates.hpp"
+#include "core/stop.hpp"
 #include "datafile/messages.hpp"
 #include "datafile/rddata.hpp"
 #include "datafile/run_lock.hpp"
 #include "datafile/units.hpp"
+#include "model/simulation.hpp"
 #include "run/crop_calendar_reader.hpp"
-#include "run/dates.hpp"
 #include "run/model_routines.hpp"
-#include "run/simulation.hpp"
-#include "run/stop.hpp"
 #include "textfmt/fixed_format.hpp"
 
 namespace orvan::exporting {

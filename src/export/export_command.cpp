@@ -6,10 +6,10 @@
 #include <memory>
 #include <ostream>
 
+#include "core/stop.hpp"
 #include "export/case_outputs.hpp"
 #include "export/csv_export.hpp"
 #include "export/netcdf_export.hpp"
-#include "run/stop.hpp"
 
 namespace orvan::exporting {
 

@@ -6,11 +6,17 @@
 #include <string>
 #include <tuple>
 
-#include "export/netcdf_library.hpp"
-#include "run/run_state.hpp"
-#include "run/stop.hpp"
+#include "core/run_state.hpp"
+#include "core/stop.hpp"
+#include "output/netcdf_library.hpp"
 
 namespace orvan::exporting {
+
+using output::chunkProfiles;
+using output::netcdfCheck;
+using output::netcdfLibrary;
+using output::NetcdfLibrary;
+using output::requireNetcdf;
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <functional>
 #include <optional>
 
+#include "core/dates.hpp"
 #include "export/state_blocks.hpp"
-#include "run/dates.hpp"
 
 namespace orvan::exporting {
 

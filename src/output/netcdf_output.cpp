@@ -1,15 +1,15 @@
 #include "output/netcdf_output.hpp"
 
 #include <cmath>
+#include <cstdio>
 #include <limits>
 #include <string>
 #include <vector>
 
+#include "core/dates.hpp"
 #include "datafile/units.hpp"
-#include "export/output_tables.hpp"
-#include "export/run_netcdf.hpp"
-#include "run/dates.hpp"
-#include "run/simulation.hpp"
+#include "model/simulation.hpp"
+#include "output/run_netcdf.hpp"
 #include "textfmt/fixed_format.hpp"
 
 namespace orvan::output {
@@ -21,13 +21,13 @@ constexpr const char* kPeriodSum = "time: sum";
 constexpr const char* kSubRunSum = "time: sum (comment: accumulated since the start of the sub-run)";
 constexpr const char* kPoint = "time: point";
 
-using exporting::RecordShape;
-using exporting::RecordVariable;
-
-exporting::Date dateOf(int year, int daynr) {
-    exporting::Date d{year, 0, 0};
-    NRTODA(year, daynr, d.month, d.day);
-    return d;
+// "2016-01-01" of a day number in its year.
+std::string isoDate(int year, int daynr) {
+    int month = 0, day = 0;
+    NRTODA(year, daynr, month, day);
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", year, month, day);
+    return buf;
 }
 
 // The values of one output day, gathered in the order of the variables they define.
@@ -53,7 +53,7 @@ class RecordBuilder {
     }
 
     std::vector<RecordVariable> variables;
-    exporting::OutputRecord record;
+    OutputRecord record;
 
   private:
     bool defining_;
@@ -216,8 +216,10 @@ std::string fileName(const Simulation& sim) {
 
 }  // namespace
 
-RunNetcdfOutput::RunNetcdfOutput() = default;
-RunNetcdfOutput::~RunNetcdfOutput() = default;
+// The open file of the simulation.
+RunNetcdfFile* openFile(Simulation& sim) {
+    return static_cast<RunNetcdfFile*>(sim.netcdfOutput.file.get());
+}
 
 bool netcdfOutputOn(const Simulation& sim) {
     return sim.run.key.swnetcdf == 1 && sim.run.IPASS == 2;
@@ -232,38 +234,37 @@ void writeNetcdfOutputDay(Simulation& sim, const SoilOutputExtras& extras) {
     RecordBuilder b(opening);
     DerivedProfiles derived;
     gather(sim, extras, b, derived);
-    const long long start = exporting::dayIndex(dateOf(key.SSYEAR, key.SSDAY));
-    b.record.time = static_cast<double>(exporting::dayIndex(dateOf(r.IYEAR, r.DAYNR)) - start + 1);
+    b.record.time = static_cast<double>(FROMTO(key.SSDAY, key.SSYEAR, r.DAYNR, r.IYEAR) + 1);
     b.record.periodStart = b.record.time - sim.soil.task.balance.period.days;
     b.record.subRun = r.IRUN;
     if (opening) {
         const soil::SoilProfile& p = sim.soil.profile;
-        exporting::RunNetcdfLayout layout;
+        RunNetcdfLayout layout;
         layout.title = "ORVAN run of the key file " + std::string(textfmt::trimRight(key.basename)) + ".kfl";
         layout.project = std::string(textfmt::trimRight(key.project));
         layout.version = std::string(textfmt::trimRight(r.versionText)) + " (" +
                          std::string(textfmt::trimRight(r.versionDate)) + "), build " + ORVAN_BUILD_VERSION;
-        layout.timeUnits = "days since " + exporting::isoDate(dateOf(key.SSYEAR, key.SSDAY)) + " 00:00:00";
+        layout.timeUnits = "days since " + isoDate(key.SSYEAR, key.SSDAY) + " 00:00:00";
         layout.latitude = key.lat;
         layout.z.assign(p.Z.begin() + 1, p.Z.begin() + 1 + p.numnod);
         layout.dz.assign(p.dz.begin() + 1, p.dz.begin() + 1 + p.numnod);
         layout.variables = std::move(b.variables);
-        out.file =
-            std::make_unique<exporting::RunNetcdfFile>(datafile::resolveName(sim.io, fileName(sim)), layout);
+        out.file = std::make_unique<RunNetcdfFile>(datafile::resolveName(sim.io, fileName(sim)), layout);
     }
-    out.file->append(b.record);
+    openFile(sim)->append(b.record);
 }
 
 void finishNetcdfSubRun(Simulation& sim) {
     RunNetcdfOutput& out = sim.netcdfOutput;
     if (!out.file || sim.run.IPASS != 2) return;
-    if (sim.run.key.sw1fil == 0 || sim.run.IRUN >= sim.run.NRUNS) out.file->markComplete();
+    if (sim.run.key.sw1fil == 0 || sim.run.IRUN >= sim.run.NRUNS) openFile(sim)->markComplete();
 }
 
 void closeNetcdfOutput(Simulation& sim) {
     RunNetcdfOutput& out = sim.netcdfOutput;
     if (!out.file) return;
-    const std::unique_ptr<exporting::RunNetcdfFile> file = std::move(out.file);
+    RunNetcdfFile* file = openFile(sim);
+    const std::unique_ptr<OpenNetcdfFile> owned = std::move(out.file);
     file->close();
 }
 

@@ -5,25 +5,9 @@
 // the run with sw1fil = 1); it is created on the first output day and the NetCDF library is
 // opened only then, so a run without the switch never loads it. The text outputs are the same
 // with or without it.
-#include <memory>
-
 #include "output/soil_output.hpp"
 
-namespace orvan::exporting {
-class RunNetcdfFile;
-}
-
 namespace orvan::output {
-
-// The open file of the simulation, and where its records stand.
-struct RunNetcdfOutput {
-    RunNetcdfOutput();
-    ~RunNetcdfOutput();
-    RunNetcdfOutput(const RunNetcdfOutput&) = delete;
-    RunNetcdfOutput& operator=(const RunNetcdfOutput&) = delete;
-
-    std::unique_ptr<exporting::RunNetcdfFile> file;
-};
 
 // Whether the run writes its NetCDF file.
 bool netcdfOutputOn(const Simulation& sim);

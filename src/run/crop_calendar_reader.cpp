@@ -9,9 +9,9 @@
 #include "datafile/reader_stop.hpp"
 #include "datafile/table_reading.hpp"
 #include "datafile/units.hpp"
-#include "run/crop_calendar.hpp"
-#include "run/dates.hpp"
-#include "run/run_files.hpp"
+#include "core/crop_calendar.hpp"
+#include "core/dates.hpp"
+#include "datafile/run_files.hpp"
 #include "textfmt/fixed_format.hpp"
 
 namespace orvan {

@@ -8,7 +8,7 @@
 #include "drainage/rddrb.hpp"
 #include "drainage/surface_water_task.hpp"
 #include "run/crop_binding.hpp"
-#include "run/simulation.hpp"
+#include "model/simulation.hpp"
 #include "soil/cracks.hpp"
 #include "soil/rdpfd.hpp"
 #include "solute_heat/rdhea.hpp"

@@ -6,9 +6,9 @@
 #include "datafile/rddata.hpp"
 #include "datafile/units.hpp"
 #include "run/routines.hpp"
-#include "run/simulation.hpp"
-#include "run/stop.hpp"
-#include "run/task.hpp"
+#include "model/simulation.hpp"
+#include "core/stop.hpp"
+#include "core/task.hpp"
 #include "textfmt/fixed_format.hpp"
 
 namespace orvan {

@@ -8,8 +8,8 @@
 #include "datafile/rddata.hpp"
 #include "datafile/units.hpp"
 #include "output/header.hpp"
-#include "run/dates.hpp"
-#include "run/stop.hpp"
+#include "core/dates.hpp"
+#include "core/stop.hpp"
 #include "textfmt/fixed_format.hpp"
 
 namespace orvan {

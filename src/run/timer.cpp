@@ -6,10 +6,10 @@
 #include "datafile/reader_stop.hpp"
 #include "output/version.hpp"
 #include "run/crop_calendar_reader.hpp"
-#include "run/dates.hpp"
-#include "run/run_files.hpp"
-#include "run/simulation.hpp"
-#include "run/task.hpp"
+#include "core/dates.hpp"
+#include "datafile/run_files.hpp"
+#include "model/simulation.hpp"
+#include "core/task.hpp"
 #include "textfmt/fixed_format.hpp"
 
 namespace orvan {

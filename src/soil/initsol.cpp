@@ -1,8 +1,8 @@
 #include "soil/initsol.hpp"
 
-#include "run/dates.hpp"
+#include "core/dates.hpp"
 #include "soil/cracks.hpp"
-#include "soil/hydraulics.hpp"
+#include "model/hydraulics.hpp"
 
 namespace orvan::soil {
 

@@ -9,7 +9,7 @@
 #include "datafile/messages.hpp"
 #include "datafile/rddata.hpp"
 #include "datafile/units.hpp"
-#include "run/simulation.hpp"
+#include "model/simulation.hpp"
 #include "soil/cracks.hpp"
 #include "soil/reader_stop.hpp"
 #include "textfmt/fixed_format.hpp"

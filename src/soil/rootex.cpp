@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "run/dates.hpp"
+#include "core/dates.hpp"
 
 namespace orvan::soil {
 

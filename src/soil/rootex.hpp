@@ -21,8 +21,8 @@
 //   QROOT(i) = a_w a_s potential(i) (cm/d), QROSUM = sum of QROOT (cm/d).
 #include <span>
 
-#include "soil/soil_profile.hpp"
-#include "soil/soil_water_state.hpp"
+#include "model/soil_profile.hpp"
+#include "model/soil_water_state.hpp"
 
 namespace orvan::soil {
 

@@ -9,9 +9,9 @@
 
 #include "datafile/rddata.hpp"
 #include "datafile/units.hpp"
-#include "run/dates.hpp"
-#include "run/simulation.hpp"
-#include "run/stop.hpp"
+#include "core/dates.hpp"
+#include "model/simulation.hpp"
+#include "core/stop.hpp"
 #include "textfmt/fixed_format.hpp"
 #include "weather/daily_forcing.hpp"
 

@@ -19,8 +19,8 @@
 
 #include "datafile/run_lock.hpp"
 #include "run/model_routines.hpp"
-#include "run/simulation.hpp"
-#include "run/stop.hpp"
+#include "model/simulation.hpp"
+#include "core/stop.hpp"
 #include "support/temp_dir.hpp"
 
 extern char** environ;

@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "export_test_support.hpp"
+#include "model/simulation.hpp"
 #include "run/model_routines.hpp"
-#include "run/simulation.hpp"
 
 namespace fs = std::filesystem;
 

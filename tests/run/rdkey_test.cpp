@@ -6,8 +6,8 @@
 #include <regex>
 
 #include "key_file_fixture.hpp"
-#include "run/dates.hpp"
-#include "run/stop.hpp"
+#include "core/dates.hpp"
+#include "core/stop.hpp"
 
 using namespace orvan;
 using orvan::testing::KeyFileRun;
