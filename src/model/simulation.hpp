@@ -4,20 +4,20 @@
 #include <filesystem>
 #include <iostream>
 
+#include "model/crop_state.hpp"
+#include "datafile/library.hpp"
+#include "model/drainage_state.hpp"
+#include "model/irrigation_state.hpp"
+#include "model/external_files.hpp"
+#include "model/output_files.hpp"
 #include "core/error_registry.hpp"
 #include "core/run_state.hpp"
 #include "core/timer_state.hpp"
-#include "datafile/library.hpp"
-#include "model/crop_state.hpp"
-#include "model/drainage_state.hpp"
-#include "model/external_files.hpp"
-#include "model/heat_state.hpp"
-#include "model/irrigation_state.hpp"
-#include "model/meteo_state.hpp"
-#include "model/output_files.hpp"
-#include "model/run_netcdf_state.hpp"
 #include "model/soil_state.hpp"
+#include "model/heat_state.hpp"
 #include "model/solute_state.hpp"
+#include "model/meteo_state.hpp"
+#include "model/run_netcdf_state.hpp"
 
 namespace orvan {
 
