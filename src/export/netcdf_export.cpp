@@ -31,8 +31,7 @@ void check(int status, const std::string& what) {
 }
 
 void text(int id, int var, const std::string& name, const std::string& value) {
-    if (value.empty()) return;
-    check(netcdf().put_att_text(id, var, name.c_str(), value.size(), value.c_str()), "attribute " + name);
+    output::netcdfText(id, var, name, value);
 }
 
 double number(const std::string& t) {

@@ -66,6 +66,12 @@ void netcdfCheck(int status, const std::string& what) {
     if (status != NC_NOERR) throw Stop("NetCDF: " + what + ": " + requireNetcdf().strerror(status));
 }
 
+void netcdfText(int id, int var, const std::string& name, const std::string& value) {
+    if (value.empty()) return;
+    netcdfCheck(requireNetcdf().put_att_text(id, var, name.c_str(), value.size(), value.c_str()),
+                "attribute " + name);
+}
+
 void chunkProfiles(int id, int var, std::size_t compartments, std::size_t records) {
     const NetcdfLibrary& nc = requireNetcdf();
     const std::size_t levels = std::max<std::size_t>(1, compartments);

@@ -39,6 +39,9 @@ const NetcdfLibrary& netcdfLibrary();
 // could not be opened.
 void netcdfCheck(int status, const std::string& what);
 
+// A text attribute of a variable (or NC_GLOBAL); an empty text is left out.
+void netcdfText(int id, int var, const std::string& name, const std::string& value);
+
 // Chunks of whole profiles of a few output days (some 256 kB) for a variable over (time,
 // compartment) written a day at a time, and a cache of a few such chunks: the library then holds
 // no more than that of the variable, whatever the length of the run.

@@ -14,9 +14,7 @@ constexpr double kFill = NC_FILL_DOUBLE;
 constexpr int kDeflateLevel = 4;
 
 void text(int id, int var, const std::string& name, const std::string& value) {
-    if (value.empty()) return;
-    netcdfCheck(netcdfLibrary().put_att_text(id, var, name.c_str(), value.size(), value.c_str()),
-                "attribute " + name);
+    netcdfText(id, var, name, value);
 }
 
 int defineVar(int id, const std::string& name, nc_type type, std::vector<int> dims) {
