@@ -64,14 +64,25 @@ def test_every_compartment_reaches_pandas_and_xarray(example):
     assert ds["water_content"].isel(time=0, compartment=1).item() == first["water_content"].iloc[1]
 
 
+def test_a_netcdf_file_of_an_earlier_run_is_not_taken(example):
+    case = example("bare_soil")
+    orvan.run(case, netcdf=True, check=True)
+    orvan.run(case, check=True)  # the text files of this run, bare.nc of the one before
+    out = orvan.read(case)
+    assert out.netcdf is None and out["wba"].attrs["precision"] == "printed"
+
+
 def test_outputs_of_an_unfinished_run_are_refused_unless_forced(example):
     case = example("bare_soil")
     orvan.run(case, check=True)
     (case / "real.017").unlink()
-    assert not orvan.run(case).ok  # stops at the start of its second year
+    assert not orvan.run(case, netcdf=True).ok  # stops at the start of its second year
     with pytest.raises(orvan.StaleOutputsError, match="earlier or unfinished run"):
         orvan.read(case)
     out = orvan.read(case, force=True)
     assert not out.complete and "orvan.oke" in out.incomplete_reason.lower()
     assert out["wba"].attrs["complete"] is False
     assert out.to_xarray().attrs["complete"] == 0
+    # The run's own file says so too, and holds the days it simulated.
+    assert out.netcdf.attrs["run_complete"] == 0
+    assert out.netcdf["time"].to_numpy()[-1] == np.datetime64("2017-01-01")

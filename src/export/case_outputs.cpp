@@ -264,10 +264,13 @@ CaseOutputs findCaseOutputs(const fs::path& dir, const std::string& baseName) {
         out.current = false;
         out.staleReason = newestName.filename().string() + " changed after the last run";
     }
+    // A run writes its NetCDF file after the balance report of the sub-run: an older one is left
+    // over from an earlier run that wrote it (the last one did not).
     for (int k = 1; k <= out.subRuns && k <= kMaxSubRuns; ++k) {
-        const fs::path p =
-            present(trimmed(key.path) + trimmed(key.outfil[static_cast<std::size_t>(k)]) + ".nc");
-        if (!p.empty() && modified(p) >= newestInput &&
+        const std::string name = trimmed(key.path) + trimmed(key.outfil[static_cast<std::size_t>(k)]);
+        const fs::path p = present(name + ".nc");
+        const fs::path report = present(name + ".bal");
+        if (!p.empty() && modified(p) >= newestInput && (report.empty() || modified(p) >= modified(report)) &&
             std::find(out.runNetcdf.begin(), out.runNetcdf.end(), p) == out.runNetcdf.end())
             out.runNetcdf.push_back(p);
     }

@@ -35,7 +35,7 @@ struct CaseOutputs {
     std::vector<std::vector<CalendarCrop>> crops;
     std::vector<OutputFile> files;  // in the order of the layout table
     // The NetCDF files the run wrote itself (swnetcdf = 1): outfil + ".nc" of each sub-run (one
-    // file with sw1fil = 1), those that exist.
+    // file with sw1fil = 1), those that exist and are not older than the sub-run's ".bal".
     std::vector<std::filesystem::path> runNetcdf;
 
     // Whether the files are those of the last run, and complete: the success marker is there and

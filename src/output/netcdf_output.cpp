@@ -114,17 +114,20 @@ void gather(Simulation& sim, const SoilOutputExtras& extras, RecordBuilder& b, D
             "cumulative lateral drainage, rapid drainage included", kSubRunSum);
     b.value("bottom_flux_cumulative", cum.bottomFlux, "cm",
             "cumulative net flux through the bottom, positive upward", kSubRunSum);
-    if (key.swdra > 0)
-        for (int l = 1; l <= std::min(sim.soil.task.NRLEVS, soil::kBalanceDrainageLevels); ++l) {
-            static const char* names[] = {"",
-                                          "drainage_level_1_cumulative",
-                                          "drainage_level_2_cumulative",
-                                          "drainage_level_3_cumulative",
-                                          "drainage_level_4_cumulative",
-                                          "drainage_level_5_cumulative"};
-            b.value(names[l], cum.drainagePerLevel[static_cast<std::size_t>(l)], "cm",
-                    "cumulative drainage to the level", kSubRunSum);
-        }
+    // Every level a drainage file may have, so that the variables stay the same over sub-runs
+    // whose files have more or fewer levels; missing beyond the levels of the sub-run.
+    if (key.swdra > 0) {
+        constexpr const char* names[] = {"",
+                                         "drainage_level_1_cumulative",
+                                         "drainage_level_2_cumulative",
+                                         "drainage_level_3_cumulative",
+                                         "drainage_level_4_cumulative",
+                                         "drainage_level_5_cumulative"};
+        for (int l = 1; l <= soil::kBalanceDrainageLevels; ++l)
+            b.value(names[l],
+                    l <= sim.soil.task.NRLEVS ? cum.drainagePerLevel[static_cast<std::size_t>(l)] : kMissing,
+                    "cm", "cumulative drainage to the level", kSubRunSum);
+    }
     const ProfileWaterStatus status = profileWaterStatus(w, sums);
     b.value("storage", status.storage + status.POND, "cm", "water in the profile and ponding", kPoint);
     b.value("storage_change", status.storage + status.POND - status.storageInitial, "cm",

@@ -102,7 +102,7 @@ std::vector<double> column(const std::string& text, std::size_t k) {
     return out;
 }
 
-TEST(RunNetcdf, HoldsTheModelsDoublesOfEveryOutputDayAndLeavesTheTextFilesAsTheyAre) {
+TEST(RunNetcdf, HoldsTheModelsDoublesOfEveryOutputDay) {
     TempDir dir;
     copyExample(dir, "bare_soil", {kNetcdfOn});
     std::istringstream in;
@@ -149,6 +149,35 @@ TEST(RunNetcdf, HoldsTheModelsDoublesOfEveryOutputDayAndLeavesTheTextFilesAsThey
     EXPECT_FALSE(plain.exists("bare.nc"));
     for (const char* f : {"bare.wba", "bare.inc", "bare.vap", "bare.bal"})
         EXPECT_EQ(dir.read(f), plain.read(f)) << f;
+}
+
+// Every bundled example writes the same files with its NetCDF file as without it (the log aside,
+// which has the time of the run).
+TEST(RunNetcdf, EveryExampleWritesTheSameTextFilesWithIt) {
+    for (const auto& example : fs::directory_iterator(fs::path(ORVAN_SOURCE_DIR) / "examples")) {
+        if (!fs::is_regular_file(example.path() / "orvan.kfl")) continue;
+        const std::string name = example.path().filename().string();
+        TempDir plain, with;
+        copyExample(plain, name);
+        copyExample(with, name);
+        ASSERT_EQ(runProgram(plain.path()), 0) << name;
+        ASSERT_EQ(runProgram(with.path(), "--netcdf"), 0) << name << with.read("screen.txt");
+        std::size_t netcdf = 0, compared = 0;
+        for (const auto& f : fs::directory_iterator(with.path())) {
+            const std::string file = f.path().filename().string();
+            if (f.path().extension() == ".nc") {
+                ++netcdf;
+                EXPECT_FALSE(plain.exists(file)) << name;
+                continue;
+            }
+            if (file == "orvan.log" || file == "screen.txt") continue;
+            ASSERT_TRUE(plain.exists(file)) << name << ": " << file;
+            EXPECT_EQ(with.read(file), plain.read(file)) << name << ": " << file;
+            ++compared;
+        }
+        EXPECT_GE(netcdf, 1u) << name;
+        EXPECT_GT(compared, 0u) << name;
+    }
 }
 
 TEST(RunNetcdf, FollowsTheCfConventions) {
