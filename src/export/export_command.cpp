@@ -52,8 +52,7 @@ bool parse(const std::vector<std::string>& args, Options& o, std::ostream& err) 
 // Profile files (a line per compartment, or a wide line per output day) are read row by row:
 // neither their CSV nor their NetCDF form holds more than an output day of them in memory.
 bool streamed(const FileLayout& layout) {
-    return (layout.form == FileForm::Profile || layout.form == FileForm::WideProfile) &&
-           !layout.initialProfiles;
+    return layout.form == FileForm::Profile || layout.form == FileForm::WideProfile;
 }
 
 std::ofstream createCsv(const fs::path& target) {

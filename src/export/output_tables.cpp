@@ -172,27 +172,6 @@ void readReport(Table& t, const std::vector<std::string>& lines, int fixedSubRun
     }
 }
 
-// The rows of a line dated as the next line are an initial profile: its first value is the
-// first initial temperature, not an air temperature.
-void markInitialProfiles(Table& t) {
-    std::size_t air = t.valueFields.size();
-    for (std::size_t i = 0; i < t.valueFields.size(); ++i)
-        if (t.valueFields[i]->name == "air_temperature") air = i;
-    for (std::size_t i = 0; i < t.rows.size(); ++i) {
-        std::size_t next = i;
-        while (next < t.rows.size() && t.rows[next].line == t.rows[i].line) ++next;
-        if (next == t.rows.size() || !(t.rows[next].date == t.rows[i].date)) {
-            i = next - 1;
-            continue;
-        }
-        for (std::size_t k = i; k < next; ++k) {
-            t.rows[k].initial = true;
-            if (air < t.rows[k].values.size()) t.rows[k].values[air].clear();
-        }
-        i = next - 1;
-    }
-}
-
 // Keeps the columns of the line forms the file holds (a file of a simple crop has no dry
 // matter columns).
 void keepColumnsOf(Table& t, const std::vector<const void*>& formsSeen) {
@@ -285,9 +264,32 @@ Table readRows(const FileLayout& layout, const std::filesystem::path& file, int 
     // The last row read, passed on when the next one is not its completion (the other line of
     // the same day, mergeSameDate).
     std::optional<Row> pending;
-    const auto emit = [&](Row&& r) {
+    const auto pass = [&](Row&& r) {
         if (pending) sink(t, std::move(*pending));
         pending = std::move(r);
+    };
+    // initialProfiles: the rows of the last line, held until the next line tells whether they
+    // are an initial profile (dated as the next line; the first value is then the first initial
+    // temperature, not an air temperature).
+    std::vector<Row> held;
+    std::size_t air = t.valueFields.size();
+    for (std::size_t i = 0; i < t.valueFields.size(); ++i)
+        if (t.valueFields[i]->name == "air_temperature") air = i;
+    const auto release = [&](const Row* next) {
+        const bool initial = next && !held.empty() && held.front().date == next->date;
+        for (Row& h : held) {
+            if (initial) {
+                h.initial = true;
+                if (air < h.values.size()) h.values[air].clear();
+            }
+            pass(std::move(h));
+        }
+        held.clear();
+    };
+    const auto emit = [&](Row&& r) {
+        if (!layout.initialProfiles) return pass(std::move(r));
+        if (!held.empty() && held.front().line != r.line) release(&r);
+        held.push_back(std::move(r));
     };
     std::ifstream in(file, std::ios::binary);
     for (std::string raw; std::getline(in, raw);) {
@@ -383,6 +385,7 @@ Table readRows(const FileLayout& layout, const std::filesystem::path& file, int 
             emit(std::move(r));
         }
     }
+    release(nullptr);
     if (pending) sink(t, std::move(*pending));
     t.formsSeen = std::move(formsSeen);
     return t;
@@ -402,7 +405,6 @@ Table readTable(const FileLayout& layout, const std::filesystem::path& file, int
     Table t = readRows(layout, file, fixedSubRun, calendar, depths,
                        [&](const Table&, Row&& r) { rows.push_back(std::move(r)); });
     t.rows = std::move(rows);
-    if (layout.initialProfiles) markInitialProfiles(t);
     if (!layout.variants.empty()) keepColumnsOf(t, t.formsSeen);
     return t;
 }

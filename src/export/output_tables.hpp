@@ -71,8 +71,8 @@ Table readTable(const FileLayout& layout, const std::filesystem::path& file, int
 
 // The same row by row, for the kinds of one line per row or per wide line (not the balance report
 // nor the state blocks): `sink` receives each row as it is read, so no more than a line of the
-// file is in memory; the table it is given (and returns) has the columns and no rows. Initial profiles are
-// not marked and the columns of variants not pruned (readTable does both).
+// file is in memory (two wide lines for files of initial profiles); the table it is given (and
+// returns) has the columns and no rows. The columns of variants are not pruned (readTable does).
 Table readRows(const FileLayout& layout, const std::filesystem::path& file, int fixedSubRun,
                const SubRunCalendar& calendar, const std::vector<std::string>& depths,
                const std::function<void(const Table&, Row&&)>& sink);

@@ -130,6 +130,14 @@ TEST(RunNetcdf, HoldsTheModelsDoublesOfEveryOutputDay) {
     EXPECT_EQ(nc.values("z")[99], sim.soil.profile.Z[100]);
     EXPECT_EQ(nc.values("time").back(), 731.0);  // the end of the 731st day
 
+    // The sums of the output periods of the second sub-run (2017) add up to its cumulative flux:
+    // the records follow one another without a gap or a repeat.
+    const std::vector<double> period = nc.values("bottom_flux"), subRun = nc.values("sub_run");
+    double sum = 0.0;
+    for (std::size_t t = 0; t < days; ++t)
+        if (subRun[t] == 2.0) sum += period[t];
+    EXPECT_NEAR(sum, bottom.back(), 1e-9);
+
     // Every output day and compartment rounds to what the text files print.
     const std::vector<double> printedBottom = column(wba, 12), printedRain = column(wba, 2);
     const std::vector<double> rain = nc.values("rain_gross_cumulative");
