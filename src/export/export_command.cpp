@@ -3,6 +3,7 @@
 #include <exception>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <ostream>
 
@@ -10,6 +11,7 @@
 #include "export/case_outputs.hpp"
 #include "export/csv_export.hpp"
 #include "export/netcdf_export.hpp"
+#include "export/state_blocks.hpp"
 
 namespace orvan::exporting {
 
@@ -49,10 +51,12 @@ bool parse(const std::vector<std::string>& args, Options& o, std::ostream& err) 
     return true;
 }
 
-// Profile files (a line per compartment, or a wide line per output day) are read row by row:
-// neither their CSV nor their NetCDF form holds more than an output day of them in memory.
+// Profile files (a line per compartment, a wide line per output day, or blocks of records per
+// output day) are read row by row: neither their CSV nor their NetCDF form holds more than an
+// output day of them in memory.
 bool streamed(const FileLayout& layout) {
-    return layout.form == FileForm::Profile || layout.form == FileForm::WideProfile;
+    return layout.form == FileForm::Profile || layout.form == FileForm::WideProfile ||
+           layout.form == FileForm::StateBlocks;
 }
 
 std::ofstream createCsv(const fs::path& target) {
@@ -105,19 +109,43 @@ ExportSummary exportCase(const fs::path& dir, const std::string& baseName, const
             if (nc) nc->addGroup(layout, kind);
             continue;
         }
-        // Profiles, day by day: the NetCDF group needs its output days and compartments first.
+        // Profiles, day by day. A first reading finds what the NetCDF group needs before its first
+        // value (the output days, the compartments, the columns with values over time) and the
+        // drainage levels of the state blocks.
+        const bool blocks = layout.form == FileForm::StateBlocks;
+        const auto readFile = [&](const OutputFile& f, int levels, int& found,
+                                  const std::function<void(const Table&, Row&&)>& sink) {
+            if (blocks) return readStateBlockRows(layout, f.path, c.calendar, c.depths, levels, found, sink);
+            return readRows(layout, f.path, f.fixedSubRun, c.calendar, c.depths, sink);
+        };
         ProfileDays days;
         std::vector<const Field*> fields;
+        std::vector<bool> valued;  // per column of every level: a value outside the initial rows
         std::string sources;
-        if (nc)
+        int levels = 0;
+        if (nc || blocks)
             for (const OutputFile* f : files) {
-                fields = readRows(layout, f->path, f->fixedSubRun, c.calendar, c.depths,
-                                  [&](const Table&, Row&& r) { days.add(r); })
-                             .valueFields;
+                int found = 0;
+                fields = readFile(*f, kMaxDrainageLevels, found, [&](const Table&, Row&& r) {
+                             if (r.initial) return;
+                             if (nc) days.add(r);
+                             valued.resize(r.values.size(), false);
+                             for (std::size_t k = 0; k < r.values.size(); ++k)
+                                 if (!r.values[k].empty()) valued[k] = true;
+                         }).valueFields;
+                levels = std::max(levels, found);
                 sources += (sources.empty() ? "" : " ") + f->path.filename().string();
             }
+        std::vector<bool> leaveOut;
+        if (blocks) {
+            // The drainage columns of the levels the files have; a column of the initial blocks
+            // alone has no value over time.
+            std::vector<std::size_t> from;
+            fields = stateBlockColumns(layout, levels, from);
+            for (std::size_t i : from) leaveOut.push_back(i >= valued.size() || !valued[i]);
+        }
         std::unique_ptr<ProfileStream> stream =
-            nc && !days.days.empty() ? nc->addProfiles(layout, fields, days, sources) : nullptr;
+            nc && !days.days.empty() ? nc->addProfiles(layout, fields, days, leaveOut, sources) : nullptr;
         ProfileDays seen;
         std::vector<Row> day;
         const auto flush = [&] {
@@ -131,7 +159,8 @@ ExportSummary exportCase(const fs::path& dir, const std::string& baseName, const
             std::ofstream file = csv ? createCsv(target) : std::ofstream();
             bool header = false;
             std::size_t rows = 0;
-            readRows(layout, f->path, f->fixedSubRun, c.calendar, c.depths, [&](const Table& t, Row&& r) {
+            int found = 0;
+            const Table columns = readFile(*f, levels, found, [&](const Table& t, Row&& r) {
                 if (csv) {
                     if (!header) writeCsvHeader(file, t);
                     header = true;
@@ -143,11 +172,7 @@ ExportSummary exportCase(const fs::path& dir, const std::string& baseName, const
                 day.push_back(std::move(r));
             });
             if (!csv) continue;
-            if (!header) {
-                // A file without data lines still gets its header row.
-                writeCsvHeader(file, readRows(layout, f->path, f->fixedSubRun, c.calendar, c.depths,
-                                              [](const Table&, Row&&) {}));
-            }
+            if (!header) writeCsvHeader(file, columns);  // a file without data lines still has its header
             finishCsv(file, target);
             told(f->path, target, rows);
         }

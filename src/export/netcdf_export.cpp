@@ -397,30 +397,6 @@ bool ProfileDays::add(const Row& r) {
 
 namespace {
 
-void profileGroup(int file, const CaseOutputs& outputs, const std::vector<const Table*>& tables,
-                  const std::string& sourceFiles) {
-    ProfileDays days;
-    std::vector<std::vector<const Row*>> rowsOf;
-    for (const Table* t : tables)
-        for (const Row& r : t->rows) {
-            if (r.initial) continue;
-            if (days.add(r)) rowsOf.emplace_back();
-            rowsOf.back().push_back(&r);
-        }
-    const std::vector<const Field*>& fields = tables.front()->valueFields;
-    // A variable of the initial blocks alone has no value over time.
-    std::vector<bool> leaveOut(fields.size(), false);
-    if (tables.front()->layout->form == FileForm::StateBlocks)
-        for (std::size_t k = 0; k < fields.size(); ++k) {
-            bool any = false;
-            for (const auto& rows : rowsOf)
-                for (const Row* r : rows) any = any || (k < r->values.size() && !r->values[k].empty());
-            leaveOut[k] = !any;
-        }
-    ProfileStream stream(file, outputs, *tables.front()->layout, fields, days, leaveOut, sourceFiles);
-    for (const auto& rows : rowsOf) stream.day(rows);
-}
-
 void reportGroup(Group& g, const Date& start, const std::vector<const Table*>& tables) {
     std::vector<int> subRuns;
     std::vector<double> starts, ends;
@@ -508,10 +484,6 @@ void NetcdfExport::addGroup(const FileLayout& layout, const std::vector<const Ta
             files += (files.empty() ? "" : " ") + t->file.filename().string();
         }
     if (kind.empty()) return;
-    if (layout.form != FileForm::Report && layout.form != FileForm::TimeSeries) {
-        profileGroup(id_, outputs_, kind, files);
-        return;
-    }
     Group g(id_, layout.kind);
     text(g.id(), NC_GLOBAL, "title", layout.title);
     text(g.id(), NC_GLOBAL, "source_files", files);
@@ -524,27 +496,15 @@ void NetcdfExport::addGroup(const FileLayout& layout, const std::vector<const Ta
 std::unique_ptr<ProfileStream> NetcdfExport::addProfiles(const FileLayout& layout,
                                                          const std::vector<const Field*>& fields,
                                                          const ProfileDays& days,
+                                                         const std::vector<bool>& leaveOut,
                                                          const std::string& sourceFiles) {
-    return std::make_unique<ProfileStream>(id_, outputs_, layout, fields, days, std::vector<bool>{},
-                                           sourceFiles);
+    return std::make_unique<ProfileStream>(id_, outputs_, layout, fields, days, leaveOut, sourceFiles);
 }
 
 void NetcdfExport::close() {
     const int id = id_;
     id_ = -1;
     check(netcdf().close(id), "closing " + target_.string());
-}
-
-void writeNetcdf(const std::filesystem::path& target, const CaseOutputs& outputs,
-                 const std::vector<Table>& tables) {
-    NetcdfExport file(target, outputs);
-    for (const FileLayout& layout : fileLayouts()) {
-        std::vector<const Table*> kind;
-        for (const Table& t : tables)
-            if (t.layout == &layout) kind.push_back(&t);
-        file.addGroup(layout, kind);
-    }
-    file.close();
 }
 
 }  // namespace orvan::exporting

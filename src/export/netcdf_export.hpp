@@ -52,12 +52,15 @@ class NetcdfExport {
     NetcdfExport(const NetcdfExport&) = delete;
     NetcdfExport& operator=(const NetcdfExport&) = delete;
 
-    // The group of the kind from its tables read whole (nothing when they hold no row).
+    // The group of a kind of time series or balance reports from its tables read whole (nothing
+    // when they hold no row); profiles go through addProfiles.
     void addGroup(const FileLayout& layout, const std::vector<const Table*>& tables);
     // A profile group to be fed day by day.
+    // Columns with leaveOut[k] set are not written.
     std::unique_ptr<ProfileStream> addProfiles(const FileLayout& layout,
                                                const std::vector<const Field*>& fields,
-                                               const ProfileDays& days, const std::string& sourceFiles);
+                                               const ProfileDays& days, const std::vector<bool>& leaveOut,
+                                               const std::string& sourceFiles);
     void close();
 
   private:
@@ -65,10 +68,5 @@ class NetcdfExport {
     const CaseOutputs& outputs_;
     int id_ = -1;
 };
-
-// Writes (replacing) the NetCDF file of the case. Stops (orvan::Stop) with the library's
-// message when the file cannot be written.
-void writeNetcdf(const std::filesystem::path& target, const CaseOutputs& outputs,
-                 const std::vector<Table>& tables);
 
 }  // namespace orvan::exporting
