@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "batch/case_run.hpp"
+#include "bmi_binding.hpp"
 #include "export/case_outputs.hpp"
 #include "export/file_layouts.hpp"
 #include "export/output_tables.hpp"
@@ -326,6 +327,7 @@ PYBIND11_MODULE(_orvan, m) {
     m.def("read_case", &readCase, py::arg("case_dir"), py::arg("name"), py::arg("force") = false,
           "Reads every output file of the case by the file layouts; returns its tables as arrays.");
     m.def("layouts", &layouts, "The output file kinds the reader knows.");
+    bindBmi(m);
     orvan::RunState defaults;
     m.attr("model_version") = defaults.versionText;
     m.attr("build_version") = ORVAN_BUILD_VERSION;

@@ -37,6 +37,7 @@ SubRunPeriod subRunPeriod(const KeySettings& key, int agyear, int irun) {
 }
 
 void copySubRunOneToRealisations(RunState& run, int nruns) {
+    run.growSubRunArrays(nruns);
     KeySettings& key = run.key;
     CropCalendar& cal = run.calendar;
 
@@ -47,7 +48,7 @@ void copySubRunOneToRealisations(RunState& run, int nruns) {
     base.resize(14);
     base = std::string(textfmt::trimRight(base));
 
-    for (int i = 1; i <= nruns && i <= kMaxSubRuns; ++i) {
+    for (int i = 1; i <= nruns; ++i) {
         key.irgfil[i] = key.irgfil[1];
         cal.NCROP[i] = cal.NCROP[1];
         for (int c = 1; c <= kMaxCalendarEntries; ++c) {

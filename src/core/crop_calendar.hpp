@@ -5,6 +5,7 @@
 // first call of the run.
 #include <array>
 #include <string>
+#include <vector>
 
 #include "core/key_settings.hpp"
 
@@ -29,10 +30,11 @@ struct CalendarCrop {
 };
 
 struct CropCalendar {
-    // NCROP[i]: number of crops of sub-run i (1..70).
-    std::array<int, kMaxSubRuns + 1> NCROP{};
-    // crops[i][c]: crop c (1..3) of sub-run i (1..70); entry 0 unused.
-    std::array<std::array<CalendarCrop, kMaxCalendarEntries + 1>, kMaxSubRuns + 1> crops{};
+    // NCROP[i]: number of crops of sub-run i (1..NRUNS).
+    std::vector<int> NCROP = std::vector<int>(kInitialSubRuns + 1, 0);
+    // crops[i][c]: crop c (1..3) of sub-run i (1..NRUNS); entry 0 unused.
+    using SubRunCrops = std::array<CalendarCrop, kMaxCalendarEntries + 1>;
+    std::vector<SubRunCrops> crops = std::vector<SubRunCrops>(kInitialSubRuns + 1);
 
     const CalendarCrop& crop(int irun, int icrop) const { return crops.at(irun).at(icrop); }
 };

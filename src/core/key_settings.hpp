@@ -5,10 +5,13 @@
 // rewrite the sub-run lists in a run with scaling of the soil hydraulic functions.
 #include <array>
 #include <string>
+#include <vector>
 
 namespace orvan {
 
-inline constexpr int kMaxSubRuns = 70;        // entries of the sub-run file lists
+// Entries the per-sub-run arrays hold before the key file is read. They are no limit: RDKEY
+// grows every per-sub-run array to the number of sub-runs of its key file (RunState).
+inline constexpr int kInitialSubRuns = 70;
 inline constexpr int kMaxOutputDates = 1000;  // extra output dates
 
 struct KeySettings {
@@ -40,8 +43,14 @@ struct KeySettings {
 
     int sw1fil = 0;  // 1: one set of output files for all sub-runs
 
-    // Per sub-run file names, entries 1..NRUNS (entry 0 unused), without trailing blanks.
-    std::array<std::string, kMaxSubRuns + 1> irgfil, calfil, drfil, bbcfil, outfil;
+    // Per sub-run file names, entries 1..NRUNS (entry 0 unused), without trailing blanks. A list
+    // of one value in the key file is copied to every sub-run.
+    using SubRunNames = std::vector<std::string>;
+    SubRunNames irgfil = SubRunNames(kInitialSubRuns + 1), calfil = SubRunNames(kInitialSubRuns + 1),
+                drfil = SubRunNames(kInitialSubRuns + 1), bbcfil = SubRunNames(kInitialSubRuns + 1),
+                outfil = SubRunNames(kInitialSubRuns + 1);
+    // The list whose length gave the number of sub-runs (for the messages about that number).
+    std::string subRunListKeyword = "irgfil";
     int FLREADCAL = 0;  // 1: the crop calendars are still to be read by time control
 
     // Process switches.
@@ -57,6 +66,9 @@ struct KeySettings {
     std::string atenam;
     int swair = 0;
     std::string airnam;
+
+    // 1: every sub-run writes its end state to outfil + ".state" (optional keyword, 0 when absent).
+    int swstate = 0;
 
     // 1: the run writes its values at double precision into outfil + ".nc" (optional, 0 when
     // absent; `orvan --netcdf` sets it).

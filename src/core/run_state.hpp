@@ -2,8 +2,10 @@
 // Run-level state owned by the main program for the whole run: sub-run and pass, the clock,
 // the day and crop flags, step-control flags and the crop interface values that the task
 // routines exchange. Settings of the key file and of the profile file are added by their readers.
+#include <algorithm>
 #include <array>
 #include <string>
+#include <vector>
 
 #include "core/clock_inputs.hpp"
 #include "core/crop_calendar.hpp"
@@ -11,9 +13,7 @@
 
 namespace orvan {
 
-inline constexpr int kMaxRuns = 70;           // sub-runs
 inline constexpr int kMaxCalendarCrops = 70;  // crops per calendar (entry 0 is bare soil)
-static_assert(kMaxRuns == kMaxSubRuns);
 
 struct RunState {
     // Settings of the key file (RDKEY).
@@ -43,7 +43,7 @@ struct RunState {
     // time control ends the crop).
     int SCHEDSTOP = 0;
     // CROPTYPE[icrop][irun]: 0 none, 1 simple crop, 2 detailed crop, 3 grass.
-    std::array<std::array<int, kMaxRuns + 1>, kMaxCalendarCrops + 1> CROPTYPE{};
+    std::array<std::vector<int>, kMaxCalendarCrops + 1> CROPTYPE = cropTypeRows();
     int CROPINIT = 0;
     int CROPSTATUS = 0;  // 0 growing, 1 mature, 2 end date reached, 3 leaves lost
     int CROPOUTOPEN = 0;
@@ -72,6 +72,27 @@ struct RunState {
     // Version text and date of the model.
     std::string versionText = "Orvan version 2.09d";
     std::string versionDate = "September 2, 2002";
+
+    // Entries 1..subRunSlots() of every per-sub-run array exist.
+    int subRunSlots() const { return static_cast<int>(key.outfil.size()) - 1; }
+    // Grows every per-sub-run array (the key file's lists, the crop types and the crop calendars)
+    // to hold sub-runs 1..nruns; never shrinks them.
+    void growSubRunArrays(int nruns) {
+        const std::size_t size = static_cast<std::size_t>(std::max(nruns, subRunSlots())) + 1;
+        for (KeySettings::SubRunNames* list :
+             {&key.irgfil, &key.calfil, &key.drfil, &key.bbcfil, &key.outfil})
+            list->resize(size);
+        for (std::vector<int>& row : CROPTYPE) row.resize(size, 0);
+        calendar.NCROP.resize(size, 0);
+        calendar.crops.resize(size);
+    }
+
+  private:
+    static std::array<std::vector<int>, kMaxCalendarCrops + 1> cropTypeRows() {
+        std::array<std::vector<int>, kMaxCalendarCrops + 1> rows;
+        rows.fill(std::vector<int>(kInitialSubRuns + 1, 0));
+        return rows;
+    }
 };
 
 }  // namespace orvan

@@ -581,6 +581,17 @@ bool keywordPresent(DataFileLibrary& sim, std::string_view name) {
     return std::any_of(r.index.begin(), r.index.end(), [&](const IndexEntry& e) { return e.name == upper; });
 }
 
+int valueCount(DataFileLibrary& sim, std::string_view name) {
+    const ReaderState& r = sim.reader;
+    if (!r.active) FATALERR(sim.io, "RDDATA", "no data file active");
+    const std::size_t firstNonBlank = name.find_first_not_of(' ');
+    if (firstNonBlank == std::string_view::npos) return 0;
+    const std::string upper = toUpper(textfmt::trimRight(name.substr(firstNonBlank)));
+    const auto it =
+        std::find_if(r.index.begin(), r.index.end(), [&](const IndexEntry& e) { return e.name == upper; });
+    return it == r.index.end() ? 0 : it->count;
+}
+
 void removeScratchFiles(DataFileLibrary& sim) noexcept {
     ReaderState& r = sim.reader;
     IoState& io = sim.io;

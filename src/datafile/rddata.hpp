@@ -35,6 +35,9 @@ void RDATIM(DataFileLibrary& sim, std::string_view name, std::span<double> value
 // True when the active file holds a variable of this name (any case). For the few keywords
 // that a reader takes as optional; the typed calls above stop the run on an absent name.
 bool keywordPresent(DataFileLibrary& sim, std::string_view name);
+// The number of values the active file holds for a variable (0 when absent), so that a reader
+// can size the array it reads into from the file.
+int valueCount(DataFileLibrary& sim, std::string_view name);
 // Deletes the scratch files of the parsed files and ends the active file.
 void RDDTMP(DataFileLibrary& sim, int unit);
 // The same after a stop: the scratch files of the parsed files are removed without messages

@@ -36,7 +36,7 @@ bool hasReservoir(const Simulation& sim) {
 
 void readSurfaceWater(Simulation& sim) {
     const KeySettings& key = sim.run.key;
-    const int irun = std::clamp(sim.run.IRUN, 1, kMaxSubRuns);
+    const int irun = std::clamp(sim.run.IRUN, 1, sim.run.subRunSlots());
     const datafile::AgriculturalYear year{sim.run.AGDAYNR > 0 ? sim.run.AGDAYNR : 1, sim.run.AGYEAR,
                                           key.fmay};
     DrainageState& d = sim.drainage;

@@ -92,8 +92,8 @@ void readCropNames(Simulation& sim, CaseOutputs& out) {
     } catch (const Stop&) {
         return;
     }
-    const int subRuns = std::clamp(r.NRUNS, 1, kMaxSubRuns);
-    out.crops.assign(static_cast<std::size_t>(subRuns) + 1, {});
+    const int subRuns = std::min(std::max(1, r.NRUNS), static_cast<int>(r.calendar.NCROP.size()) - 1);
+    out.crops.assign(static_cast<std::size_t>(std::max(0, subRuns)) + 1, {});
     for (int k = 1; k <= subRuns; ++k) {
         std::vector<CaseOutputs::CalendarCrop>& crops = out.crops[static_cast<std::size_t>(k)];
         crops.assign(1, {});
@@ -121,18 +121,23 @@ std::vector<fs::path> inputFiles(Simulation& sim) {
     const RunState& r = sim.run;
     const KeySettings& key = r.key;
     const std::string path = trimmed(key.path);
-    for (int k = 1; k <= std::clamp(r.NRUNS, 1, kMaxSubRuns); ++k) {
+    const auto nameOf = [](const KeySettings::SubRunNames& list, std::size_t i) {
+        return i < list.size() ? trimmed(list[i]) : std::string();
+    };
+    for (int k = 1; k <= std::max(1, r.NRUNS); ++k) {
         const std::size_t i = static_cast<std::size_t>(k);
-        add(path + trimmed(key.bbcfil[i]) + ".bbc");
-        add(path + trimmed(key.irgfil[i]) + ".irg");
-        add(path + trimmed(key.drfil[i]) + ".drb");
-        add(path + trimmed(key.drfil[i]) + ".dre");
+        add(path + nameOf(key.bbcfil, i) + ".bbc");
+        add(path + nameOf(key.irgfil, i) + ".irg");
+        add(path + nameOf(key.drfil, i) + ".drb");
+        add(path + nameOf(key.drfil, i) + ".dre");
+        if (i >= r.calendar.NCROP.size()) continue;
         for (int c = 1; c <= std::min(r.calendar.NCROP[i], kMaxCalendarEntries); ++c) {
             add(path + trimmed(r.calendar.crop(k, c).cropFile) + ".crp");
             add(path + trimmed(r.calendar.crop(k, c).scheduleFile) + ".cap");
         }
     }
     for (const char* ext : {".pfd", ".slt", ".hea"}) add(path + trimmed(key.project) + ext);
+    add(path + trimmed(key.metfil));  // the weather of the whole period in one CSV file
     for (int year = key.SSYEAR; year <= key.ESYEAR && year - key.SSYEAR < 1000; ++year) {
         const std::string y = std::to_string(year);
         add(path + trimmed(key.metfil) + "." + y.substr(y.size() > 3 ? y.size() - 3 : 0));
@@ -236,7 +241,7 @@ CaseOutputs findCaseOutputs(const fs::path& dir, const std::string& baseName) {
         const std::vector<std::string> suffixes =
             layout.numbered ? std::vector<std::string>{"1", "2", "3", "4", "5", "6", "7", "8", "9"}
                             : std::vector<std::string>{""};
-        for (int k = 1; k <= out.subRuns && k <= kMaxSubRuns; ++k) {
+        for (int k = 1; k <= out.subRuns && k < static_cast<int>(key.outfil.size()); ++k) {
             for (const std::string& suffix : suffixes) {
                 const fs::path p =
                     present(trimmed(key.path) + trimmed(key.outfil[static_cast<std::size_t>(k)]) +
@@ -266,7 +271,7 @@ CaseOutputs findCaseOutputs(const fs::path& dir, const std::string& baseName) {
     }
     // A run writes its NetCDF file after the balance report of the sub-run: an older one is left
     // over from an earlier run that wrote it (the last one did not).
-    for (int k = 1; k <= out.subRuns && k <= kMaxSubRuns; ++k) {
+    for (int k = 1; k <= out.subRuns && k < static_cast<int>(key.outfil.size()); ++k) {
         const std::string name = trimmed(key.path) + trimmed(key.outfil[static_cast<std::size_t>(k)]);
         const fs::path p = present(name + ".nc");
         const fs::path report = present(name + ".bal");

@@ -9,6 +9,10 @@ double tableValue(const std::vector<double>& table, double x) {
     return AFGEN(table, static_cast<int>(table.size()), x);
 }
 
+double givenLevelAt(const BottomBoundary& b, double x) {
+    return b.coupled.level ? *b.coupled.level : tableValue(b.gwlTable, x);
+}
+
 double groundwaterLevelOfHeads(const SoilProfile& p, const SoilWaterState& s, const BottomBoundary& b,
                                double t, int& saturatedIndex) {
     const int n = p.numnod;
@@ -31,7 +35,7 @@ double groundwaterLevelOfHeads(const SoilProfile& p, const SoilWaterState& s, co
             saturatedIndex = 1;
         }
     }
-    if (b.swbotb == 1 && gwl > 998.0) gwl = tableValue(b.gwlTable, t + 1.0);
+    if (b.swbotb == 1 && gwl > 998.0) gwl = givenLevelAt(b, t + 1.0);
     return gwl;
 }
 

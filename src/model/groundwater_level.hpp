@@ -13,6 +13,10 @@ namespace orvan::soil {
 // ends).
 double tableValue(const std::vector<double>& table, double x);
 
+// The given groundwater level of option 1 at simulation day x (cm): the level given by a coupled
+// model while there is one, otherwise the file's table.
+double givenLevelAt(const BottomBoundary& b, double x);
+
 // The groundwater level (cm) CALCGWL finds in the heads, computed without changing any state:
 // interpolated between the lowest unsaturated compartment i and the saturated one below it,
 //   GWL = Z(i+1) + H(i+1)/(H(i+1) - H(i)) (dz(i) + dz(i+1))/2,

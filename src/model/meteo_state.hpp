@@ -1,7 +1,9 @@
 #pragma once
 // Settings, daily results and persistent state of the weather routine METEO.
 #include <array>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace orvan::weather {
 
@@ -79,10 +81,38 @@ struct WeatherYear {
     std::array<double, kMaxWeatherRows + 1> rad{}, tmin{}, tmax{}, hum{}, wind{}, rain{}, etref{};
 };
 
+// The value columns of a CSV weather file, in the order of WeatherSeries::Row::values.
+inline constexpr std::array<const char*, 7> kWeatherCsvColumns = {"rad",  "tmin", "tmax", "hum",
+                                                                  "wind", "rain", "etref"};
+
+// The days of the one CSV weather file of the whole period (metfil ending in ".csv"), read once.
+struct WeatherSeries {
+    struct Row {
+        int year = 0, month = 0, day = 0;
+        int line = 0;  // line number in the file (1-based)
+        std::array<double, kWeatherCsvColumns.size()> values{};
+    };
+    std::string fileName;  // as opened; empty until the file is read
+    std::vector<Row> rows;
+    // Column number (1-based) of each value column in the file, for the messages.
+    std::array<int, kWeatherCsvColumns.size()> column{};
+};
+
+// Weather of the next day of the actual pass given by a coupled model instead of the weather
+// file's columns (mm/d, as in the file); the coupler clears them after the day. A given rain falls
+// evenly over the day (no sub-day periods); a given reference evapotranspiration is used as with
+// swetr = 1 for that day.
+struct GivenWeather {
+    std::optional<double> rain;
+    std::optional<double> etref;
+};
+
 // Persistent state of METEO, owned by the simulation.
 struct MeteoState {
     WeatherYear table;
+    WeatherSeries series;  // the one weather file of the period (metfil ending in ".csv")
     DailyForcing forcing;
+    GivenWeather given;
 };
 
 }  // namespace orvan::weather

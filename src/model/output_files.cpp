@@ -15,7 +15,7 @@ OutputContext soilOutputContext(const Simulation& sim) {
     const RunState& r = sim.run;
     OutputContext c;
     c.path = r.key.path;
-    c.IRUN = std::clamp(r.IRUN, 1, kMaxSubRuns);
+    c.IRUN = std::clamp(r.IRUN, 1, r.subRunSlots());
     c.outfil = r.key.outfil[static_cast<std::size_t>(c.IRUN)];
     c.DAYNR = r.DAYNR;
     c.IYEAR = r.IYEAR;

@@ -135,7 +135,10 @@ struct SoilProfile {
     double SHRB = 0.0, SHRA = 0.0;
     int KCRACK = 0;
     int swdivd = 0;  // 1: lateral drainage divided over the compartments
-    int swinco = 0;  // initial state: 1 heads given, 2 hydrostatic with groundwater level gwli
+    // Initial state: 1 heads given, 2 hydrostatic with groundwater level gwli, 3 the state saved
+    // by an earlier run in the file path + inifil (its "hfinal.dat" or its ".state" file).
+    int swinco = 0;
+    std::string inifil;
     std::vector<double> hi = std::vector<double>(kInitialNodeArraySize, 0.0);  // initial heads (cm)
     double gwli = 0.0;  // initial groundwater level (cm)
 

@@ -6,6 +6,7 @@
 //
 // Everything is sized once for the column (growNodeArrays) so that a time step allocates nothing.
 #include <array>
+#include <optional>
 #include <vector>
 
 #include "model/soil_profile.hpp"
@@ -29,6 +30,14 @@ struct DayForcing {
     double NETRAIN = 0.0;
 };
 
+// Bottom boundary values given by a coupled model instead of the file's table: with option 1 the
+// groundwater level (cm), with option 2 the bottom flux (cm/d, positive upward). A value holds for
+// every step from the one after it is given until it is given again; the reader keeps it.
+struct GivenBottomBoundary {
+    std::optional<double> level;
+    std::optional<double> flux;
+};
+
 // Bottom boundary option and its data, as read by RDBBC. Tables are flat (x1, y1, x2, y2, ...)
 // lists of (simulation day, value) pairs, the simulation day being the day index of the
 // agricultural year (1 on its first day) plus the time of day; they are interpolated at t + 1.
@@ -49,6 +58,7 @@ struct BottomBoundary {
     double recires = 0.0;                  // option 9: multiplier of the aquifer exchange (1/d)
     std::vector<double> extraFluxTable;    // option 9: given additional flux (cm/d)
     double givenLevel = 0.0;               // option 1: the level of the last step (cm)
+    GivenBottomBoundary coupled;           // values given by a coupled model
 };
 
 // Groundwater results of CALCGWL besides SoilWaterState::GWL and its history.

@@ -115,7 +115,7 @@ void RDCAL(Simulation& sim) {
     RunState& r = sim.run;
     const bool scaling = sim.soil.profile.swscal == 1;
     const int last = scaling ? 1 : r.NRUNS;
-    for (int i = 1; i <= last && i <= kMaxSubRuns; ++i) readCalendarOfSubRun(sim, i);
+    for (int i = 1; i <= last && i <= r.subRunSlots(); ++i) readCalendarOfSubRun(sim, i);
     if (scaling) copySubRunOneToRealisations(r, r.NRUNS);
 }
 

@@ -35,7 +35,7 @@ void OrvanRoutines::RDPFD(Simulation& sim) {
     } else {
         checkSubRunsOfThePeriod(sim, sim.run.NRUNS,
                                 "key-file " + std::string(textfmt::trimRight(key.basename)) + ".kfl",
-                                "irgfil");
+                                key.subRunListKeyword);
     }
 }
 

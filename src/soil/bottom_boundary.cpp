@@ -105,7 +105,10 @@ void RDBBC(Simulation& sim, const std::string& fileName, int sw1fil, const Bound
            BottomBoundary& b) {
     const int unit = datafile::GETUN2(sim.io, 10, 19, 2);
     datafile::RDINIT(sim, unit, sim.run.logUnit, fileName);
+    // Values given by a coupled model outlast the file of a new sub-run.
+    const GivenBottomBoundary coupled = b.coupled;
     b = BottomBoundary{};
+    b.coupled = coupled;
     datafile::RDSINR(sim, "swbotb", 1, 9, b.swbotb);
     switch (b.swbotb) {
         case 1:
@@ -196,12 +199,12 @@ bool BOCOBOT(const SoilProfile& p, SoilWaterState& s, SoilTaskState& task, Error
                 const double limit = 0.5 * std::fabs(p.Z[n]);
                 c = std::clamp(s.GWL - s.H[n] - p.Z[n], -limit, limit);
             }
-            b.givenLevel = tableValue(b.gwlTable, x);
+            b.givenLevel = givenLevelAt(b, x);
             s.H[n] = b.givenLevel - p.Z[n] - c;
             break;
         }
         case 2:
-            s.QBOT = tableValue(b.qbotTable, x);
+            s.QBOT = b.coupled.flux ? *b.coupled.flux : tableValue(b.qbotTable, x);
             break;
         case 3: {
             const double phi = (s.GWL - b.hdrain) * b.shape + b.hdrain;

@@ -46,7 +46,8 @@ void RDBBC(Simulation& sim, const std::string& fileName, int sw1fil, const Bound
 // year; tables are read at t + 1):
 //   1 given level g: H(n) = g - Z(n) - c, c = GWL - H(n) - Z(n) limited to +-0.5|Z(n)| (0 without
 //     a saturated zone); g is remembered for the top boundary.
-//   2 QBOT = flux table.   3 QBOT = (aqave + aqamp cos(w (t + 1 - T)) - phi)/rimlay,
+//   2 QBOT = flux table, or the flux given by a coupled model.
+//   3 QBOT = (aqave + aqamp cos(w (t + 1 - T)) - phi)/rimlay,
 //     phi = (GWL - hdrain) shape + hdrain.   4 QBOT = cofqha exp(cofqhb |GWL|).
 //   5 H(n) = head table, with THETA(n), CAP(n), KC(n), KMEAN(n) (and the mobile fraction).
 //   6 QBOT = 0.   7 QBOT = -KMEAN(n+1).   8 QBOT = 0 (seepage face handled by the solver).
