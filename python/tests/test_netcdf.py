@@ -75,8 +75,11 @@ def test_a_netcdf_file_of_an_earlier_run_is_not_taken(example):
 def test_outputs_of_an_unfinished_run_are_refused_unless_forced(example):
     case = example("bare_soil")
     orvan.run(case, check=True)
-    (case / "real.017").unlink()
-    assert not orvan.run(case, netcdf=True).ok  # stops at the start of its second year
+    weather = case / "real.017"  # 9999 mm of rain on 2 January 2017: the run stops there
+    day = "  'DeBilt'    2    1  2017   3200.0   -0.3    6.8   0.629   1.65    0.5 "
+    assert day in weather.read_text()
+    weather.write_text(weather.read_text().replace(day, day.replace("    0.5 ", " 9999.0 ")))
+    assert not orvan.run(case, netcdf=True).ok
     with pytest.raises(orvan.StaleOutputsError, match="earlier or unfinished run"):
         orvan.read(case)
     out = orvan.read(case, force=True)

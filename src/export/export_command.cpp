@@ -12,6 +12,7 @@
 #include "export/csv_export.hpp"
 #include "export/netcdf_export.hpp"
 #include "export/state_blocks.hpp"
+#include "run/command_line.hpp"
 
 namespace orvan::exporting {
 
@@ -40,7 +41,7 @@ bool parse(const std::vector<std::string>& args, Options& o, std::ostream& err) 
         } else if (a == "--out" && i + 1 < args.size()) {
             o.out = args[++i];
         } else if (!a.empty() && a[0] != '-' && !named) {
-            o.baseName = a;
+            o.baseName = keyFileBaseName(a);
             named = true;
         } else {
             err << "Usage: orvan export [--csv] [--netcdf] [--force] [--out dir] [name]\n";

@@ -322,6 +322,17 @@ TEST(RunNetcdf, EveryCompartmentIsKeptInTheCsvAndBothNetcdfFiles) {
     }
 }
 
+// A rain of 9999 mm on 2 January 2017: the run stops when it reads the weather of its second year.
+void breakSecondYear(const TempDir& d) {
+    std::string weather = d.read("real.017");
+    const std::string day = "  'DeBilt'    2    1  2017   3200.0   -0.3    6.8   0.629   1.65    0.5 ";
+    const std::size_t at = weather.find(day);
+    ASSERT_NE(at, std::string::npos);
+    weather.replace(at, day.size(),
+                    "  'DeBilt'    2    1  2017   3200.0   -0.3    6.8   0.629   1.65 9999.0 ");
+    d.write("real.017", weather);
+}
+
 // Outputs that are not those of the last run that ended normally are refused, and exported
 // marked incomplete with --force.
 TEST(ExportStaleOutputs, AreRefusedUnlessForced) {
@@ -335,13 +346,14 @@ TEST(ExportStaleOutputs, AreRefusedUnlessForced) {
              d.write("topsoil.sol", d.read("topsoil.sol") + "\ncofgen3 = oops\n");
              EXPECT_NE(runProgram(d.path()), 0);
          }},
-        {"a later run ended after its first year",
+        {"a later run stopped after its first year",
          [](const TempDir& d) {
-             fs::remove(d / "real.017");
-             EXPECT_NE(runProgram(d.path()), 0);
-             fs::copy_file(fs::path(ORVAN_SOURCE_DIR) / "examples" / "bare_soil" / "real.017",
-                           d / "real.017");
-             fs::last_write_time(d / "real.017", fs::last_write_time(d / "orvan.kfl"));
+             breakSecondYear(d);
+             EXPECT_NE(runProgram(d.path(), "--netcdf"), 0);
+             // Its own NetCDF file has the days of the first year and says it is not complete.
+             const Nc nc(d / "bare.nc");
+             EXPECT_EQ(nc.integer("run_complete"), 0);
+             EXPECT_EQ(nc.values("time").back(), 366.0);
          }},
         {"an input changed after the run",
          [](const TempDir& d) {
