@@ -238,9 +238,11 @@ CaseOutputs findCaseOutputs(const fs::path& dir, const std::string& baseName) {
         // One file for all sub-runs, or one per sub-run (listed once per distinct name); crop
         // files one per crop of the sub-run.
         std::vector<fs::path> seen;
-        const std::vector<std::string> suffixes =
-            layout.numbered ? std::vector<std::string>{"1", "2", "3", "4", "5", "6", "7", "8", "9"}
-                            : std::vector<std::string>{""};
+        std::vector<std::string> suffixes = {""};
+        if (layout.numbered) {
+            suffixes.clear();
+            for (char digit = '1'; digit <= '9'; ++digit) suffixes.emplace_back(1, digit);
+        }
         for (int k = 1; k <= out.subRuns && k < static_cast<int>(key.outfil.size()); ++k) {
             for (const std::string& suffix : suffixes) {
                 const fs::path p =

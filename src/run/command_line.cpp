@@ -14,11 +14,13 @@ CommandLine parseCommandLine(const std::vector<std::string>& given) {
     CommandLine c;
     if (given.empty()) return c;
     const std::string& command = given[0];
-    if (command == "batch" || command == "check" || command == "export" || command == "weather-csv") {
-        c.action = command == "batch"    ? CommandLine::Action::Batch
-                   : command == "check"  ? CommandLine::Action::Check
-                   : command == "export" ? CommandLine::Action::Export
-                                         : CommandLine::Action::WeatherCsv;
+    if (command == "batch" || command == "check" || command == "export" || command == "keywords" ||
+        command == "weather-csv") {
+        c.action = command == "batch"      ? CommandLine::Action::Batch
+                   : command == "check"    ? CommandLine::Action::Check
+                   : command == "export"   ? CommandLine::Action::Export
+                   : command == "keywords" ? CommandLine::Action::Keywords
+                                           : CommandLine::Action::WeatherCsv;
         c.rest.assign(given.begin() + 1, given.end());
         return c;
     }
