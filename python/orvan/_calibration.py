@@ -154,7 +154,7 @@ class _Problem:
             shutil.copytree(self.case_dir, case)
             settings = dict(self.fixed_settings())
             settings.update({k: float(v) for k, v in values.items()})
-            result = run(case, self.name, set=settings)
+            result = run(case, self.name, set=settings, netcdf=True)
             if not result.ok:
                 with self._lock:
                     if self.first_failure is None:

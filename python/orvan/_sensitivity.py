@@ -37,7 +37,7 @@ def _daily_points(case_dir: Path, name: str, targets: Sequence, problem_settings
     scratch = Path(tempfile.mkdtemp(prefix="orvan-trial-"))
     try:
         shutil.copytree(case_dir, scratch / "case")
-        run(scratch / "case", name, set=problem_settings, check=True)
+        run(scratch / "case", name, set=problem_settings, netcdf=True, check=True)
         dates = read(scratch / "case", name)["inc"][["date", "sub_run"]]
     finally:
         shutil.rmtree(scratch, ignore_errors=True)
