@@ -25,6 +25,22 @@ FAILED_RUN_RESIDUAL = 1.0e3
 
 Bounds = Union[Tuple[float, float], Tuple[float, float, float]]
 
+# The variables a trial takes straight from the running model through its Basic Model Interface
+# (full precision, no output files read): the component's name of each.
+COMPONENT_VARIABLES = {
+    "water_content": "soil_water__volume_fraction",
+    "pressure_head": "soil_water__pressure_head",
+    "groundwater_level": "soil_water_table__elevation_wrt_land_surface",
+    "bottom_flux": "soil_water__bottom_flux",
+    "runoff": "land_surface_water__runoff_volume_flux",
+    "evaporation": "land_surface_water__evaporation_volume_flux",
+    "transpiration": "land_vegetation__transpiration_volume_flux",
+    "drainage": "soil_water__drainage_volume_flux",
+    "crop_lai": "land_vegetation__leaf_area_index",
+}
+# The component's value for "no groundwater in the profile".
+_NO_GROUNDWATER = 999.0
+
 
 @dataclass(frozen=True)
 class Parameter:
@@ -145,24 +161,83 @@ class _Problem:
         return settings
 
     def _run_model(self, values: Dict[str, float]) -> Optional[np.ndarray]:
-        from ._read import read
-        from ._run import run
-
         scratch = Path(tempfile.mkdtemp(prefix="orvan-trial-"))
         try:
             case = scratch / "case"
             shutil.copytree(self.case_dir, case)
-            settings = dict(self.fixed_settings())
-            settings.update({k: float(v) for k, v in values.items()})
-            result = run(case, self.name, set=settings, netcdf=True)
-            if not result.ok:
-                with self._lock:
-                    if self.first_failure is None:
-                        self.first_failure = f"{result.outcome}: {result.message}"
-                return None
-            return simulated_values(read(case, self.name), self.observations)
+            settings = {k: float(v) for k, v in values.items()}
+            if set(self.observations.variables) <= set(COMPONENT_VARIABLES):
+                return self._through_component(case, settings)
+            return self._through_files(case, {**self.fixed_settings(), **settings})
         finally:
             shutil.rmtree(scratch, ignore_errors=True)
+
+    def _failed(self, message: str) -> None:
+        with self._lock:
+            if self.first_failure is None:
+                self.first_failure = message
+
+    def _through_files(self, case: Path, settings: Dict[str, object]) -> Optional[np.ndarray]:
+        """The run with its full-precision NetCDF file, read back at the observations."""
+        from ._read import read
+        from ._run import run
+
+        result = run(case, self.name, set=settings, netcdf=True)
+        if not result.ok:
+            self._failed(f"{result.outcome}: {result.message}")
+            return None
+        return simulated_values(read(case, self.name), self.observations)
+
+    def _through_component(self, case: Path, settings: Dict[str, object]) -> Optional[np.ndarray]:
+        """The run day by day through the Basic Model Interface, its values taken at the end of
+        each observed day, until the last one."""
+        from ._case import Case
+        from ._observations import compartment_bounds, compartment_of
+        from .bmi import Orvan
+
+        obs = self.observations.frame
+        key = Case(case, self.name)
+        first = pd.Timestamp(key.get(f"{self.name}.kfl", "ssrun"))
+        last = pd.Timestamp(key.get(f"{self.name}.kfl", "esrun"))
+        period = (last - first).days + 1
+        model = Orvan(set=settings)
+        try:
+            model.initialize(str(case / f"{self.name}.kfl"))
+        except Exception as e:  # a stop on the trial's input
+            self._failed(f"stopped: {e}")
+            return None
+        try:
+            # Day k of the component ends day k of the run; repeated periods follow one another.
+            repeated = model.get_end_time() > period
+            sub_run = obs["sub_run"].fillna(1).astype(int).to_numpy() if repeated else np.ones(len(obs), int)
+            day = (obs["date"] - first).dt.days.to_numpy() + 1 + (sub_run - 1) * period
+            centres = model.get_grid_z(0, np.empty(model.get_grid_size(0)))
+            bounds = compartment_bounds(centres)
+            column = np.array([(compartment_of(z, bounds) or 0) - 1 if np.isfinite(z) else 0
+                               for z in obs["depth"].to_numpy(dtype=float)])
+            names = obs["variable"].map(COMPONENT_VARIABLES).to_numpy()
+            wanted: Dict[int, List[int]] = {}
+            for row, k in enumerate(day):
+                wanted.setdefault(int(k), []).append(row)
+            result = np.full(len(obs), np.nan)
+            buffers: Dict[str, np.ndarray] = {}
+            for k in range(1, max(wanted) + 1):
+                model.update()
+                for row in wanted.get(k, ()):
+                    name = names[row]
+                    if name not in buffers:
+                        buffers[name] = np.empty(model.get_grid_size(model.get_var_grid(name)))
+                    v = model.get_value(name, buffers[name])
+                    value = float(v[column[row]] if v.size > 1 else v[0])
+                    if name == COMPONENT_VARIABLES["groundwater_level"] and value >= _NO_GROUNDWATER:
+                        value = np.nan
+                    result[row] = value
+            return result
+        except RuntimeError as e:  # the simulation was interrupted
+            self._failed(f"interrupted: {e}")
+            return None
+        finally:
+            model.finalize()
 
     # --- trials --------------------------------------------------------------------------
     def values_of(self, x: Sequence[float]) -> Dict[str, float]:
@@ -189,12 +264,15 @@ class _Problem:
                     ok = False
                 else:
                     missing = ~np.isfinite(sim)
-                    if missing.any():
+                    if missing.any() and numbers[k] == 1:
+                        # The first trial shows what the observations ask that no run gives.
                         row = int(np.flatnonzero(missing)[0])
                         o = self.observations.frame.iloc[row]
                         raise ValueError(f"the run has no simulated {o['variable']} on {o['date'].date()} "
                                          f"(observation row {row + 2})")
-                    r = (sim - observed) * self.scales
+                    # A value a trial does not give (a groundwater level below the profile) counts as
+                    # far off.
+                    r = np.where(missing, FAILED_RUN_RESIDUAL, (sim - observed) * self.scales)
                     ok = True
                 self._cache[k] = r
                 entry = self.history[numbers[k] - 1]
