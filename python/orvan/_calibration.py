@@ -108,6 +108,23 @@ def _case_value(case_dir: Path, name: str, key: str) -> Optional[float]:
     return float(value) if isinstance(value, (int, float)) else None
 
 
+def check_observations(case_dir: Path, name: str, observations: Observations) -> None:
+    """Raises ValueError for observations outside the case's period or below its profile."""
+    from ._case import Case
+
+    case = Case(case_dir, name)
+    kfl = f"{name}.kfl"
+    try:
+        first = pd.Timestamp(case.get(kfl, "ssrun"))
+        last = pd.Timestamp(case.get(kfl, "esrun"))
+        prefix = str(case.get(kfl, "path")).strip()
+        dz = case.get(f"{prefix}{str(case.get(kfl, 'project')).strip().lower()}.pfd", "dz")
+    except (KeyError, FileNotFoundError):
+        return  # the run itself will say what is missing
+    bottom = -float(np.sum(dz))
+    observations.check_run(first, last, bottom)
+
+
 def _scales(observations: Observations, weights: Optional[Mapping[str, float]]) -> np.ndarray:
     """The factor of each observation's residual: sqrt(row weight) over the standard deviation
     of that variable's observations, or sqrt(row weight x the variable's weight) with weights."""
@@ -409,6 +426,7 @@ def calibrate(case_dir: "os.PathLike[str] | str", params: Mapping[str, Bounds], 
     if method not in ("lm", "de"):
         raise ValueError(f"method {method!r}: use 'lm' or 'de'")
     parameters = _parameters(case_dir, name, params, log_transform)
+    check_observations(case_dir, name, observations)
     problem = _Problem(case_dir, name, parameters, observations, _scales(observations, weights), workers,
                        max_runs)
     return _solve(problem, method, max_runs, seed)

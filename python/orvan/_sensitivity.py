@@ -3,7 +3,6 @@ point, or Morris elementary effects over the bounds."""
 
 from __future__ import annotations
 
-import math
 import os
 from pathlib import Path
 from typing import List, Mapping, Optional, Sequence, Tuple, Union
@@ -11,7 +10,7 @@ from typing import List, Mapping, Optional, Sequence, Tuple, Union
 import numpy as np
 import pandas as pd
 
-from ._calibration import Bounds, _parameters, _Problem, _scales
+from ._calibration import Bounds, _parameters, _Problem, _scales, check_observations
 from ._observations import VARIABLES, Observations
 
 Target = Union[Observations, Sequence[Union[str, Tuple[str, float]]]]
@@ -80,6 +79,7 @@ def sensitivity(case_dir: "os.PathLike[str] | str", params: Mapping[str, Bounds]
         scales = np.ones(len(observations))
     else:
         observations = target
+        check_observations(case_dir, name, observations)
         scales = _scales(observations, None)
     problem = _Problem(case_dir, name, parameters, observations, scales, workers, max_runs)
     observed = observations.frame["value"].to_numpy(dtype=float)
