@@ -17,7 +17,7 @@ import numpy as np
 import pandas as pd
 
 from ._fit import fit_table, simulated_values
-from ._observations import VARIABLES, Observations
+from ._observations import Observations
 
 # Residual of every observation of a trial whose run did not complete (in units of the
 # observation's scale): large against any fit, finite so that the optimisers go on.
