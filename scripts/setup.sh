@@ -5,7 +5,7 @@ set -euo pipefail
 packages=(cmake g++ make pkg-config libgtest-dev libgmock-dev libnetcdf-dev netcdf-bin)
 # The Python package (ORVAN_PYTHON=ON) and its tests, for the system Python 3.
 packages+=(python3 python3-dev pybind11-dev python3-pybind11 python3-pytest python3-numpy python3-pandas
-  python3-matplotlib python3-xarray)
+  python3-matplotlib python3-xarray python3-scipy)
 [ "${ORVAN_BENCH:-0}" = 1 ] && packages+=(libbenchmark-dev)
 missing=()
 for p in "${packages[@]}"; do

@@ -1,4 +1,5 @@
-"""ORVAN from Python: run cases in-process, read their output files into pandas, plot them.
+"""ORVAN from Python: run cases in-process, read their output files into pandas, plot them, and
+fit cases to observations.
 
     import orvan
     result = orvan.run("field1")              # runs field1/orvan.kfl in this process
@@ -8,6 +9,9 @@
     out["wba"], out.vap, out.to_xarray()
     orvan.plot.water_balance(out, path="balance.png")
     model = orvan.bmi.Orvan()                 # the Basic Model Interface, a day per update
+    obs = orvan.Observations.from_csv("observed.csv")
+    orvan.compare(out, obs)                   # bias, RMSE, MAE, NSE, KGE per variable and depth
+    cal = orvan.calibrate("field1", {"topsoil.sol:cofgen3": (1.0, 100.0)}, obs)
 
 Each run is a simulation of its own and releases the interpreter lock while it runs, so runs
 in different directories can go on side by side in threads.
@@ -15,12 +19,17 @@ in different directories can go on side by side in threads.
 
 from . import _orvan
 from ._case import Case, literal
-from ._read import Outputs, read
+from ._read import Outputs, StaleOutputsError, read
 from ._run import Result, RunError, run
+from ._observations import VARIABLES, Observations
+from ._fit import compare
+from ._calibration import Calibration, calibrate
+from ._sensitivity import sensitivity
 from . import plot
 from . import bmi
 
 __version__ = _orvan.build_version
 model_version = _orvan.model_version
 
-__all__ = ["run", "Result", "RunError", "Case", "literal", "read", "Outputs", "plot", "bmi", "model_version"]
+__all__ = ["run", "Result", "RunError", "Case", "literal", "read", "Outputs", "StaleOutputsError", "plot", "bmi",
+           "model_version", "Observations", "VARIABLES", "compare", "calibrate", "Calibration", "sensitivity"]

@@ -25,10 +25,16 @@ __all__ = ["Orvan"]
 
 
 class Orvan:
-    """The Basic Model Interface over the C++ component. ``quiet`` drops the run's screen lines."""
+    """The Basic Model Interface over the C++ component. ``quiet`` drops the run's screen lines;
+    ``set`` gives keywords of the input files other values for this run only, as
+    ``orvan.run(set=...)`` does (``{"topsoil.sol:cofgen3": 20.0}``)."""
 
-    def __init__(self, quiet: bool = True):
+    def __init__(self, quiet: bool = True, set: dict = None):
         self._core = _orvan.Bmi(quiet)
+        if set:
+            from ._case import set_items
+
+            self._core.set_overrides(set_items(set))
 
     # Model control.
     def initialize(self, config_file: str = "orvan.kfl") -> None:

@@ -10,6 +10,7 @@
 #include <ostream>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "bmi/bmi.hpp"
@@ -85,6 +86,12 @@ void bindBmi(py::module_& m) {
     using orvan::Bmi;
     py::class_<Component>(m, "Bmi", "ORVAN as a component with the Basic Model Interface (BMI 2.0).")
         .def(py::init<bool>(), py::arg("quiet") = true)
+        .def("set_overrides",
+             [](Component& c, const std::vector<std::tuple<std::string, std::string, std::string>>& set) {
+                 std::vector<orvan::datafile::KeywordOverride> overrides;
+                 for (const auto& [file, keyword, value] : set) overrides.push_back({file, keyword, value});
+                 c.bmi().SetOverrides(std::move(overrides));
+             })
         .def("initialize", [](Component& c, const std::string& f) { c.bmi().Initialize(f); })
         .def(
             "update", [](Component& c) { c.bmi().Update(); }, py::call_guard<py::gil_scoped_release>())

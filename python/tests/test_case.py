@@ -93,3 +93,10 @@ def test_run_with_a_bad_setting_stops_with_the_closest_name(example):
     with pytest.raises(ValueError):
         orvan.run(case, set={"cofgen3": 20.0})
     assert not (case / "bare.wba").exists()
+
+
+def test_a_copy_saved_inside_the_case_holds_the_case_once(example):
+    case = orvan.Case(example("bare_soil"))
+    saved = case.set("topsoil.sol", "cofgen3", 20.0).save(case.case_dir / "variant")
+    assert saved.get("topsoil.sol", "cofgen3") == 20.0
+    assert not (saved.case_dir / "variant").exists()

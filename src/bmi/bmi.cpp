@@ -156,12 +156,18 @@ Bmi::Run& Bmi::run() {
     return *run_;
 }
 
+void Bmi::SetOverrides(std::vector<datafile::KeywordOverride> overrides) {
+    if (run_ || finalized_) throw std::logic_error("ORVAN: values are set before Initialize");
+    overrides_ = std::move(overrides);
+}
+
 void Bmi::Initialize(std::string config_file) {
     if (run_ || finalized_) throw std::logic_error("ORVAN: the component has been initialised already");
     std::filesystem::path dir;
     std::string name;
     splitKeyFile(config_file, dir, name);
     auto r = std::make_unique<Run>(dir, screen_);
+    r->sim.reader.overrides = overrides_;
     r->loop.start(name);
     const KeySettings& key = r->sim.run.key;
     const int periodDays = FROMTO(key.SSDAY, key.SSYEAR, key.ESDAY, key.ESYEAR) + 1;

@@ -20,6 +20,8 @@
 #include <string>
 #include <vector>
 
+#include "datafile/overrides.hpp"
+
 namespace orvan {
 
 class Bmi {
@@ -30,6 +32,10 @@ class Bmi {
     ~Bmi();
     Bmi(const Bmi&) = delete;
     Bmi& operator=(const Bmi&) = delete;
+
+    // Values of the input files set for the run, as `orvan --set` gives them (the files are not
+    // changed); called before Initialize.
+    void SetOverrides(std::vector<datafile::KeywordOverride> overrides);
 
     // Model control.
     void Initialize(std::string config_file);  // the key file's path (NAME.kfl, or NAME)
@@ -89,6 +95,7 @@ class Bmi {
     Run& run();
     std::ostream& screen_;
     std::unique_ptr<Run> run_;
+    std::vector<datafile::KeywordOverride> overrides_;
     bool finalized_ = false;
 };
 

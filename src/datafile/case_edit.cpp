@@ -237,9 +237,16 @@ void saveCase(const fs::path& from, const fs::path& to, const std::vector<Keywor
         parseDataText(it->second, o.file + " with " + o.keyword + " = " + o.value);
     }
     fs::create_directories(to);
-    for (const fs::directory_entry& e : fs::recursive_directory_iterator(from)) {
+    // A copy saved inside the case (case/variant) is not copied into itself.
+    const fs::path target = fs::weakly_canonical(to);
+    for (auto it = fs::recursive_directory_iterator(from); it != fs::recursive_directory_iterator(); ++it) {
+        const fs::directory_entry& e = *it;
         const fs::path relative = e.path().lexically_relative(from);
         if (e.is_directory()) {
+            if (fs::weakly_canonical(e.path()) == target) {
+                it.disable_recursion_pending();
+                continue;
+            }
             fs::create_directories(to / relative);
             continue;
         }
