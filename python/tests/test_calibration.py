@@ -89,11 +89,12 @@ def test_differential_evolution_and_least_squares_agree_and_threads_change_nothi
 
 
 def test_a_trial_that_stops_is_penalised(case, exact):
-    # n below 1 is refused by the soil reader: those trials stop and count as far off.
+    # n below 1, or so near 1 (up to 1.0098) that the head of a relative saturation of 0.001
+    # overflows, is refused by the soil reader: those trials stop and count as far off.
     cal = orvan.calibrate(case, {"subsoil.sol:cofgen6": (0.5, 3.0)}, exact, method="de", max_runs=120)
     failed = cal.history[~cal.history["ok"]]
     assert len(failed) > 0
-    assert (failed["subsoil.sol:cofgen6"] <= 1.0).all()
+    assert (failed["subsoil.sol:cofgen6"] <= 1.0098).all()
     assert cal.values["subsoil.sol:cofgen6"] > 1.0
 
 
