@@ -26,6 +26,7 @@ void ModelRoutines::CROPS(int, Simulation&) {}
 void ModelRoutines::CROPD(int, Simulation&) {}
 void ModelRoutines::GRASS(int, Simulation&) {}
 void ModelRoutines::METEO(Simulation&) {}
+void ModelRoutines::endOfRun(Simulation&) {}
 void ModelRoutines::closeOutputFiles(Simulation&) {}
 
 void NOCROP(double& ZROOT, double& LAI, double& CFH, int& CROPINIT) {
@@ -194,6 +195,7 @@ RunOutcome runInLockedDirectory(Simulation& sim, ModelRoutines& routines, const 
     writeUnusedKeywords(sim.io, r.logUnit, unusedKeywords(sim.io, sim.reader));
 
     // End of the run.
+    if (!failed(sim)) routines.endOfRun(sim);
     const bool interrupted = failed(sim);
     if (interrupted) {
         std::ostringstream report;

@@ -47,8 +47,10 @@ double tableValue(const std::vector<double>& table, double x);
 
 // BOCOBOT: the bottom boundary of the step at time t (d since the start of the agricultural
 // year; tables are read at t + 1):
-//   1 given level g: H(n) = g - Z(n) - c, c = GWL - H(n) - Z(n) limited to +-0.5|Z(n)| (0 without
-//     a saturated zone); g is remembered for the top boundary.
+//   1 given level g: H(n) = g - Z(n) - c, c moving from its value of the last accepted step
+//     toward GWL - H(n) - Z(n) limited to +-0.5|Z(n)| (0 without a saturated zone) by at most
+//     10 cm/d times dt; g is remembered for the top boundary. The soil task keeps c of an
+//     accepted step (BottomBoundary::correctionStep becomes correction).
 //   2 QBOT = flux table.   3 QBOT = (aqave + aqamp cos(w (t + 1 - T)) - phi)/rimlay,
 //     phi = (GWL - hdrain) shape + hdrain.   4 QBOT = cofqha exp(cofqhb |GWL|).
 //   5 H(n) = head table, with THETA(n), CAP(n), KC(n), KMEAN(n) (and the mobile fraction).
@@ -62,7 +64,7 @@ double tableValue(const std::vector<double>& table, double x);
 // the per-level and total drainage are then recomputed from QDRA.
 // Returns false when a node function registered an error.
 bool BOCOBOT(const SoilProfile& profile, SoilWaterState& water, SoilTaskState& task, ErrorRegistry& errors,
-             double t, bool drainageOn);
+             double t, double dt, bool drainageOn);
 
 // CALCGWL: groundwater level GWL (999 when none) and saturated-zone index from the heads,
 // perched water table, the given level for option 1 without groundwater in the profile, and the
@@ -70,6 +72,10 @@ bool BOCOBOT(const SoilProfile& profile, SoilWaterState& water, SoilTaskState& t
 // error "Groundwater table below lower boundary" (code 9999, source "CalcGWL") and return false.
 bool CALCGWL(const SoilProfile& profile, SoilWaterState& water, SoilTaskState& task, ErrorRegistry& errors,
              double t);
+// CALCGWL on a trial state (an iterate of the solver): the same results, but a lost groundwater
+// table is no error of the run; returns false when options 3, 4 or 9 find none (the iterate
+// cannot be accepted: the step is to be repeated shorter).
+bool trialGroundwaterLevel(const SoilProfile& profile, SoilWaterState& water, SoilTaskState& task, double t);
 
 // The groundwater level (cm) CALCGWL finds in the heads, computed without changing any state:
 // interpolated between the lowest unsaturated compartment i and the saturated one below it,
