@@ -7,8 +7,9 @@
 #           mid-May to mid-September; a given level held at -30 cm; a deep aquifer behind a
 #           resistive layer; drains at -100 cm, 10 m apart, over a free bottom;
 #   crops   bare soil, and the grass of examples/grass over both years.
-# A case passes when it completes (exit status 0) and every line of its .wba has a water
-# balance error WBAL within 0.01 cm and no field filled with asterisks. Prints one line per
+# A case passes when it completes (exit status 0), every line of its .wba has a water balance
+# error WBAL within 0.01 cm and no field filled with asterisks, and its log reports no time step
+# accepted without convergence. Prints one line per
 # failing case and a summary; exits 0 only when every case passes.
 #
 #   scripts/case-matrix.sh [--keep] [-j N] [ORVAN]
@@ -161,6 +162,8 @@ while read -r name; do
   else
     problems+=("no .wba")
   fi
+  unconverged=$(sed -n 's/^ Soil: \([0-9]*\) time steps accepted without convergence.*/\1/p' "$dir/orvan.log" 2>/dev/null)
+  [ "${unconverged:-0}" = 0 ] || problems+=("$unconverged steps accepted without convergence")
   if [ ${#problems[@]} -gt 0 ]; then
     failed=$((failed + 1))
     first=$(grep -m1 -E 'error|Error|convergence' "$dir/orvan.log" 2>/dev/null | sed 's/^ *//' | cut -c1-100 || true)
@@ -171,6 +174,6 @@ while read -r name; do
 done <"$list"
 
 seconds=$(awk -v a="$start" -v b="$end" 'BEGIN { printf "%.1f", b - a }')
-echo "case matrix: $((total - failed)) of $total cases pass, $failed fail; largest |WBAL| $worst cm; $seconds s with $jobs jobs"
+echo "case matrix: $((total - failed)) of $total cases pass, $failed fail; largest |WBAL| $(printf %.2f "$worst") cm; $seconds s with $jobs jobs"
 [ "$keep" = 1 ] && echo "cases kept in $work"
 [ "$failed" = 0 ]

@@ -20,7 +20,7 @@ constexpr double kSeepageTolerance = 0.001;  // cm
 constexpr int kNoConvergenceCode = 5010;
 // The iteration taken when the designed one fails at the minimum step: Newton with the update
 // limited in water content, up to this many tested passes.
-constexpr int kFallbackPasses = 40;
+constexpr int kFallbackPasses = 200;
 constexpr double kLimitedUpdateShare = 0.1;   // a correction above 10 % of |h| is taken in water content
 constexpr double kLimitedUpdateTheta = 1.0e-6;  // cm3/cm3 from saturation or residual content
 constexpr double kLimitedDryingFactor = 10.0;
@@ -672,7 +672,9 @@ void solveStep(const SoilProfile& p, SoilWaterState& s, SoilTaskState& task, Err
         if (!updateConductivities(p, s, errors, w.mualemTerm)) return;
         keepStartSlopes(p, s, w, w.newtonStep);
     }
-    if (w.newtonStep)
+    if (w.fallbackStep)
+        ++w.fallbackSteps;
+    else if (w.newtonStep)
         ++w.newtonSteps;
     else
         ++w.startConductivitySteps;

@@ -133,6 +133,7 @@ struct SolverWork {
     bool stabilityReported = false;   // the soil task has logged an exceeded limit (once per program run)
     long newtonSteps = 0;             // accepted steps solved by the Newton iteration
     long startConductivitySteps = 0;  // accepted steps solved with the start conductivities
+    long fallbackSteps = 0;           // accepted steps solved by the fallback at the minimum step
     double qbotStart = 0.0;           // QBOT at the start of the step (cm/d)
     double gwlStart = 0.0;            // GWL at the start of the step (cm)
     std::array<double, 4> gwlHistoryStart{};  // gwlHistory at the start of the step

@@ -180,9 +180,9 @@ TEST_F(BoundaryColumn, TopBoundaryTurnsIntoHead) {
     EXPECT_NEAR(task().top.HSURF, in.dt * (2.0 + 0.5), 1e-12);
 }
 
-// A profile that cannot hold the water of the step: the excess ponds, or with a given
-// groundwater level above the surface that level; a given level below the surface is no head of
-// the surface (it would be a suction there) and the surface keeps its flux.
+// A profile that cannot hold the water of the step: the excess ponds, also over a given level
+// below the surface (the level is no head of the surface), or with a given groundwater level
+// above the surface that level.
 TEST_F(BoundaryColumn, FullProfilePondsTheExcessOrAGivenLevelAboveTheSurface) {
     const TopBoundaryInput in{0.01, 1e-5, 0.5, 0.0};
     const double space = p().poreVolume - s().storage;
@@ -199,7 +199,7 @@ TEST_F(BoundaryColumn, FullProfilePondsTheExcessOrAGivenLevelAboveTheSurface) {
     const Case cases[] = {
         {"free drainage", 7, 0.0, 1, excess},
         {"given level above the surface", 1, 5.0, 1, 5.0},
-        {"given level below the surface", 1, -140.0, 0, 0.0},
+        {"given level below the surface", 1, -140.0, 1, excess},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
