@@ -258,15 +258,18 @@ void nodeUpdate(const SoilProfile& p, SoilWaterState& s, SolverWork& w) {
     }
 }
 
-bool converged(const SoilProfile& p, const SoilWaterState& s, const SolverWork& w) {
+// The convergence tests of a pass. `topHeadOnly` tells whether the head limit of the top
+// compartment (H(1) <= 50 cm) was the only test that failed.
+bool converged(const SoilProfile& p, const SoilWaterState& s, const SolverWork& w, bool& topHeadOnly) {
+    topHeadOnly = false;
     if (!(std::fabs(s.GWL - w.gwlIter) < p.gwlconv)) return false;
-    if (s.H[1] > kTopHeadLimit) return false;
     for (int i = 1; i <= p.numnod; ++i) {
         if (std::fabs(w.thetaIter[i] - s.THETA[i]) > p.thetol) return false;
         const double hn = std::fabs(s.H[i]) < kHeadScaleFloor ? kHeadScaleFloor : std::fabs(s.H[i]);
         if (std::fabs(s.H[i] - w.hIter[i]) / hn > kHeadTolerance) return false;
     }
-    return true;
+    topHeadOnly = s.H[1] > kTopHeadLimit;
+    return !topHeadOnly;
 }
 
 // The passes of the iteration with the conductivities of the start of the step: the first
@@ -401,6 +404,7 @@ PassResult iterate(Passes& passes, const SoilProfile& p, SoilWaterState& s, Soil
                    ErrorRegistry& errors, const TopBoundaryInput& in, double t, StepControl& control,
                    int maxPasses) {
     SolverWork& w = task.solver;
+    w.topHeadOnly = false;
 
     // 2-4. First assembly and solve.
     passes.first();
@@ -419,7 +423,9 @@ PassResult iterate(Passes& passes, const SoilProfile& p, SoilWaterState& s, Soil
         const bool levelFound = trialGroundwaterLevel(p, s, task, t);
         passes.update();
         // 5.5 Convergence.
-        if (levelFound && converged(p, s, w)) return PassResult::converged;
+        bool topHeadOnly = false;
+        if (levelFound && converged(p, s, w, topHeadOnly)) return PassResult::converged;
+        w.topHeadOnly = levelFound && topHeadOnly;
         if (pass < maxPasses) {
             control.ITERNO = std::min(control.ITERNO + 1, kMaxIterations);
             if (!BOCOTOP(p, s, task, errors, in, control.RESTARTFLAG)) return PassResult::abandoned;
@@ -432,6 +438,15 @@ PassResult iterate(Passes& passes, const SoilProfile& p, SoilWaterState& s, Soil
         }
         return PassResult::notConverged;
     }
+}
+
+// The warning of a step accepted without convergence, registered once per program run (the
+// soil task logs every such day).
+void registerNoConvergence(SolverWork& w, ErrorRegistry& errors, double t) {
+    if (w.noConvergenceWarned) return;
+    w.noConvergenceWarned = true;
+    errors.SETWARNING(kNoConvergenceCode, "No convergence of soil moisture calculations at", "HeadCalc");
+    w.warningDay = static_cast<int>(t);
 }
 
 // The compartment whose water content changed most in the last pass (where a step that did not
@@ -636,8 +651,10 @@ void solveStep(const SoilProfile& p, SoilWaterState& s, SoilTaskState& task, Err
         return;
     }
     if (result == PassResult::notConverged) {
-        // At the minimum step: the step again from its start by Newton with the limited update.
+        // At the minimum step: the step again from its start by Newton with the limited update,
+        // the infiltration of a saturated top compartment limited by its head.
         restoreStepStart(p, s, task);
+        task.top.headLimitedInfiltration = true;
         if (!BOCOTOP(p, s, task, errors, in, control.RESTARTFLAG)) return;
         if (control.RESTARTFLAG == 1) return;
         ensureStartSlopes(p, s, w);
@@ -651,12 +668,7 @@ void solveStep(const SoilProfile& p, SoilWaterState& s, SoilTaskState& task, Err
         if (result == PassResult::notConverged) {
             // Accepted as it stands; the soil task logs the day and the compartment.
             w.unconvergedNode = leastConvergedNode(p, s, w);
-            if (!w.noConvergenceWarned) {
-                w.noConvergenceWarned = true;
-                errors.SETWARNING(kNoConvergenceCode, "No convergence of soil moisture calculations at",
-                                  "HeadCalc");
-                w.warningDay = static_cast<int>(t);
-            }
+            registerNoConvergence(w, errors, t);
         }
     }
 

@@ -166,6 +166,7 @@ void timeStep(Simulation& sim, SoilProcesses& processes) {
 
     task.qtopStepStart = s.QTOP;
     task.top.noPondingHead = false;
+    task.top.headLimitedInfiltration = false;
 
     // 1. First step of the day: evaporation limit and groundwater level.
     if (run.FLDAYSTART == 1) {

@@ -75,6 +75,9 @@ struct TopBoundaryState {
     // in more water than fell and was there (set by the solver, cleared by the soil task at
     // the start of every step).
     bool noPondingHead = false;
+    // The infiltration capacity of a saturated top compartment follows its head (set by the
+    // solver for its fallback at the minimum step, cleared with noPondingHead).
+    bool headLimitedInfiltration = false;
     // Evaporation reduction: days since the last reset (method 1), cumulative potential and
     // actual evaporation since the last reset (method 2, cm).
     int daysSinceWetting = 0;
@@ -149,6 +152,7 @@ struct SolverWork {
     // convergence (0: the step converged).
     bool fallbackStep = false;
     int unconvergedNode = 0;
+    bool topHeadOnly = false;  // the last pass failed only the head limit of the top compartment
 
     // Grows every per-compartment array to `size` entries (numnod + 2).
     void growNodeArrays(std::size_t size) {

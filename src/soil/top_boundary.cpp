@@ -71,12 +71,13 @@ bool BOCOTOP(const SoilProfile& p, SoilWaterState& s, SoilTaskState& task, Error
     const double kav = 0.5 * (katm + s.KC[1]);
     const double qevmax = (s.H[1] - kHATM) * kav / p.DNODE[1] - kav;
     s.KMEAN[1] = 0.5 * (ksat1 + s.KC[1]);
-    // At least KSAT(1) while the top compartment is unsaturated. A saturated top compartment
-    // under pressure (a perched zone reaching the surface) takes in only what its head allows:
-    // forced in at KSAT(1) its head would rise without bound (the solver's test H(1) <= 50 cm
-    // could never pass), so the surface turns into a ponding head instead.
+    // At least KSAT(1). In the fallback of the solver a saturated top compartment (a perched
+    // zone reaching the surface) takes in no more than its head allows: forced in at KSAT(1)
+    // its head rises without bound (the solver's test H(1) <= 50 cm can never pass), and the
+    // surface turns into a ponding head instead.
     const double headCapacity = (s.POND - s.H[1]) * s.KMEAN[1] / p.DNODE[1] + s.KMEAN[1];
-    const double qinfmax = s.H[1] < 0.0 ? std::max(ksat1, headCapacity) : std::min(ksat1, headCapacity);
+    const double qinfmax = top.headLimitedInfiltration && s.H[1] >= 0.0 ? std::min(ksat1, headCapacity)
+                                                                         : std::max(ksat1, headCapacity);
     const double q = std::max(std::min(s.QTOP, qevmax), -qinfmax);
 
     // 6. Net gain of the profile in the step.
