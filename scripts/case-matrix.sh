@@ -174,6 +174,7 @@ while read -r name; do
 done <"$list"
 
 seconds=$(awk -v a="$start" -v b="$end" 'BEGIN { printf "%.1f", b - a }')
-echo "case matrix: $((total - failed)) of $total cases pass, $failed fail; largest |WBAL| $(printf %.2f "$worst") cm; $seconds s with $jobs jobs"
+case_seconds=$(awk -F, 'NR > 1 { s += $6 } END { printf "%.1f", s }' "$work/summary.csv")
+echo "case matrix: $((total - failed)) of $total cases pass, $failed fail; largest |WBAL| $(printf %.2f "$worst") cm; $seconds s with $jobs jobs ($case_seconds s of the cases added up)"
 [ "$keep" = 1 ] && echo "cases kept in $work"
 [ "$failed" = 0 ]

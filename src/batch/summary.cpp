@@ -40,7 +40,7 @@ std::optional<Outcome> outcomeFromName(const std::string& name) {
 const std::string& summaryHeader() {
     static const std::string header =
         "case,directory,base_name,outcome,exit_status,wall_seconds,simulated_days,time_steps,"
-        "balance_error_cm,message";
+        "balance_error_cm,unconverged_steps,largest_balance_error_cm,message";
     return header;
 }
 
@@ -95,6 +95,8 @@ std::vector<std::string> summaryFields(const CaseResult& r) {
             number(r.simulatedDays),
             number(r.timeSteps),
             r.balanceError ? formatted("%.6g", *r.balanceError) : std::string(),
+            number(r.unconvergedSteps),
+            r.largestBalanceError ? formatted("%.6g", *r.largestBalanceError) : std::string(),
             r.message};
 }
 

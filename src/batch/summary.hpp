@@ -38,6 +38,8 @@ struct CaseResult {
     std::optional<long long> simulatedDays;
     std::optional<long long> timeSteps;
     std::optional<double> balanceError;
+    std::optional<long long> unconvergedSteps;
+    std::optional<double> largestBalanceError;
     std::string message;
 };
 

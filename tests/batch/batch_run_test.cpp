@@ -105,17 +105,17 @@ TEST(BatchRun, SixCasesEndAsSingleRunsWouldAndTheSummaryTellsHow) {
         const SixCase& c = kSixCases[i];
         SCOPED_TRACE(c.directory);
         const auto& f = rows.at(static_cast<int>(i) + 1).fields;
-        ASSERT_EQ(f.size(), 10u);
+        ASSERT_EQ(f.size(), 12u);
         EXPECT_EQ(f[1], c.directory);
         EXPECT_EQ(f[2], c.baseName.empty() ? "orvan" : c.baseName);
         EXPECT_EQ(f[3], orvan::batch::outcomeName(c.outcome));
         EXPECT_EQ(f[4], c.exitStatus);
         if (c.messagePart.empty())
-            EXPECT_EQ(f[9], "");
+            EXPECT_EQ(f[11], "");
         else
-            EXPECT_NE(f[9].find(c.messagePart), std::string::npos) << f[9];
+            EXPECT_NE(f[11].find(c.messagePart), std::string::npos) << f[11];
         if (c.outcome == Outcome::missing) {
-            EXPECT_EQ(f[6] + f[7] + f[8], "");
+            EXPECT_EQ(f[6] + f[7] + f[8] + f[9] + f[10], "");
             continue;
         }
 
