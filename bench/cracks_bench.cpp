@@ -6,9 +6,9 @@
 #include <sstream>
 
 #include "datafile/io_state.hpp"
-#include "run/error_registry.hpp"
+#include "core/error_registry.hpp"
 #include "soil/cracks.hpp"
-#include "soil/hydraulics.hpp"
+#include "model/hydraulics.hpp"
 #include "soil/initsol.hpp"
 #include "soil/soil_layers.hpp"
 

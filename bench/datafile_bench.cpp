@@ -10,7 +10,7 @@
 
 #include "datafile/rddata.hpp"
 #include "datafile/units.hpp"
-#include "run/simulation.hpp"
+#include "model/simulation.hpp"
 #include "support/unique_directory.hpp"
 
 namespace {

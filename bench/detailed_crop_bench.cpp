@@ -12,8 +12,8 @@
 #include "crop/detailed_crop.hpp"
 #include "datafile/messages.hpp"
 #include "datafile/units.hpp"
-#include "run/simulation.hpp"
-#include "run/task.hpp"
+#include "model/simulation.hpp"
+#include "core/task.hpp"
 #include "support/unique_directory.hpp"
 
 namespace {

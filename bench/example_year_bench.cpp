@@ -16,9 +16,9 @@
 
 #include "example_run_dir.hpp"
 #include "run/model_routines.hpp"
-#include "run/run_state.hpp"
-#include "run/simulation.hpp"
-#include "run/task.hpp"
+#include "core/run_state.hpp"
+#include "model/simulation.hpp"
+#include "core/task.hpp"
 #include "support/unique_directory.hpp"
 
 namespace {

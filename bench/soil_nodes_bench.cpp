@@ -7,7 +7,7 @@
 #include <cmath>
 #include <vector>
 
-#include "soil/hydraulics.hpp"
+#include "model/hydraulics.hpp"
 #include "soil/initsol.hpp"
 #include "soil/soil_layers.hpp"
 

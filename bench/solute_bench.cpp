@@ -16,8 +16,8 @@
 #include <string>
 
 #include "run/model_soil_processes.hpp"
-#include "run/simulation.hpp"
-#include "run/task.hpp"
+#include "model/simulation.hpp"
+#include "core/task.hpp"
 #include "run/timer.hpp"
 #include "soil/initsol.hpp"
 #include "soil/soil.hpp"

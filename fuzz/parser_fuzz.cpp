@@ -9,7 +9,7 @@
 #include "datafile/parser.hpp"
 #include "datafile/record_reader.hpp"
 #include "datafile/scratch_file.hpp"
-#include "run/stop.hpp"
+#include "core/stop.hpp"
 
 namespace {
 

@@ -9,7 +9,7 @@ shift || true
 out="${ORVAN_FUZZ_OUT:-$root/build-fuzz}"
 mkdir -p "$out" "$out/corpus"
 # The data-file library and what it builds on.
-sources=("$root"/src/datafile/*.cpp "$root"/src/textfmt/*.cpp "$root"/src/run/dates.cpp)
+sources=("$root"/src/datafile/*.cpp "$root"/src/textfmt/*.cpp "$root"/src/core/dates.cpp)
 clang++ -std=c++20 -O1 -g -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined \
   -I"$root/src" "$root/fuzz/parser_fuzz.cpp" "${sources[@]}" -o "$out/parser_fuzz"
 # New inputs go to build-fuzz/corpus; the seeds in fuzz/corpus stay as they are.

@@ -8,11 +8,12 @@
 
 #include "batch/batch_main.hpp"
 #include "check/case_check.hpp"
+#include "core/run_state.hpp"
+#include "core/stop.hpp"
 #include "export/export_command.hpp"
+#include "model/simulation.hpp"
 #include "run/model_routines.hpp"
-#include "run/run_state.hpp"
-#include "run/simulation.hpp"
-#include "run/stop.hpp"
+#include "weather/weather_csv_command.hpp"
 
 namespace {
 
@@ -21,6 +22,7 @@ void usage(std::ostream& out) {
            "       orvan batch [options] LIST   (many runs; orvan batch --help)\n"
            "       orvan check [name]\n"
            "       orvan export [--csv] [--netcdf] [--out dir] [name]\n"
+           "       orvan weather-csv DIR [name]\n"
            "  Runs the key file name.kfl (default: orvan.kfl) in the working directory.\n"
            "  Messages go to orvan.log; orvan.oke is written when the run ends normally.\n"
            "  Exit status: 0 normal end, 1 simulation interrupted (see orvan.log), 2 stopped on an error.\n"
@@ -34,6 +36,7 @@ void usage(std::ostream& out) {
            "  export     converts the output files of a run into CSV files (--csv) and one NetCDF\n"
            "             file (--netcdf), both without either option, in the case directory or in\n"
            "             --out dir\n"
+           "  weather-csv  writes the yearly weather files of the case in DIR into one CSV file\n"
            "A key file named batch.kfl, check.kfl or export.kfl is run with `orvan ./batch` and so on.\n";
 }
 
@@ -42,6 +45,9 @@ void usage(std::ostream& out) {
 int main(int argc, char** argv) {
     std::string baseName = "orvan";
     // The users' tools, as sub-commands ahead of a run's name.
+    if (argc > 1 && std::string(argv[1]) == "weather-csv")
+        return orvan::weather::runWeatherCsvCommand(std::vector<std::string>(argv + 2, argv + argc),
+                                                    std::cout, std::cerr);
     if (argc > 1 && (std::string(argv[1]) == "check" || std::string(argv[1]) == "export")) {
         const std::vector<std::string> args(argv + 2, argv + argc);
         try {

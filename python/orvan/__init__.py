@@ -5,6 +5,7 @@
     out = orvan.read("field1")                # every output file as a DataFrame
     out["wba"], out.vap, out.to_xarray()
     orvan.plot.water_balance(out, path="balance.png")
+    model = orvan.bmi.Orvan()                 # the Basic Model Interface, a day per update
 
 Each run is a simulation of its own and releases the interpreter lock while it runs, so runs
 in different directories can go on side by side in threads.
@@ -14,8 +15,9 @@ from . import _orvan
 from ._read import Outputs, read
 from ._run import Result, RunError, run
 from . import plot
+from . import bmi
 
 __version__ = _orvan.build_version
 model_version = _orvan.model_version
 
-__all__ = ["run", "Result", "RunError", "read", "Outputs", "plot", "model_version"]
+__all__ = ["run", "Result", "RunError", "read", "Outputs", "plot", "bmi", "model_version"]

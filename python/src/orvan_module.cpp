@@ -16,10 +16,11 @@
 #include <vector>
 
 #include "batch/case_run.hpp"
+#include "bmi_binding.hpp"
 #include "export/case_outputs.hpp"
 #include "export/file_layouts.hpp"
 #include "export/output_tables.hpp"
-#include "run/run_state.hpp"
+#include "core/run_state.hpp"
 
 namespace py = pybind11;
 namespace fs = std::filesystem;
@@ -324,6 +325,7 @@ PYBIND11_MODULE(_orvan, m) {
     m.def("read_case", &readCase, py::arg("case_dir"), py::arg("name"),
           "Reads every output file of the case by the file layouts; returns its tables as arrays.");
     m.def("layouts", &layouts, "The output file kinds the reader knows.");
+    bindBmi(m);
     orvan::RunState defaults;
     m.attr("model_version") = defaults.versionText;
     m.attr("build_version") = ORVAN_BUILD_VERSION;

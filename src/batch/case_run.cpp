@@ -8,11 +8,11 @@
 #include <iostream>
 #include <sstream>
 
-#include "run/error_registry.hpp"
+#include "core/error_registry.hpp"
 #include "run/model_routines.hpp"
-#include "run/simulation.hpp"
-#include "run/stop.hpp"
-#include "run/task.hpp"
+#include "model/simulation.hpp"
+#include "core/stop.hpp"
+#include "core/task.hpp"
 
 namespace orvan::batch {
 

@@ -8,7 +8,7 @@
 #include <set>
 #include <sstream>
 
-#include "crop/crop_state.hpp"
+#include "model/crop_state.hpp"
 #include "crop/rdcrpd.hpp"
 #include "crop/rdcrps.hpp"
 #include "datafile/keyword_use.hpp"
@@ -16,16 +16,16 @@
 #include "datafile/rddata.hpp"
 #include "datafile/run_lock.hpp"
 #include "datafile/units.hpp"
-#include "irrigation/irrigation_state.hpp"
+#include "model/irrigation_state.hpp"
 #include "irrigation/rdcap.hpp"
 #include "irrigation/rdirg.hpp"
-#include "run/dates.hpp"
+#include "core/dates.hpp"
 #include "run/model_routines.hpp"
 #include "run/model_soil_processes.hpp"
-#include "run/run_files.hpp"
-#include "run/simulation.hpp"
-#include "run/stop.hpp"
-#include "run/task.hpp"
+#include "datafile/run_files.hpp"
+#include "model/simulation.hpp"
+#include "core/stop.hpp"
+#include "core/task.hpp"
 #include "soil/bottom_boundary.hpp"
 #include "soil/rdpfd.hpp"
 #include "soil/rdsol.hpp"
@@ -33,6 +33,7 @@
 #include "solute_heat/rdhea.hpp"
 #include "textfmt/fixed_format.hpp"
 #include "weather/daily_forcing.hpp"
+#include "weather/weather_csv.hpp"
 
 namespace orvan::check {
 
@@ -145,7 +146,7 @@ void Checker::checkSubRuns() {
         soilFiles = present(soil::soilFileName(key.path, profile.layers[lay].solfil)) && soilFiles;
     if (key.swhea == 1) soilFiles = present(solute_heat::heatFileName(key.path, key.project)) && soilFiles;
     std::vector<bool> boundary(static_cast<std::size_t>(r.NRUNS) + 1, true);
-    for (int irun = 1; irun <= r.NRUNS && irun <= kMaxSubRuns; ++irun) {
+    for (int irun = 1; irun <= r.NRUNS && irun <= r.subRunSlots(); ++irun) {
         boundary[static_cast<std::size_t>(irun)] =
             present(soil::bottomBoundaryFileName(key.path, key.bbcfil[irun]));
         const std::string cal(textfmt::trimRight(key.calfil[irun]));
@@ -154,7 +155,7 @@ void Checker::checkSubRuns() {
     }
     if (!calendars) r.key.FLREADCAL = 0;  // reported as missing; the rest is still checked
 
-    for (r.IRUN = 1; r.IRUN <= r.NRUNS && r.IRUN <= kMaxSubRuns; ++r.IRUN) {
+    for (r.IRUN = 1; r.IRUN <= r.NRUNS && r.IRUN <= r.subRunSlots(); ++r.IRUN) {
         const std::string label = r.NRUNS > 1 ? " of sub-run " + std::to_string(r.IRUN) : std::string();
         r.IPASS = 2;
         if (r.IRUN > 1 && key.FLCONSEC == 1) {
@@ -224,7 +225,7 @@ void Checker::checkWeather() {
     RunState& r = sim_.run;
     const KeySettings& key = r.key;
     for (int year = key.SSYEAR; year <= key.ESYEAR; ++year) {
-        if (!present(weather::weatherFileName(key.path, key.metfil, year))) continue;
+        if (!present(weather::dailyWeatherFileName(key.path, key.metfil, year))) continue;
         r.IYEAR = year;
         r.DAYNR = year == key.SSYEAR ? key.SSDAY : 1;
         r.NEWYEAR = 1;

@@ -6,8 +6,8 @@
 #include "crop/assimilation.hpp"
 #include "crop/crop_reading.hpp"
 #include "crop/crop_stop.hpp"
-#include "run/dates.hpp"
-#include "run/run_state.hpp"
+#include "core/dates.hpp"
+#include "core/run_state.hpp"
 
 namespace orvan::crop {
 

@@ -14,7 +14,7 @@
 // values.
 #include <string>
 
-#include "weather/astro.hpp"
+#include "core/astro.hpp"
 
 namespace orvan {
 class Simulation;

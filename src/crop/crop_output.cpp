@@ -3,8 +3,8 @@
 #include <cmath>
 
 #include "datafile/units.hpp"
-#include "run/dates.hpp"
-#include "run/simulation.hpp"
+#include "core/dates.hpp"
+#include "model/simulation.hpp"
 #include "textfmt/fixed_format.hpp"
 
 namespace orvan::crop {

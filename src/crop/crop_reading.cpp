@@ -5,6 +5,7 @@
 
 #include "datafile/rddata.hpp"
 #include "datafile/reader_stop.hpp"
+#include "model/simulation.hpp"
 
 namespace orvan::crop {
 

@@ -9,7 +9,7 @@
 // (midpoint rule over relative depth 0..1), every density is multiplied by 1/S.
 #include <string>
 
-#include "crop/crop_state.hpp"
+#include "model/crop_state.hpp"
 
 namespace orvan {
 class Simulation;

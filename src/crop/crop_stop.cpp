@@ -1,8 +1,8 @@
 #include "crop/crop_stop.hpp"
 
 #include "datafile/units.hpp"
-#include "run/simulation.hpp"
-#include "run/stop.hpp"
+#include "model/simulation.hpp"
+#include "core/stop.hpp"
 
 namespace orvan::crop {
 

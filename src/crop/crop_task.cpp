@@ -1,8 +1,8 @@
 #include "crop/crop_task.hpp"
 
 #include "crop/rdcrps.hpp"
-#include "run/simulation.hpp"
-#include "run/task.hpp"
+#include "model/simulation.hpp"
+#include "core/task.hpp"
 
 namespace orvan::crop {
 

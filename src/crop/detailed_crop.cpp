@@ -8,10 +8,10 @@
 #include "crop/crop_reading.hpp"
 #include "crop/crop_task.hpp"
 #include "crop/rdcrpd.hpp"
-#include "run/dates.hpp"
-#include "run/simulation.hpp"
+#include "core/dates.hpp"
+#include "model/simulation.hpp"
 #include "textfmt/fixed_format.hpp"
-#include "weather/astro.hpp"
+#include "core/astro.hpp"
 
 namespace orvan::crop {
 

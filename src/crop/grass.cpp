@@ -7,9 +7,9 @@
 #include "crop/crop_output.hpp"
 #include "crop/crop_task.hpp"
 #include "crop/rdgrass.hpp"
-#include "run/simulation.hpp"
+#include "model/simulation.hpp"
 #include "textfmt/fixed_format.hpp"
-#include "weather/astro.hpp"
+#include "core/astro.hpp"
 
 namespace orvan::crop {
 

@@ -3,7 +3,7 @@
 #include "crop/crop_reading.hpp"
 #include "datafile/rddata.hpp"
 #include "datafile/units.hpp"
-#include "run/simulation.hpp"
+#include "model/simulation.hpp"
 
 namespace orvan::crop {
 

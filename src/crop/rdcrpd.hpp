@@ -18,7 +18,7 @@
 //     that can be normalised (it is normalised to integrate to 1).
 #include <string>
 
-#include "crop/crop_state.hpp"
+#include "model/crop_state.hpp"
 
 namespace orvan {
 class Simulation;

@@ -19,7 +19,7 @@
 #include <string>
 
 #include "crop/crop_reading.hpp"
-#include "crop/crop_state.hpp"
+#include "model/crop_state.hpp"
 
 namespace orvan {
 class Simulation;

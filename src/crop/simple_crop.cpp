@@ -7,9 +7,9 @@
 #include "crop/crop_output.hpp"
 #include "crop/crop_task.hpp"
 #include "crop/rdcrps.hpp"
-#include "run/dates.hpp"
-#include "run/simulation.hpp"
-#include "run/task.hpp"
+#include "core/dates.hpp"
+#include "model/simulation.hpp"
+#include "core/task.hpp"
 #include "textfmt/fixed_format.hpp"
 
 namespace orvan::crop {

@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "datafile/io_state.hpp"
-#include "run/dates.hpp"
+#include "core/dates.hpp"
 
 namespace orvan::datafile {
 

@@ -6,7 +6,7 @@
 
 #include "datafile/text_helpers.hpp"
 #include "datafile/units.hpp"
-#include "run/stop.hpp"
+#include "core/stop.hpp"
 
 namespace orvan::datafile {
 

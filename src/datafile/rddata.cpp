@@ -2,6 +2,7 @@
 // active file, the typed calls deliver one named variable with its range check, RDDTMP removes
 // the scratch files at the end of the run.
 #include "datafile/rddata.hpp"
+#include "datafile/library.hpp"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -20,7 +21,6 @@
 #include "datafile/scratch_file.hpp"
 #include "datafile/text_helpers.hpp"
 #include "datafile/units.hpp"
-#include "run/simulation.hpp"
 #include "textfmt/fixed_format.hpp"
 
 namespace orvan::datafile {
@@ -34,7 +34,7 @@ constexpr int kFileNameLength = 80;
 constexpr int kBlockWidth = 79;
 
 // One line to the screen (when on) and the log (when on) of the engine, without trailing blanks.
-void engineLine(Simulation& sim, std::string_view line) {
+void engineLine(DataFileLibrary& sim, std::string_view line) {
     const ReaderState& r = sim.reader;
     const std::string_view text = textfmt::trimRight(line);
     if (r.toScreen) {
@@ -45,7 +45,7 @@ void engineLine(Simulation& sim, std::string_view line) {
         flushUnit(sim.io, r.logUnit);
 }
 
-void logLine(Simulation& sim, std::string_view line) {
+void logLine(DataFileLibrary& sim, std::string_view line) {
     const ReaderState& r = sim.reader;
     if (r.toLog && unitOpen(sim.io, r.logUnit) && tryWriteLine(sim.io, r.logUnit, textfmt::trimRight(line)))
         flushUnit(sim.io, r.logUnit);
@@ -55,7 +55,7 @@ void logLine(Simulation& sim, std::string_view line) {
 // the log unit when that unit is not open at the first message.
 class EngineParseMessages : public ParseMessages {
   public:
-    explicit EngineParseMessages(Simulation& sim) : sim_(sim) {}
+    explicit EngineParseMessages(DataFileLibrary& sim) : sim_(sim) {}
     void write(std::string_view line) override { engineLine(sim_, line); }
     void prepare() override {
         const ReaderState& r = sim_.reader;
@@ -66,14 +66,14 @@ class EngineParseMessages : public ParseMessages {
     }
 
   private:
-    Simulation& sim_;
+    DataFileLibrary& sim_;
 };
 
 std::string scratchNameFor(int n) {
     return "RD$" + I(n, 5, 5) + ".TMP";
 }
 
-void fullListNotice(Simulation& sim, const std::string& upperName) {
+void fullListNotice(DataFileLibrary& sim, const std::string& upperName) {
     const std::string tail = upperName.size() > 12 ? upperName.substr(upperName.size() - 12) : upperName;
     const std::vector<std::string> lines = {
         "",
@@ -104,7 +104,7 @@ bool ownScratchName(const ReaderState& r, const std::string& name, const ParsedF
 // already, under the next free number. The names are taken by exclusive creation, so that two
 // simulations in one directory never share a scratch file; a file that exists while this run
 // holds the lock of the directory is left from a run that was killed, and is replaced.
-void claimScratchFile(Simulation& sim, ParsedFile& file) {
+void claimScratchFile(DataFileLibrary& sim, ParsedFile& file) {
     IoState& io = sim.io;
     const ReaderState& r = sim.reader;
     for (int number = std::stoi(file.scratchName.substr(3, 5)); number <= kLastScratchNumber; ++number) {
@@ -130,7 +130,7 @@ void claimScratchFile(Simulation& sim, ParsedFile& file) {
 // Parses the data file into a new scratch file of `file` on `unit`; stops the run when it has
 // errors. The records are built in `image` and written to the scratch file in one transfer once
 // the index is complete.
-std::vector<IndexEntry> parseIntoScratch(Simulation& sim, int unit, const std::string& fileName,
+std::vector<IndexEntry> parseIntoScratch(DataFileLibrary& sim, int unit, const std::string& fileName,
                                          const std::string& upperName, ParsedFile& file,
                                          std::vector<std::uint8_t>& image) {
     IoState& io = sim.io;
@@ -257,7 +257,7 @@ std::string_view codeMessage(int code) {
     }
 }
 
-[[noreturn]] void inputError(Simulation& sim, const ReadCall& call, const std::string& variable, int code) {
+[[noreturn]] void inputError(DataFileLibrary& sim, const ReadCall& call, const std::string& variable, int code) {
     const bool single = call.quantity == Quantity::Single;
     std::string quantity = "a single value";
     if (call.quantity == Quantity::Any) quantity = "an unspecified number of values";
@@ -286,7 +286,7 @@ std::string_view codeMessage(int code) {
 
 // Delivers the values of a variable of the active file into `cells` (already sized to the
 // receiving array and set to missing); returns the count on the file.
-int RDDATA(Simulation& sim, const ReadCall& call, std::string_view requested, std::vector<Cell>& cells) {
+int RDDATA(DataFileLibrary& sim, const ReadCall& call, std::string_view requested, std::vector<Cell>& cells) {
     ReaderState& r = sim.reader;
     if (!r.active) FATALERR(sim.io, "RDDATA", "no data file active");
     const std::size_t firstNonBlank = requested.find_first_not_of(' ');
@@ -348,7 +348,7 @@ std::string missingText(int length) {
 
 // ---- range checks ----
 
-[[noreturn]] void rangeStop(Simulation& sim, const std::string& what) {
+[[noreturn]] void rangeStop(DataFileLibrary& sim, const std::string& what) {
     fatalStop(sim.io, "", "", what);
 }
 
@@ -366,7 +366,7 @@ std::string rangeNumber(T v) {
 }
 
 template <typename T>
-void checkRange(Simulation& sim, const char* routine, std::string_view name, T min, T max,
+void checkRange(DataFileLibrary& sim, const char* routine, std::string_view name, T min, T max,
                 std::span<const T> values, bool array, T missing) {
     if (array && values.empty()) return;
     const std::string id = givenName(name);
@@ -401,7 +401,7 @@ ReadCall call(const char* routine, Request kind, Quantity q, int declared, int r
 }
 
 template <typename T>
-void readNumbers(Simulation& sim, const char* routine, Request kind, Quantity q, std::string_view name, T min,
+void readNumbers(DataFileLibrary& sim, const char* routine, Request kind, Quantity q, std::string_view name, T min,
                  T max, std::span<T> values, int required, int* countFound, T missing, bool rangeChecked) {
     std::fill(values.begin(), values.end(), missing);
     if (countFound) *countFound = 0;
@@ -417,7 +417,7 @@ void readNumbers(Simulation& sim, const char* routine, Request kind, Quantity q,
                       q != Quantity::Single, missing);
 }
 
-void readStrings(Simulation& sim, const char* routine, Quantity q, std::string_view name,
+void readStrings(DataFileLibrary& sim, const char* routine, Quantity q, std::string_view name,
                  std::span<std::string> values, int required, int* countFound, int stringLength) {
     const std::string missing = missingText(stringLength);
     std::fill(values.begin(), values.end(), missing);
@@ -435,7 +435,7 @@ void readStrings(Simulation& sim, const char* routine, Quantity q, std::string_v
 
 }  // namespace
 
-void RDINIT(Simulation& sim, int unit, int logUnit, const std::string& fileName) {
+void RDINIT(DataFileLibrary& sim, int unit, int logUnit, const std::string& fileName) {
     ReaderState& r = sim.reader;
     IoState& io = sim.io;
     if (r.active && unitOpen(io, r.unit)) closeUnit(io, r.unit);
@@ -513,66 +513,66 @@ void RDINIT(Simulation& sim, int unit, int logUnit, const std::string& fileName)
     noteFileNames(r, fileName, upper);
 }
 
-void RDSINR(Simulation& sim, std::string_view name, int min, int max, int& value) {
+void RDSINR(DataFileLibrary& sim, std::string_view name, int min, int max, int& value) {
     readNumbers<int>(sim, "RDSINR", Request::Integer, Quantity::Single, name, min, max,
                      std::span<int>(&value, 1), 0, nullptr, kMissingInteger, true);
 }
 
-void RDAINR(Simulation& sim, std::string_view name, int min, int max, std::span<int> values,
+void RDAINR(DataFileLibrary& sim, std::string_view name, int min, int max, std::span<int> values,
             int& countFound) {
     readNumbers<int>(sim, "RDAINR", Request::Integer, Quantity::Any, name, min, max, values, 0, &countFound,
                      kMissingInteger, true);
 }
 
-void RDFINR(Simulation& sim, std::string_view name, int min, int max, std::span<int> values,
+void RDFINR(DataFileLibrary& sim, std::string_view name, int min, int max, std::span<int> values,
             int countRequired) {
     readNumbers<int>(sim, "RDFINR", Request::Integer, Quantity::Fixed, name, min, max, values, countRequired,
                      nullptr, kMissingInteger, true);
 }
 
-void RDSDOR(Simulation& sim, std::string_view name, double min, double max, double& value) {
+void RDSDOR(DataFileLibrary& sim, std::string_view name, double min, double max, double& value) {
     readNumbers<double>(sim, "RDSDOR", Request::Double, Quantity::Single, name, min, max,
                         std::span<double>(&value, 1), 0, nullptr, kMissingDouble, true);
 }
 
-void RDADOR(Simulation& sim, std::string_view name, double min, double max, std::span<double> values,
+void RDADOR(DataFileLibrary& sim, std::string_view name, double min, double max, std::span<double> values,
             int& countFound) {
     readNumbers<double>(sim, "RDADOR", Request::Double, Quantity::Any, name, min, max, values, 0, &countFound,
                         kMissingDouble, true);
 }
 
-void RDFDOR(Simulation& sim, std::string_view name, double min, double max, std::span<double> values,
+void RDFDOR(DataFileLibrary& sim, std::string_view name, double min, double max, std::span<double> values,
             int countRequired) {
     readNumbers<double>(sim, "RDFDOR", Request::Double, Quantity::Fixed, name, min, max, values,
                         countRequired, nullptr, kMissingDouble, true);
 }
 
-void RDSCHA(Simulation& sim, std::string_view name, std::string& value, int declaredLength) {
+void RDSCHA(DataFileLibrary& sim, std::string_view name, std::string& value, int declaredLength) {
     readStrings(sim, "RDSCHA", Quantity::Single, name, std::span<std::string>(&value, 1), 0, nullptr,
                 declaredLength);
 }
 
-void RDACHA(Simulation& sim, std::string_view name, std::span<std::string> values, int& countFound,
+void RDACHA(DataFileLibrary& sim, std::string_view name, std::span<std::string> values, int& countFound,
             int declaredLength) {
     readStrings(sim, "RDACHA", Quantity::Any, name, values, 0, &countFound, declaredLength);
 }
 
-void RDFCHA(Simulation& sim, std::string_view name, std::span<std::string> values, int countRequired,
+void RDFCHA(DataFileLibrary& sim, std::string_view name, std::span<std::string> values, int countRequired,
             int declaredLength) {
     readStrings(sim, "RDFCHA", Quantity::Fixed, name, values, countRequired, nullptr, declaredLength);
 }
 
-void RDSTIM(Simulation& sim, std::string_view name, double& value) {
+void RDSTIM(DataFileLibrary& sim, std::string_view name, double& value) {
     readNumbers<double>(sim, "RDSTIM", Request::DateTime, Quantity::Single, name, 0.0, 0.0,
                         std::span<double>(&value, 1), 0, nullptr, kMissingDateTime, false);
 }
 
-void RDATIM(Simulation& sim, std::string_view name, std::span<double> values, int& countFound) {
+void RDATIM(DataFileLibrary& sim, std::string_view name, std::span<double> values, int& countFound) {
     readNumbers<double>(sim, "RDATIM", Request::DateTime, Quantity::Any, name, 0.0, 0.0, values, 0,
                         &countFound, kMissingDateTime, false);
 }
 
-bool keywordPresent(Simulation& sim, std::string_view name) {
+bool keywordPresent(DataFileLibrary& sim, std::string_view name) {
     const ReaderState& r = sim.reader;
     if (!r.active) FATALERR(sim.io, "RDDATA", "no data file active");
     const std::size_t firstNonBlank = name.find_first_not_of(' ');
@@ -581,7 +581,18 @@ bool keywordPresent(Simulation& sim, std::string_view name) {
     return std::any_of(r.index.begin(), r.index.end(), [&](const IndexEntry& e) { return e.name == upper; });
 }
 
-void removeScratchFiles(Simulation& sim) noexcept {
+int valueCount(DataFileLibrary& sim, std::string_view name) {
+    const ReaderState& r = sim.reader;
+    if (!r.active) FATALERR(sim.io, "RDDATA", "no data file active");
+    const std::size_t firstNonBlank = name.find_first_not_of(' ');
+    if (firstNonBlank == std::string_view::npos) return 0;
+    const std::string upper = toUpper(textfmt::trimRight(name.substr(firstNonBlank)));
+    const auto it =
+        std::find_if(r.index.begin(), r.index.end(), [&](const IndexEntry& e) { return e.name == upper; });
+    return it == r.index.end() ? 0 : it->count;
+}
+
+void removeScratchFiles(DataFileLibrary& sim) noexcept {
     ReaderState& r = sim.reader;
     IoState& io = sim.io;
     try {
@@ -603,7 +614,7 @@ void removeScratchFiles(Simulation& sim) noexcept {
     r.index.clear();
 }
 
-void RDDTMP(Simulation& sim, int unit) {
+void RDDTMP(DataFileLibrary& sim, int unit) {
     ReaderState& r = sim.reader;
     IoState& io = sim.io;
     if (r.active && unitOpen(io, r.unit)) closeUnit(io, r.unit);

@@ -1,8 +1,8 @@
 #include "datafile/reader_stop.hpp"
+#include "datafile/library.hpp"
 
 #include "datafile/units.hpp"
-#include "run/simulation.hpp"
-#include "run/stop.hpp"
+#include "core/stop.hpp"
 #include "textfmt/fixed_format.hpp"
 
 namespace orvan::datafile {
@@ -11,9 +11,9 @@ std::string messageFileName(std::string_view fileName) {
     return textfmt::padded(fileName, 80);
 }
 
-void stopReading(Simulation& sim, int unit, const std::vector<std::string>& lines) {
+void stopReading(DataFileLibrary& sim, int unit, const std::vector<std::string>& lines) {
     closeUnit(sim.io, unit);
-    const int log = sim.run.logUnit;
+    const int log = sim.runLogUnit();
     std::string all;
     for (const std::string& line : lines) {
         if (log != 0 && unitOpen(sim.io, log)) writeLine(sim.io, log, line);

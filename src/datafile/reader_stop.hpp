@@ -5,16 +5,14 @@
 #include <string_view>
 #include <vector>
 
-namespace orvan {
-class Simulation;
-}
-
 namespace orvan::datafile {
+
+class DataFileLibrary;
 
 // The full name of the file being read as the messages show it: 80 characters, blank-padded.
 std::string messageFileName(std::string_view fileName);
 
 // Closes the reader's data-file unit (when open), writes the lines and stops.
-[[noreturn]] void stopReading(Simulation& sim, int unit, const std::vector<std::string>& lines);
+[[noreturn]] void stopReading(DataFileLibrary& sim, int unit, const std::vector<std::string>& lines);
 
 }  // namespace orvan::datafile

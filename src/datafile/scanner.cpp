@@ -1,7 +1,7 @@
 #include "datafile/scanner.hpp"
 
 #include "datafile/value_decoders.hpp"
-#include "run/stop.hpp"
+#include "core/stop.hpp"
 
 namespace orvan::datafile {
 

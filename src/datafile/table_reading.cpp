@@ -1,10 +1,10 @@
 #include "datafile/table_reading.hpp"
+#include "datafile/library.hpp"
 
 #include "datafile/messages.hpp"
 #include "datafile/rddata.hpp"
 #include "datafile/reader_stop.hpp"
-#include "run/dates.hpp"
-#include "run/simulation.hpp"
+#include "core/dates.hpp"
 #include "textfmt/fixed_format.hpp"
 
 namespace orvan::datafile {
@@ -21,7 +21,7 @@ int calendarYear(const AgriculturalYear& ag, int month) {
 
 }  // namespace
 
-std::vector<double> readPairTable(Simulation& sim, int unit, const std::string& fileName,
+std::vector<double> readPairTable(DataFileLibrary& sim, int unit, const std::string& fileName,
                                   std::string_view name, double min, double max, int maxValues) {
     std::vector<double> values(static_cast<std::size_t>(maxValues), 0.0);
     int count = 0;
@@ -48,7 +48,7 @@ int yearlessDayIndex(const AgriculturalYear& ag, int day, int month) {
     return FROMTO(ag.agDay, ag.agYear, DATONR(year, month, day), year) + 1;
 }
 
-void checkYearlessDate(Simulation& sim, int unit, const std::string& fileName, const std::string& ddName,
+void checkYearlessDate(DataFileLibrary& sim, int unit, const std::string& fileName, const std::string& ddName,
                        const std::string& mmName, int year, int& day, int& month) {
     if (month == 2 && day == 29 && !isLeapYear(year)) {
         WARNING(sim.io, "table reader",
@@ -64,7 +64,7 @@ void checkYearlessDate(Simulation& sim, int unit, const std::string& fileName, c
     }
 }
 
-std::vector<int> readYearlessDates(Simulation& sim, int unit, const std::string& fileName,
+std::vector<int> readYearlessDates(DataFileLibrary& sim, int unit, const std::string& fileName,
                                    const std::string& ddName, const std::string& mmName,
                                    const AgriculturalYear& ag, int maxDates) {
     std::vector<int> dd(static_cast<std::size_t>(maxDates), 0), mm(static_cast<std::size_t>(maxDates), 0);

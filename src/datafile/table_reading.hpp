@@ -17,15 +17,13 @@
 #include <string_view>
 #include <vector>
 
-namespace orvan {
-class Simulation;
-}
-
 namespace orvan::datafile {
+
+class DataFileLibrary;
 
 // Reads the pair table `name` (at most maxValues values, each within min..max) of the active
 // data file on `unit`; `fileName` is the file's name for the messages.
-std::vector<double> readPairTable(Simulation& sim, int unit, const std::string& fileName,
+std::vector<double> readPairTable(DataFileLibrary& sim, int unit, const std::string& fileName,
                                   std::string_view name, double min, double max, int maxValues);
 
 // The agricultural year that yearless dates belong to: it starts on day agDay (day number of
@@ -43,12 +41,12 @@ int yearlessDayIndex(const AgriculturalYear& ag, int day, int month);
 // Checks a day of a month of the lists ddName, mmName that falls in `year`: a day that does not
 // exist in its month stops; 29 February of a year that is not a leap year becomes 1 March, with a
 // line in the log.
-void checkYearlessDate(Simulation& sim, int unit, const std::string& fileName, const std::string& ddName,
+void checkYearlessDate(DataFileLibrary& sim, int unit, const std::string& fileName, const std::string& ddName,
                        const std::string& mmName, int year, int& day, int& month);
 
 // Reads the day list ddName and the month list mmName (as many months as days, at most
 // maxDates) and returns their day indices.
-std::vector<int> readYearlessDates(Simulation& sim, int unit, const std::string& fileName,
+std::vector<int> readYearlessDates(DataFileLibrary& sim, int unit, const std::string& fileName,
                                    const std::string& ddName, const std::string& mmName,
                                    const AgriculturalYear& ag, int maxDates);
 

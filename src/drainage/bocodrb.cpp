@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "run/dates.hpp"
-#include "run/error_registry.hpp"
+#include "core/dates.hpp"
+#include "core/error_registry.hpp"
 
 namespace orvan::drainage {
 

@@ -35,7 +35,7 @@
 // QDRLEV(i) = DH / drares(i), 0 when infiltration only (swallo 2).
 #include <array>
 
-#include "drainage/drainage_state.hpp"
+#include "model/drainage_state.hpp"
 
 namespace orvan {
 class ErrorRegistry;

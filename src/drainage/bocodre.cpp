@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "drainage/surface_tables.hpp"
-#include "run/error_registry.hpp"
+#include "core/error_registry.hpp"
 
 namespace orvan::drainage {
 

@@ -12,7 +12,7 @@
 // the supply the level balance grants can deliver in the step.
 #include <array>
 
-#include "drainage/surface_water_state.hpp"
+#include "model/surface_water_state.hpp"
 
 namespace orvan {
 class ErrorRegistry;

@@ -25,9 +25,9 @@
 // Runs every time step; it allocates nothing.
 #include <array>
 
-#include "drainage/drainage_state.hpp"
-#include "soil/soil_profile.hpp"
-#include "soil/soil_water_state.hpp"
+#include "model/drainage_state.hpp"
+#include "model/soil_profile.hpp"
+#include "model/soil_water_state.hpp"
 
 namespace orvan::drainage {
 

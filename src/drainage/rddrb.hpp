@@ -24,7 +24,7 @@
 #include <string_view>
 
 #include "datafile/table_reading.hpp"
-#include "drainage/drainage_state.hpp"
+#include "model/drainage_state.hpp"
 
 namespace orvan {
 class Simulation;

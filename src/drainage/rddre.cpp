@@ -10,8 +10,8 @@
 #include "datafile/units.hpp"
 #include "drainage/rddre_sections.hpp"
 #include "drainage/surface_tables.hpp"
-#include "run/dates.hpp"
-#include "run/simulation.hpp"
+#include "core/dates.hpp"
+#include "model/simulation.hpp"
 #include "textfmt/fixed_format.hpp"
 
 namespace orvan::drainage {

@@ -29,8 +29,8 @@
 #include <string_view>
 
 #include "datafile/table_reading.hpp"
-#include "drainage/surface_water_state.hpp"
-#include "soil/soil_profile.hpp"
+#include "model/surface_water_state.hpp"
+#include "model/soil_profile.hpp"
 
 namespace orvan {
 class Simulation;

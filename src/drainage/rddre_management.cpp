@@ -6,7 +6,7 @@
 #include "datafile/rddata.hpp"
 #include "drainage/rddre_sections.hpp"
 #include "drainage/surface_tables.hpp"
-#include "run/simulation.hpp"
+#include "model/simulation.hpp"
 
 namespace orvan::drainage {
 

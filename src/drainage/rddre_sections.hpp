@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "drainage/surface_water_state.hpp"
-#include "soil/soil_profile.hpp"
+#include "model/surface_water_state.hpp"
+#include "model/soil_profile.hpp"
 
 namespace orvan {
 class Simulation;

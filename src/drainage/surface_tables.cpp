@@ -1,6 +1,6 @@
 #include "drainage/surface_tables.hpp"
 
-#include "run/error_registry.hpp"
+#include "core/error_registry.hpp"
 
 namespace orvan::drainage {
 

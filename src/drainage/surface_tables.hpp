@@ -2,8 +2,8 @@
 // The tables of the surface-water system: the level-storage table of the secondary channels and
 // the conversions through it, the q-h table of a management period, and the compartment that
 // holds a depth of the profile.
-#include "drainage/surface_water_state.hpp"
-#include "soil/soil_profile.hpp"
+#include "model/surface_water_state.hpp"
+#include "model/soil_profile.hpp"
 
 namespace orvan {
 class ErrorRegistry;

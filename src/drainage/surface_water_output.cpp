@@ -5,7 +5,7 @@
 
 #include "datafile/units.hpp"
 #include "drainage/surface_tables.hpp"
-#include "run/error_registry.hpp"
+#include "core/error_registry.hpp"
 #include "textfmt/fixed_format.hpp"
 
 namespace orvan::drainage {

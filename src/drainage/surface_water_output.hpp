@@ -11,8 +11,8 @@
 #include <array>
 
 #include "datafile/io_state.hpp"
-#include "drainage/surface_water_state.hpp"
-#include "output/output_files.hpp"
+#include "model/surface_water_state.hpp"
+#include "model/output_files.hpp"
 
 namespace orvan {
 class ErrorRegistry;

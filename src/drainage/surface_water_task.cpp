@@ -8,9 +8,9 @@
 #include "drainage/rddre.hpp"
 #include "drainage/surface_water_output.hpp"
 #include "drainage/wlevbal.hpp"
-#include "output/soil_output.hpp"
-#include "run/dates.hpp"
-#include "run/simulation.hpp"
+#include "model/output_files.hpp"
+#include "core/dates.hpp"
+#include "model/simulation.hpp"
 
 namespace orvan::drainage {
 
@@ -36,7 +36,7 @@ bool hasReservoir(const Simulation& sim) {
 
 void readSurfaceWater(Simulation& sim) {
     const KeySettings& key = sim.run.key;
-    const int irun = std::clamp(sim.run.IRUN, 1, kMaxSubRuns);
+    const int irun = std::clamp(sim.run.IRUN, 1, sim.run.subRunSlots());
     const datafile::AgriculturalYear year{sim.run.AGDAYNR > 0 ? sim.run.AGDAYNR : 1, sim.run.AGYEAR,
                                           key.fmay};
     DrainageState& d = sim.drainage;

@@ -5,8 +5,8 @@
 #include <string>
 
 #include "drainage/surface_tables.hpp"
-#include "run/dates.hpp"
-#include "run/error_registry.hpp"
+#include "core/dates.hpp"
+#include "core/error_registry.hpp"
 #include "textfmt/fixed_format.hpp"
 
 namespace orvan::drainage {

@@ -14,9 +14,9 @@
 // An automatic weir revises its target in the first step of the sub-run and once on every day
 // whose index (T + 1) is a multiple of intwl; a falling target moves at most dropr intwl per
 // adjustment. Both routines add the step to CQDRD, CQSUPP and CQOUT.
-#include "drainage/surface_water_state.hpp"
-#include "soil/soil_profile.hpp"
-#include "soil/soil_water_state.hpp"
+#include "model/surface_water_state.hpp"
+#include "model/soil_profile.hpp"
+#include "model/soil_water_state.hpp"
 
 namespace orvan {
 class ErrorRegistry;

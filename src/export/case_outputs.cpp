@@ -7,10 +7,10 @@
 #include "datafile/rddata.hpp"
 #include "datafile/run_lock.hpp"
 #include "datafile/units.hpp"
-#include "run/dates.hpp"
+#include "core/dates.hpp"
 #include "run/model_routines.hpp"
-#include "run/simulation.hpp"
-#include "run/stop.hpp"
+#include "model/simulation.hpp"
+#include "core/stop.hpp"
 #include "textfmt/fixed_format.hpp"
 
 namespace orvan::exporting {
@@ -142,7 +142,7 @@ CaseOutputs findCaseOutputs(const fs::path& dir, const std::string& baseName) {
         const std::vector<std::string> suffixes =
             layout.numbered ? std::vector<std::string>{"1", "2", "3", "4", "5", "6", "7", "8", "9"}
                             : std::vector<std::string>{""};
-        for (int k = 1; k <= out.subRuns && k <= kMaxSubRuns; ++k) {
+        for (int k = 1; k <= out.subRuns && k < static_cast<int>(key.outfil.size()); ++k) {
             for (const std::string& suffix : suffixes) {
                 const fs::path p =
                     present(trimmed(key.path) + trimmed(key.outfil[static_cast<std::size_t>(k)]) +

@@ -8,7 +8,7 @@
 #include "export/case_outputs.hpp"
 #include "export/csv_export.hpp"
 #include "export/netcdf_export.hpp"
-#include "run/stop.hpp"
+#include "core/stop.hpp"
 
 namespace orvan::exporting {
 

@@ -8,8 +8,8 @@
 #include <map>
 #include <string>
 
-#include "run/run_state.hpp"
-#include "run/stop.hpp"
+#include "core/run_state.hpp"
+#include "core/stop.hpp"
 
 namespace orvan::exporting {
 

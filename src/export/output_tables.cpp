@@ -6,7 +6,7 @@
 #include <fstream>
 
 #include "export/state_blocks.hpp"
-#include "run/dates.hpp"
+#include "core/dates.hpp"
 
 namespace orvan::exporting {
 

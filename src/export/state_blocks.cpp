@@ -10,7 +10,7 @@
 #include <memory>
 #include <sstream>
 
-#include "run/dates.hpp"
+#include "core/dates.hpp"
 
 namespace orvan::exporting {
 

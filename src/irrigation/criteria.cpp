@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "run/dates.hpp"
+#include "core/dates.hpp"
 
 namespace orvan::irrigation {
 

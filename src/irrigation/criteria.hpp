@@ -1,7 +1,7 @@
 #pragma once
 // The timing and depth criteria of scheduled irrigation, evaluated on the root-zone water of the
 // day. The stage of each criterion's table follows from the development stage DVS.
-#include "irrigation/irrigation_state.hpp"
+#include "model/irrigation_state.hpp"
 #include "irrigation/root_zone.hpp"
 
 namespace orvan::irrigation {

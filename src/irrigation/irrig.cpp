@@ -2,17 +2,17 @@
 
 #include <cmath>
 
-#include "crop/crop_state.hpp"
+#include "model/crop_state.hpp"
 #include "datafile/messages.hpp"
 #include "irrigation/criteria.hpp"
 #include "irrigation/rdcap.hpp"
 #include "irrigation/rdirg.hpp"
 #include "irrigation/root_zone.hpp"
 #include "irrigation/schedule_output.hpp"
-#include "run/dates.hpp"
-#include "run/simulation.hpp"
-#include "run/task.hpp"
-#include "soil/hydraulics.hpp"
+#include "core/dates.hpp"
+#include "model/simulation.hpp"
+#include "core/task.hpp"
+#include "model/hydraulics.hpp"
 #include "textfmt/fixed_format.hpp"
 
 namespace orvan::irrigation {

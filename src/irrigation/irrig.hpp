@@ -16,7 +16,7 @@
 //              suppressed (depth 0), otherwise the counter restarts and the event is written to
 //              the scheduled-irrigation output file (also when its depth is 0).
 //   task 4  end of a crop: its output file closed and scheduling off.
-#include "irrigation/irrigation_state.hpp"
+#include "model/irrigation_state.hpp"
 
 namespace orvan {
 class Simulation;

@@ -9,8 +9,8 @@
 #include "datafile/reader_stop.hpp"
 #include "datafile/units.hpp"
 #include "irrigation/root_zone.hpp"
-#include "run/run_files.hpp"
-#include "run/simulation.hpp"
+#include "datafile/run_files.hpp"
+#include "model/simulation.hpp"
 #include "textfmt/fixed_format.hpp"
 
 namespace orvan::irrigation {

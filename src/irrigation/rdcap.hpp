@@ -15,7 +15,7 @@
 // content the critical head would be meaningless).
 #include <string>
 
-#include "irrigation/irrigation_state.hpp"
+#include "model/irrigation_state.hpp"
 
 namespace orvan {
 class Simulation;

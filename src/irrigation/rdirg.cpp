@@ -7,9 +7,9 @@
 #include "datafile/reader_stop.hpp"
 #include "datafile/table_reading.hpp"
 #include "datafile/units.hpp"
-#include "run/dates.hpp"
-#include "run/run_files.hpp"
-#include "run/simulation.hpp"
+#include "core/dates.hpp"
+#include "datafile/run_files.hpp"
+#include "model/simulation.hpp"
 
 namespace orvan::irrigation {
 

@@ -14,7 +14,7 @@
 // line). Two events on one day are allowed: the first in the file counts.
 #include <string>
 
-#include "irrigation/irrigation_state.hpp"
+#include "model/irrigation_state.hpp"
 
 namespace orvan {
 class Simulation;

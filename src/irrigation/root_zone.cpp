@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "soil/hydraulics.hpp"
+#include "model/hydraulics.hpp"
 
 namespace orvan::irrigation {
 

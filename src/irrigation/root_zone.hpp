@@ -1,8 +1,8 @@
 #pragma once
 // The soil water of the root zone that irrigation scheduling looks at, and the compartment that
 // holds a given depth.
-#include "soil/soil_profile.hpp"
-#include "soil/soil_water_state.hpp"
+#include "model/soil_profile.hpp"
+#include "model/soil_water_state.hpp"
 
 namespace orvan::irrigation {
 

@@ -4,9 +4,9 @@
 #include <filesystem>
 
 #include "datafile/units.hpp"
-#include "output/output_files.hpp"
-#include "run/dates.hpp"
-#include "run/simulation.hpp"
+#include "model/output_files.hpp"
+#include "core/dates.hpp"
+#include "model/simulation.hpp"
 #include "textfmt/fixed_format.hpp"
 
 namespace orvan::irrigation {

@@ -12,9 +12,9 @@
 #include <span>
 
 #include "datafile/io_state.hpp"
-#include "output/output_files.hpp"
-#include "soil/soil_water_state.hpp"
-#include "soil/water_balance.hpp"
+#include "model/output_files.hpp"
+#include "model/soil_water_state.hpp"
+#include "model/water_balance.hpp"
 
 namespace orvan::output {
 

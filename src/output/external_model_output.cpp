@@ -3,9 +3,9 @@
 #include <algorithm>
 
 #include "output/external_output.hpp"
-#include "run/simulation.hpp"
-#include "soil/bottom_boundary.hpp"
-#include "soil/hydraulics.hpp"
+#include "model/simulation.hpp"
+#include "model/groundwater_level.hpp"
+#include "model/hydraulics.hpp"
 
 namespace orvan::output {
 

@@ -18,9 +18,9 @@
 #include <vector>
 
 #include "datafile/io_state.hpp"
-#include "output/external_files.hpp"
-#include "output/output_files.hpp"
-#include "soil/water_balance.hpp"
+#include "model/external_files.hpp"
+#include "model/output_files.hpp"
+#include "model/water_balance.hpp"
 
 namespace orvan::output {
 

@@ -4,7 +4,7 @@
 
 #include "datafile/units.hpp"
 #include "output/balance_output.hpp"
-#include "run/dates.hpp"
+#include "core/dates.hpp"
 #include "textfmt/fixed_format.hpp"
 
 namespace orvan::output {

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "run/simulation.hpp"
+#include "model/simulation.hpp"
 
 namespace orvan::output {
 
@@ -24,21 +24,6 @@ ProfileColumns profileColumns(Simulation& sim, const SoilOutputExtras& extras) {
 }
 
 }  // namespace
-
-OutputContext soilOutputContext(const Simulation& sim) {
-    const RunState& r = sim.run;
-    OutputContext c;
-    c.path = r.key.path;
-    c.IRUN = std::clamp(r.IRUN, 1, kMaxSubRuns);
-    c.outfil = r.key.outfil[static_cast<std::size_t>(c.IRUN)];
-    c.DAYNR = r.DAYNR;
-    c.IYEAR = r.IYEAR;
-    c.DAYCUM = r.DAYCUM;
-    c.T = r.T;
-    c.sw1fil = r.key.sw1fil;
-    c.swscre = r.key.swscre;
-    return c;
-}
 
 void resetSoilOutput(Simulation& sim) {
     resetSoilOutputFiles(sim.soilOutput);

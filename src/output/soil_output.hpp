@@ -19,7 +19,7 @@
 
 #include "output/balance_output.hpp"
 #include "output/external_model_output.hpp"
-#include "soil/soil.hpp"
+#include "model/soil_processes.hpp"
 
 namespace orvan {
 class Simulation;
@@ -33,9 +33,6 @@ struct SoilOutputExtras {
     std::span<const double> concentration;        // solute concentration (mg/cm3)
     const SoluteBalanceValues* solute = nullptr;  // cumulative solute terms
 };
-
-// The context of the current day from the key settings and the clock.
-OutputContext soilOutputContext(const Simulation& sim);
 
 void resetSoilOutput(Simulation& sim);
 void writeInitialSoilOutput(Simulation& sim, const SoilOutputExtras& extras = {});

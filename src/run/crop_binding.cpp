@@ -1,7 +1,7 @@
 #include "run/crop_binding.hpp"
 
 #include "datafile/messages.hpp"
-#include "run/simulation.hpp"
+#include "model/simulation.hpp"
 #include "soil/rootex.hpp"
 #include "textfmt/fixed_format.hpp"
 

@@ -2,7 +2,7 @@
 // Where the present crop meets the weather and the soil: the crop parameters the weather part
 // takes, and root water extraction of a time step from the crop's rooting depth and stress
 // parameters, the day's potential transpiration and the soil water (and solute) state.
-#include "weather/meteo_state.hpp"
+#include "model/meteo_state.hpp"
 
 namespace orvan {
 

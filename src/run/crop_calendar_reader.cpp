@@ -9,9 +9,9 @@
 #include "datafile/reader_stop.hpp"
 #include "datafile/table_reading.hpp"
 #include "datafile/units.hpp"
-#include "run/crop_calendar.hpp"
-#include "run/dates.hpp"
-#include "run/run_files.hpp"
+#include "core/crop_calendar.hpp"
+#include "core/dates.hpp"
+#include "datafile/run_files.hpp"
 #include "textfmt/fixed_format.hpp"
 
 namespace orvan {
@@ -115,7 +115,7 @@ void RDCAL(Simulation& sim) {
     RunState& r = sim.run;
     const bool scaling = sim.soil.profile.swscal == 1;
     const int last = scaling ? 1 : r.NRUNS;
-    for (int i = 1; i <= last && i <= kMaxSubRuns; ++i) readCalendarOfSubRun(sim, i);
+    for (int i = 1; i <= last && i <= r.subRunSlots(); ++i) readCalendarOfSubRun(sim, i);
     if (scaling) copySubRunOneToRealisations(r, r.NRUNS);
 }
 

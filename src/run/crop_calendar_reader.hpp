@@ -1,6 +1,6 @@
 #pragma once
 // Reading of the crop calendar files of the sub-runs into sim.run.calendar.
-#include "run/simulation.hpp"
+#include "model/simulation.hpp"
 
 namespace orvan {
 

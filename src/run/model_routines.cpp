@@ -9,8 +9,8 @@
 #include "run/crop_binding.hpp"
 #include "run/node_arrays.hpp"
 #include "run/rdkey.hpp"
-#include "run/simulation.hpp"
-#include "run/task.hpp"
+#include "model/simulation.hpp"
+#include "core/task.hpp"
 #include "run/timer.hpp"
 #include "soil/rdpfd.hpp"
 #include "soil/run_quality.hpp"
@@ -36,7 +36,7 @@ void OrvanRoutines::RDPFD(Simulation& sim) {
     } else {
         checkSubRunsOfThePeriod(sim, sim.run.NRUNS,
                                 "key-file " + std::string(textfmt::trimRight(key.basename)) + ".kfl",
-                                "irgfil");
+                                key.subRunListKeyword);
     }
 }
 

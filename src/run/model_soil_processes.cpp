@@ -8,7 +8,7 @@
 #include "drainage/rddrb.hpp"
 #include "drainage/surface_water_task.hpp"
 #include "run/crop_binding.hpp"
-#include "run/simulation.hpp"
+#include "model/simulation.hpp"
 #include "soil/cracks.hpp"
 #include "soil/rdpfd.hpp"
 #include "solute_heat/rdhea.hpp"
@@ -50,7 +50,7 @@ void ModelSoilProcesses::readDrainageFiles(Simulation& sim, int swdra) {
     if (swdra == 2) drainage::readSurfaceWater(sim);
     if (swdra != 1) return;
     const KeySettings& key = sim.run.key;
-    const int irun = std::clamp(sim.run.IRUN, 1, kMaxSubRuns);
+    const int irun = std::clamp(sim.run.IRUN, 1, sim.run.subRunSlots());
     const datafile::AgriculturalYear year{sim.run.AGDAYNR > 0 ? sim.run.AGDAYNR : 1, sim.run.AGYEAR,
                                           key.fmay};
     drainage::RDDRB(sim, drainage::basicDrainageFileName(key.path, key.drfil[static_cast<std::size_t>(irun)]),

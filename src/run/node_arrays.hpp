@@ -1,6 +1,6 @@
 #pragma once
 // Sizing of the per-compartment arrays of the whole simulation for the column just read.
-#include "run/simulation.hpp"
+#include "model/simulation.hpp"
 
 namespace orvan {
 

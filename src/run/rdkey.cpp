@@ -1,15 +1,17 @@
 #include "run/rdkey.hpp"
 
+#include <algorithm>
 #include <array>
 #include <string>
+#include <vector>
 
 #include "datafile/datetime.hpp"
 #include "datafile/messages.hpp"
 #include "datafile/rddata.hpp"
 #include "datafile/units.hpp"
 #include "output/header.hpp"
-#include "run/dates.hpp"
-#include "run/stop.hpp"
+#include "core/dates.hpp"
+#include "core/stop.hpp"
 #include "textfmt/fixed_format.hpp"
 
 namespace orvan {
@@ -81,25 +83,53 @@ void readOutputDates(Simulation& sim) {
     }
 }
 
-void readSubRunLists(Simulation& sim) {
+// The per-sub-run lists: each gives one value for every sub-run or one value for all of them.
+// The longest list gives the number of sub-runs; when every list has one value and the period
+// spans consecutive agricultural years, there is one sub-run per year.
+void readSubRunLists(Simulation& sim, const std::string& keyFile) {
     RunState& r = sim.run;
     KeySettings& key = r.key;
-    std::array<std::string, kMaxSubRuns> values;
-    auto store = [&](std::array<std::string, kMaxSubRuns + 1>& list, int count) {
-        for (int i = 0; i < count; ++i) list[i + 1] = std::string(textfmt::trimRight(values[i]));
+    struct List {
+        const char* keyword;
+        KeySettings::SubRunNames* names;
+        std::vector<std::string> values;
     };
-    int nruns = 0;
-    RDACHA(sim, "irgfil", values, nruns, 16);
-    store(key.irgfil, nruns);
+    std::array<List, 5> lists{{{"irgfil", &key.irgfil, {}},
+                               {"calfil", &key.calfil, {}},
+                               {"drfil", &key.drfil, {}},
+                               {"bbcfil", &key.bbcfil, {}},
+                               {"outfil", &key.outfil, {}}}};
+    const List* longest = &lists[0];
+    for (List& list : lists) {
+        list.values.assign(static_cast<std::size_t>(std::max(1, valueCount(sim, list.keyword))),
+                           std::string());
+        int count = 0;
+        RDACHA(sim, list.keyword, list.values, count, 16);
+        list.values.resize(static_cast<std::size_t>(count));
+        if (list.values.size() > longest->values.size()) longest = &list;
+    }
+    int nruns = static_cast<int>(longest->values.size());
+    if (nruns == 1 && key.FLCONSEC == 1)
+        nruns = agriculturalYears(key.SSDAY, key.SSYEAR, key.ESDAY, key.ESYEAR, key.fmay);
+    for (const List& list : lists) {
+        const int count = static_cast<int>(list.values.size());
+        if (count == 1 || count == nruns) continue;
+        keyFileError(sim, " fatal error in key-file " + keyFile + ": " + list.keyword + " gives " +
+                              std::to_string(count) + " values, " + longest->keyword + " " +
+                              std::to_string(nruns) +
+                              "; a list of files per sub-run gives one value for every sub-run or one "
+                              "value for all");
+    }
+    r.growSubRunArrays(nruns);
+    for (const List& list : lists) {
+        for (int i = 1; i <= nruns; ++i) {
+            const std::string& value =
+                list.values[list.values.size() == 1 ? 0 : static_cast<std::size_t>(i - 1)];
+            (*list.names)[static_cast<std::size_t>(i)] = std::string(textfmt::trimRight(value));
+        }
+    }
     r.NRUNS = nruns;
-    RDFCHA(sim, "calfil", values, nruns, 16);
-    store(key.calfil, nruns);
-    RDFCHA(sim, "drfil", values, nruns, 16);
-    store(key.drfil, nruns);
-    RDFCHA(sim, "bbcfil", values, nruns, 16);
-    store(key.bbcfil, nruns);
-    RDFCHA(sim, "outfil", values, nruns, 16);
-    store(key.outfil, nruns);
+    key.subRunListKeyword = longest->keyword;
     key.FLREADCAL = 1;
 
     if (key.sw1fil != 1) return;
@@ -146,6 +176,14 @@ void readSwitches(Simulation& sim, const std::string& keyFile) {
     if (key.swaun > 0) requireName(sim, keyFile, "aunnam", key.aunnam, "swaun", key.swaun);
     if (key.swate == 1) requireName(sim, keyFile, "atenam", key.atenam, "swate", key.swate);
     if (key.swair == 1) requireName(sim, keyFile, "airnam", key.airnam, "swair", key.swair);
+}
+
+// The state file at the end of each sub-run, for a later run to start from (swinco = 3 in its
+// profile file). Optional: a key file without it writes none.
+void readStateSwitch(Simulation& sim) {
+    KeySettings& key = sim.run.key;
+    key.swstate = 0;
+    if (keywordPresent(sim, "swstate")) RDSINR(sim, "swstate", 0, 1, key.swstate);
 }
 
 }  // namespace
@@ -215,8 +253,9 @@ void RDKEY(Simulation& sim, const std::string& baseName) {
     RDSINR(sim, "swetr", 0, 1, key.swetr);
     RDSINR(sim, "swrai", 0, 1, key.swrai);
     RDSINR(sim, "sw1fil", 0, 1, key.sw1fil);
-    readSubRunLists(sim);
+    readSubRunLists(sim, keyFile);
     readSwitches(sim, keyFile);
+    readStateSwitch(sim);
     closeUnit(sim.io, unit);
 
     writeLine(sim.io, logUnit, kSeparator);

@@ -4,7 +4,7 @@
 // echo of the key file into the log.
 #include <string>
 
-#include "run/simulation.hpp"
+#include "model/simulation.hpp"
 
 namespace orvan {
 

@@ -6,10 +6,10 @@
 #include "datafile/reader_stop.hpp"
 #include "output/version.hpp"
 #include "run/crop_calendar_reader.hpp"
-#include "run/dates.hpp"
-#include "run/run_files.hpp"
-#include "run/simulation.hpp"
-#include "run/task.hpp"
+#include "core/dates.hpp"
+#include "datafile/run_files.hpp"
+#include "model/simulation.hpp"
+#include "core/task.hpp"
 #include "textfmt/fixed_format.hpp"
 
 namespace orvan {
@@ -94,7 +94,7 @@ void startPass(Simulation& sim) {
     s.rainPeriod = 1;
     r.ICROP = 0;
     s.NSTEPDAY = 0;
-    r.CROPTYPE[0].fill(0);
+    std::fill(r.CROPTYPE[0].begin(), r.CROPTYPE[0].end(), 0);
     r.CROPSTATUS = 0;
 
     if (continuing) {
@@ -113,7 +113,7 @@ void startPass(Simulation& sim) {
     const soil::SoilProfile& profile = sim.soil.profile;
     r.DT = r.IPASS == 1 ? 1.0 : std::sqrt(profile.dtmin * profile.dtmax);
 
-    if (r.IRUN >= 1 && r.IRUN <= kMaxSubRuns && r.calendar.NCROP[r.IRUN] >= 1) {
+    if (r.IRUN >= 1 && r.IRUN <= r.subRunSlots() && r.calendar.NCROP[r.IRUN] >= 1) {
         const CalendarCrop& first = r.calendar.crop(r.IRUN, 1);
         if (isToday(r, first.start)) {
             r.ICROP = 1;
@@ -290,7 +290,7 @@ void endOfDay(Simulation& sim) {
                 r.DAYCROP = 0;
                 r.CROPINIT = 0;
             }
-            const bool validRun = r.IRUN >= 1 && r.IRUN <= kMaxSubRuns;
+            const bool validRun = r.IRUN >= 1 && r.IRUN <= r.subRunSlots();
             const int ncrop = validRun ? r.calendar.NCROP[r.IRUN] : 0;
             if (r.ICROP < ncrop && isToday(r, r.calendar.crop(r.IRUN, r.ICROP + 1).start)) {
                 if (r.CROPFLAG == 2) stopOnOverlappingCrops(sim);

@@ -1,7 +1,7 @@
 #pragma once
 // Time control: the simulation clock, the length of the soil water time steps, output days,
 // the change of day, year, agricultural year and sub-run, and the crop calendar.
-#include "run/simulation.hpp"
+#include "model/simulation.hpp"
 
 namespace orvan {
 

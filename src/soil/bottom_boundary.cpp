@@ -10,9 +10,9 @@
 #include "datafile/rddata.hpp"
 #include "datafile/table_reading.hpp"
 #include "datafile/units.hpp"
-#include "run/dates.hpp"
-#include "run/simulation.hpp"
-#include "soil/hydraulics.hpp"
+#include "core/dates.hpp"
+#include "model/simulation.hpp"
+#include "model/hydraulics.hpp"
 #include "soil/reader_stop.hpp"
 #include "textfmt/fixed_format.hpp"
 
@@ -106,16 +106,14 @@ int simulationDay(const BoundaryCalendar& cal, int year, int daynr) {
     return FROMTO(cal.agDay, cal.agYear, daynr, year) + 1;
 }
 
-double tableValue(const std::vector<double>& table, double x) {
-    if (table.empty()) return 0.0;
-    return AFGEN(table, static_cast<int>(table.size()), x);
-}
-
 void RDBBC(Simulation& sim, const std::string& fileName, int sw1fil, const BoundaryCalendar& cal,
            BottomBoundary& b) {
     const int unit = datafile::GETUN2(sim.io, 10, 19, 2);
     datafile::RDINIT(sim, unit, sim.run.logUnit, fileName);
+    // Values given by a coupled model outlast the file of a new sub-run.
+    const GivenBottomBoundary coupled = b.coupled;
     b = BottomBoundary{};
+    b.coupled = coupled;
     datafile::RDSINR(sim, "swbotb", 1, 9, b.swbotb);
     switch (b.swbotb) {
         case 1:
@@ -207,12 +205,12 @@ bool BOCOBOT(const SoilProfile& p, SoilWaterState& s, SoilTaskState& task, Error
             const double target = saturatedZone ? std::clamp(s.GWL - s.H[n] - p.Z[n], -limit, limit) : 0.0;
             const double reach = kCorrectionRate * dt;
             b.correctionStep = std::clamp(target, b.correction - reach, b.correction + reach);
-            b.givenLevel = tableValue(b.gwlTable, x);
+            b.givenLevel = givenLevelAt(b, x);
             s.H[n] = b.givenLevel - p.Z[n] - b.correctionStep;
             break;
         }
         case 2:
-            s.QBOT = tableValue(b.qbotTable, x);
+            s.QBOT = b.coupled.flux ? *b.coupled.flux : tableValue(b.qbotTable, x);
             break;
         case 3: {
             const double phi = (s.GWL - b.hdrain) * b.shape + b.hdrain;
@@ -278,32 +276,6 @@ bool BOCOBOT(const SoilProfile& p, SoilWaterState& s, SoilTaskState& task, Error
         }
     }
     return true;
-}
-
-double groundwaterLevelOfHeads(const SoilProfile& p, const SoilWaterState& s, const BottomBoundary& b,
-                               double t, int& saturatedIndex) {
-    const int n = p.numnod;
-    const auto& H = s.H;
-    const auto& Z = p.Z;
-    double gwl = kNoGroundwater;
-    saturatedIndex = n + 1;
-    if (H[n] >= 0.0) {
-        bool found = false;
-        for (int i = n - 1; i >= 1; --i) {
-            if (H[i] < 0.0) {
-                gwl = Z[i + 1] + H[i + 1] / (H[i + 1] - H[i]) * (p.dz[i] + p.dz[i + 1]) / 2.0;
-                saturatedIndex = i;
-                found = true;
-                break;
-            }
-        }
-        if (!found) {
-            gwl = s.POND >= 1.0e-8 ? s.POND : Z[1] + H[1];
-            saturatedIndex = 1;
-        }
-    }
-    if (b.swbotb == 1 && gwl > 998.0) gwl = tableValue(b.gwlTable, t + 1.0);
-    return gwl;
 }
 
 namespace {

@@ -3,10 +3,11 @@
 // or head at the bottom per option (BOCOBOT) and the groundwater level of the heads (CALCGWL).
 #include <string>
 
-#include "run/error_registry.hpp"
-#include "soil/soil_profile.hpp"
-#include "soil/soil_task_state.hpp"
-#include "soil/soil_water_state.hpp"
+#include "core/error_registry.hpp"
+#include "model/groundwater_level.hpp"
+#include "model/soil_profile.hpp"
+#include "model/soil_task_state.hpp"
+#include "model/soil_water_state.hpp"
 
 namespace orvan {
 class Simulation;
@@ -41,17 +42,14 @@ int simulationDay(const BoundaryCalendar& cal, int year, int daynr);
 void RDBBC(Simulation& sim, const std::string& fileName, int sw1fil, const BoundaryCalendar& cal,
            BottomBoundary& bottom);
 
-// Linear interpolation of a flat (day, value) table at simulation day x (constant beyond the
-// ends).
-double tableValue(const std::vector<double>& table, double x);
-
 // BOCOBOT: the bottom boundary of the step at time t (d since the start of the agricultural
 // year; tables are read at t + 1):
 //   1 given level g: H(n) = g - Z(n) - c, c moving from its value of the last accepted step
 //     toward GWL - H(n) - Z(n) limited to +-0.5|Z(n)| (0 without a saturated zone) by at most
 //     10 cm/d times dt; g is remembered for the top boundary. The soil task keeps c of an
 //     accepted step (BottomBoundary::correctionStep becomes correction).
-//   2 QBOT = flux table.   3 QBOT = (aqave + aqamp cos(w (t + 1 - T)) - phi)/rimlay,
+//   2 QBOT = flux table, or the flux given by a coupled model.
+//   3 QBOT = (aqave + aqamp cos(w (t + 1 - T)) - phi)/rimlay,
 //     phi = (GWL - hdrain) shape + hdrain.   4 QBOT = cofqha exp(cofqhb |GWL|).
 //   5 H(n) = head table, with THETA(n), CAP(n), KC(n), KMEAN(n) (and the mobile fraction).
 //   6 QBOT = 0.   7 QBOT = -KMEAN(n+1).   8 QBOT = 0 (seepage face handled by the solver).
@@ -76,15 +74,5 @@ bool CALCGWL(const SoilProfile& profile, SoilWaterState& water, SoilTaskState& t
 // table is no error of the run; returns false when options 3, 4 or 9 find none (the iterate
 // cannot be accepted: the step is to be repeated shorter).
 bool trialGroundwaterLevel(const SoilProfile& profile, SoilWaterState& water, SoilTaskState& task, double t);
-
-// The groundwater level (cm) CALCGWL finds in the heads, computed without changing any state:
-// interpolated between the lowest unsaturated compartment i and the saturated one below it,
-//   GWL = Z(i+1) + H(i+1)/(H(i+1) - H(i)) (dz(i) + dz(i+1))/2,
-// the ponding depth (or Z(1) + H(1) without ponding) in a profile saturated to the top, the
-// given level of option 1 at t + 1 when the heads show none, otherwise 999 (none).
-// `saturatedIndex` receives the lowest unsaturated compartment above the saturated zone
-// (numnod + 1 without one).
-double groundwaterLevelOfHeads(const SoilProfile& profile, const SoilWaterState& water,
-                               const BottomBoundary& bottom, double t, int& saturatedIndex);
 
 }  // namespace orvan::soil

@@ -4,8 +4,8 @@
 #include <cmath>
 
 #include "datafile/messages.hpp"
-#include "run/stop.hpp"
-#include "soil/hydraulics.hpp"
+#include "core/stop.hpp"
+#include "model/hydraulics.hpp"
 
 namespace orvan::soil {
 

@@ -16,10 +16,10 @@
 #include <vector>
 
 #include "datafile/io_state.hpp"
-#include "run/error_registry.hpp"
-#include "soil/soil_profile.hpp"
-#include "soil/soil_task_state.hpp"
-#include "soil/soil_water_state.hpp"
+#include "core/error_registry.hpp"
+#include "model/soil_profile.hpp"
+#include "model/soil_task_state.hpp"
+#include "model/soil_water_state.hpp"
 
 namespace orvan::soil {
 

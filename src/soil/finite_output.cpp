@@ -4,7 +4,7 @@
 #include <span>
 #include <string>
 
-#include "run/simulation.hpp"
+#include "model/simulation.hpp"
 
 namespace orvan::soil {
 

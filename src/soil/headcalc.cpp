@@ -5,8 +5,8 @@
 #include <span>
 
 #include "soil/bottom_boundary.hpp"
-#include "soil/hydraulics.hpp"
-#include "soil/tridag.hpp"
+#include "model/hydraulics.hpp"
+#include "core/tridag.hpp"
 
 namespace orvan::soil {
 

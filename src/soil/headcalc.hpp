@@ -1,10 +1,10 @@
 #pragma once
 // Water flow solver: the implicit, iterative solution of the one-dimensional Richards equation
 // in its mixed form over one time step.
-#include "run/error_registry.hpp"
-#include "soil/soil_profile.hpp"
-#include "soil/soil_task_state.hpp"
-#include "soil/soil_water_state.hpp"
+#include "core/error_registry.hpp"
+#include "model/soil_profile.hpp"
+#include "model/soil_task_state.hpp"
+#include "model/soil_water_state.hpp"
 #include "soil/top_boundary.hpp"
 
 namespace orvan::soil {

@@ -1,8 +1,8 @@
 #include "soil/initsol.hpp"
 
-#include "run/dates.hpp"
+#include "core/dates.hpp"
 #include "soil/cracks.hpp"
-#include "soil/hydraulics.hpp"
+#include "model/hydraulics.hpp"
 
 namespace orvan::soil {
 
@@ -92,7 +92,8 @@ bool INITSOL(SoilProfile& p, SoilWaterState& s, ErrorRegistry& errors, int swbot
     // A new soil state starts without ponding water unless its groundwater level is above the
     // surface: a later run of a multi-run simulation does not inherit the previous run's pond.
     s.POND = 0.0;
-    if (p.swinco == 1) {
+    // A restart (swinco 3) has put the saved heads into hi.
+    if (p.swinco == 1 || p.swinco == 3) {
         for (int i = 1; i <= n; ++i) s.H[i] = p.hi[i];
     } else {
         const double g = (swbotb == 1 && !gwlTable.empty())

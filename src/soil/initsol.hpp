@@ -3,9 +3,9 @@
 // heat, initial heads, water contents, capacities, conductivities and storage.
 #include <span>
 
-#include "run/error_registry.hpp"
-#include "soil/soil_profile.hpp"
-#include "soil/soil_water_state.hpp"
+#include "core/error_registry.hpp"
+#include "model/soil_profile.hpp"
+#include "model/soil_water_state.hpp"
 
 namespace orvan::soil {
 

@@ -9,7 +9,7 @@
 #include "datafile/messages.hpp"
 #include "datafile/rddata.hpp"
 #include "datafile/units.hpp"
-#include "run/simulation.hpp"
+#include "model/simulation.hpp"
 #include "soil/cracks.hpp"
 #include "soil/reader_stop.hpp"
 #include "textfmt/fixed_format.hpp"
@@ -189,12 +189,14 @@ void RDPFD(Simulation& sim, const std::string& fileName, SoilProfile& p) {
     }
 
     // Initial state.
-    datafile::RDSINR(sim, "swinco", 1, 2, p.swinco);
+    datafile::RDSINR(sim, "swinco", 1, 3, p.swinco);
     if (p.swinco == 1)
         datafile::RDFDOR(sim, "hi", -1.0e10, 10000.0, std::span<double>(p.hi).subspan(1, p.hi.size() - 1),
                          p.numnod);
-    else
+    else if (p.swinco == 2)
         datafile::RDSDOR(sim, "gwli", -5000.0, 100.0, p.gwli);
+    else
+        datafile::RDSCHA(sim, "inifil", p.inifil, 80);
 
     datafile::closeUnit(sim.io, unit);
 }

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "soil/soil_profile.hpp"
+#include "model/soil_profile.hpp"
 
 namespace orvan {
 class Simulation;

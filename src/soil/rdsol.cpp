@@ -5,7 +5,7 @@
 
 #include "datafile/rddata.hpp"
 #include "datafile/units.hpp"
-#include "run/simulation.hpp"
+#include "model/simulation.hpp"
 #include "soil/reader_stop.hpp"
 #include "soil/soil_layers.hpp"
 #include "textfmt/fixed_format.hpp"

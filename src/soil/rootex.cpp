@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "run/dates.hpp"
-#include "soil/hydraulics.hpp"
+#include "core/dates.hpp"
+#include "model/hydraulics.hpp"
 
 namespace orvan::soil {
 

@@ -26,8 +26,8 @@
 //                  could take it below its residual content.)
 #include <span>
 
-#include "soil/soil_profile.hpp"
-#include "soil/soil_water_state.hpp"
+#include "model/soil_profile.hpp"
+#include "model/soil_water_state.hpp"
 
 namespace orvan::soil {
 

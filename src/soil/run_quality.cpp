@@ -4,7 +4,7 @@
 #include <string>
 
 #include "datafile/messages.hpp"
-#include "run/simulation.hpp"
+#include "model/simulation.hpp"
 #include "textfmt/fixed_format.hpp"
 
 namespace orvan::soil {

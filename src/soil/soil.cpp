@@ -2,20 +2,23 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <string>
+#include <vector>
 
+#include "core/dates.hpp"
+#include "core/task.hpp"
 #include "datafile/messages.hpp"
 #include "datafile/units.hpp"
-#include "run/dates.hpp"
-#include "run/simulation.hpp"
-#include "run/task.hpp"
+#include "model/hydraulics.hpp"
+#include "model/simulation.hpp"
 #include "soil/bottom_boundary.hpp"
 #include "soil/cracks.hpp"
 #include "soil/finite_output.hpp"
 #include "soil/headcalc.hpp"
-#include "soil/hydraulics.hpp"
 #include "soil/initsol.hpp"
 #include "soil/rdsol.hpp"
+#include "soil/state_file.hpp"
 #include "soil/top_boundary.hpp"
 #include "textfmt/fixed_format.hpp"
 
@@ -58,9 +61,20 @@ void initialise(Simulation& sim, SoilProcesses& processes) {
           task.bottom);
     task.bottom.correction = correction;
 
+    // A restart (swinco = 3) starts from the state an earlier run saved.
+    std::optional<SavedState> saved;
+    if (newState && p.swinco == 3) {
+        saved = readSavedState(sim, std::string(textfmt::trimRight(key.path)) + p.inifil);
+        std::copy(saved->heads.begin() + 1, saved->heads.end(), p.hi.begin() + 1);
+    }
+
     if (newState) {
         for (int lay = 1; lay <= p.numlay; ++lay) RDSOL(sim, p, key.path, lay, irun);
-        if (!INITSOL(p, s, sim.errors, task.bottom.swbotb, task.bottom.gwlTable, sim.run.T)) return;
+        // A level given by a coupled model replaces the table also for the initial heads.
+        const std::vector<double> givenLevel = task.bottom.coupled.level
+                                                   ? std::vector<double>{0.0, *task.bottom.coupled.level}
+                                                   : task.bottom.gwlTable;
+        if (!INITSOL(p, s, sim.errors, task.bottom.swbotb, givenLevel, sim.run.T)) return;
         if (p.swhyst != 0) {
             for (int lay = 1; lay <= p.numlay; ++lay)
                 if (!p.layers[lay].isFunctionLayer())
@@ -71,10 +85,14 @@ void initialise(Simulation& sim, SoilProcesses& processes) {
         task.groundwater = GroundwaterState{};
         task.groundwater.saturatedIndex = p.numnod + 1;
         task.cracks = CrackTerms{};
+        if (saved) restoreSoilState(sim, *saved);
     }
 
     // A continuing sub-run keeps the soil temperatures of the previous one.
-    if (newState && key.swhea == 1) processes.initialTemperatures(sim);
+    if (newState && key.swhea == 1) {
+        processes.initialTemperatures(sim);
+        if (saved) restoreTemperatures(sim, *saved);
+    }
     if (newState || key.sw1fil == 0) processes.resetOutputFiles(sim);
     sim.run.REDOFLAG = 0;
 
@@ -93,9 +111,17 @@ void initialise(Simulation& sim, SoilProcesses& processes) {
     // A sub-run that continues the soil state starts with the water its cracks hold.
     task.balance.crackStorageInitial = s.crackStorage;
     task.balance.storageStartOfPeriod = s.storageBalanceStart;
-    task.newStateFirstDay = newState ? 1 : 0;
+    // The state file of a run continues its soil evaporation reduction as a next sub-run would.
+    task.newStateFirstDay = newState && !(saved && saved->full) ? 1 : 0;
     if (key.swdra == 2) processes.startSurfaceWater(sim);
-    if (key.swsolu == 1) processes.startSolutes(sim, newState);
+    if (key.swsolu == 1) {
+        processes.startSolutes(sim, newState);
+        if (saved && saved->full) {
+            // The saved amounts replace the initial ones; the solute balance starts from them.
+            restoreSolutes(sim, *saved);
+            processes.startSolutes(sim, false);
+        }
+    }
     if (newState && requireFiniteOutput(sim)) processes.writeInitialRecords(sim);
 }
 
@@ -283,6 +309,7 @@ void finish(Simulation& sim, SoilProcesses& processes) {
     if (!requireFiniteOutput(sim)) return;
     processes.writeFinalBalance(sim);
     writeFinalHeads(sim, std::string(textfmt::trimRight(sim.run.key.path)) + "hfinal.dat");
+    if (sim.run.key.swstate == 1) writeSavedState(sim, stateFileName(sim));
     sim.soil.task.balance.storageFinal = sim.soil.water.storage + sim.soil.water.POND;
     if (sim.run.key.sw1fil == 0) processes.closeOutputFiles(sim);
 }

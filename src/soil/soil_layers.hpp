@@ -3,7 +3,7 @@
 // the derived Mualem-Van Genuchten parameters of a function layer and the rows of a table layer.
 #include <span>
 
-#include "soil/soil_profile.hpp"
+#include "model/soil_profile.hpp"
 
 namespace orvan::soil {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "soil/hydraulics.hpp"
+#include "model/hydraulics.hpp"
 
 namespace orvan::soil {
 

@@ -1,10 +1,10 @@
 #pragma once
 // Top boundary of the soil column: the daily limit of soil evaporation (REDUCEVA) and the
 // flux- or head-controlled surface of every time step and solver iteration (BOCOTOP).
-#include "run/error_registry.hpp"
-#include "soil/soil_profile.hpp"
-#include "soil/soil_task_state.hpp"
-#include "soil/soil_water_state.hpp"
+#include "core/error_registry.hpp"
+#include "model/soil_profile.hpp"
+#include "model/soil_task_state.hpp"
+#include "model/soil_water_state.hpp"
 
 namespace orvan::soil {
 

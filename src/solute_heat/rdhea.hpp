@@ -4,8 +4,8 @@
 #include <string>
 #include <string_view>
 
-#include "soil/soil_profile.hpp"
-#include "solute_heat/heat_state.hpp"
+#include "model/soil_profile.hpp"
+#include "model/heat_state.hpp"
 
 namespace orvan {
 class Simulation;

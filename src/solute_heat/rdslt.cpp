@@ -6,7 +6,7 @@
 #include "datafile/rddata.hpp"
 #include "datafile/reader_stop.hpp"
 #include "datafile/units.hpp"
-#include "run/simulation.hpp"
+#include "model/simulation.hpp"
 #include "textfmt/fixed_format.hpp"
 
 namespace orvan::solute_heat {

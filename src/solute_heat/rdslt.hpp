@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "solute_heat/solute_state.hpp"
+#include "model/solute_state.hpp"
 
 namespace orvan {
 class Simulation;

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "soil/tridag.hpp"
+#include "core/tridag.hpp"
 
 namespace orvan::solute_heat {
 

@@ -6,9 +6,9 @@
 // in J/cm3/degree C, thermal conductivity in J/cm/degree C/d. Arrays are indexed 1..numnod.
 #include <span>
 
-#include "soil/soil_profile.hpp"
-#include "soil/soil_water_state.hpp"
-#include "solute_heat/heat_state.hpp"
+#include "model/soil_profile.hpp"
+#include "model/soil_water_state.hpp"
+#include "model/heat_state.hpp"
 
 namespace orvan::solute_heat {
 

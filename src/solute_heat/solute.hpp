@@ -19,9 +19,9 @@
 // booked to the cracks in the next step (CRACKEXCH).
 #include <span>
 
-#include "soil/soil_profile.hpp"
-#include "soil/soil_water_state.hpp"
-#include "solute_heat/solute_state.hpp"
+#include "model/soil_profile.hpp"
+#include "model/soil_water_state.hpp"
+#include "model/solute_state.hpp"
 
 namespace orvan::solute_heat {
 

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <vector>
 
-#include "run/dates.hpp"
+#include "core/dates.hpp"
 #include "textfmt/fixed_format.hpp"
 
 namespace orvan::weather {

@@ -5,7 +5,7 @@
 #include <span>
 #include <string>
 
-#include "weather/meteo_state.hpp"
+#include "model/meteo_state.hpp"
 #include "weather/penmon.hpp"
 
 namespace orvan::weather {

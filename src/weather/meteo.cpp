@@ -7,13 +7,14 @@
 #include <string>
 #include <vector>
 
+#include "core/dates.hpp"
+#include "core/stop.hpp"
 #include "datafile/rddata.hpp"
 #include "datafile/units.hpp"
-#include "run/dates.hpp"
-#include "run/simulation.hpp"
-#include "run/stop.hpp"
+#include "model/simulation.hpp"
 #include "textfmt/fixed_format.hpp"
 #include "weather/daily_forcing.hpp"
+#include "weather/weather_csv.hpp"
 
 namespace orvan::weather {
 
@@ -89,10 +90,41 @@ ColumnRanges columnRanges(const Simulation& sim, const MeteoSettings& s, int cro
     return c;
 }
 
+// Decimals in which the rain column of the year is written, from its values.
+int rainDecimalsOf(const WeatherYear& y) {
+    std::vector<double> rain;
+    for (int i = y.firstDay; i <= y.lastDay; ++i)
+        if (!isMissing(y.rain[i])) rain.push_back(y.rain[i]);
+    return decimalsOf(rain);
+}
+
+// The year of the one weather file of the whole period, read when first needed.
+void takeYearOfSeries(Simulation& sim, const MeteoSettings& s, const ColumnRanges& c) {
+    WeatherSeries& series = sim.meteo.series;
+    const std::string name = dailyWeatherFileName(s.path, s.metfil, sim.run.IYEAR);
+    if (series.fileName != name) readWeatherSeries(sim, name, series);
+    WeatherYear& y = sim.meteo.table;
+    y = WeatherYear{};
+    takeWeatherYear(sim, series, sim.run.IYEAR,
+                    {{{c.rad.min, c.rad.max},
+                      {c.tmin.min, c.tmin.max},
+                      {c.tmax.min, c.tmax.max},
+                      {c.hum.min, c.hum.max},
+                      {c.wind.min, c.wind.max},
+                      {c.rain.min, c.rain.max},
+                      {c.etref.min, c.etref.max}}},
+                    y);
+    y.rainDecimals = rainDecimalsOf(y);
+}
+
 void readWeatherYear(Simulation& sim, const MeteoSettings& s, int cropType) {
     RunState& r = sim.run;
     WeatherYear& y = sim.meteo.table;
     const ColumnRanges c = columnRanges(sim, s, cropType);
+    if (isWeatherCsv(s.metfil)) {
+        takeYearOfSeries(sim, s, c);
+        return;
+    }
     y = WeatherYear{};
     y.year = r.IYEAR;
     y.fileName = weatherFileName(s.path, s.metfil, r.IYEAR);
@@ -116,10 +148,6 @@ void readWeatherYear(Simulation& sim, const MeteoSettings& s, int cropType) {
     datafile::RDFDOR(sim, "etref", c.etref.min, c.etref.max, rows(y.etref), n);
     datafile::closeUnit(sim.io, unit);
     y.rows = n;
-    std::vector<double> rain;
-    for (int i = 1; i <= n; ++i)
-        if (!isMissing(y.rain[i])) rain.push_back(y.rain[i]);
-    y.rainDecimals = decimalsOf(rain);
 
     // The file starts on 1 January and has no gaps: row i is day i. A missing day or month
     // (read as -99) is a wrong date as well.
@@ -138,6 +166,7 @@ void readWeatherYear(Simulation& sim, const MeteoSettings& s, int cropType) {
         sim.screen().flush();
         throw Stop(line);
     }
+    y.rainDecimals = rainDecimalsOf(y);
 }
 
 // A missing value of a column that today's forcing uses stops the run.
@@ -221,7 +250,8 @@ void requireSameDayTotal(Simulation& sim, const std::string& subDayFile,
 void METEO(Simulation& sim, const MeteoSettings& s) {
     RunState& r = sim.run;
     DailyForcing& f = sim.meteo.forcing;
-    const bool validCrop = r.ICROP >= 0 && r.ICROP <= kMaxCalendarCrops && r.IRUN >= 0 && r.IRUN <= kMaxRuns;
+    const bool validCrop =
+        r.ICROP >= 0 && r.ICROP <= kMaxCalendarCrops && r.IRUN >= 0 && r.IRUN <= r.subRunSlots();
     const int cropType = validCrop ? r.CROPTYPE[r.ICROP][r.IRUN] : 0;
 
     if (r.NEWYEAR != 0) {
@@ -255,10 +285,14 @@ void METEO(Simulation& sim, const MeteoSettings& s) {
         for (int i = d - m + 1; i <= d; ++i) requirePresent(sim, y, i, "tmin", y.tmin[i], use);
     }
 
-    // Rainfall, irrigation and interception.
-    requirePresent(sim, y, d, "rain", y.rain[d], "the rainfall of the day is unknown");
+    // Rainfall, irrigation and interception; a coupled model may give the actual pass its own.
+    const GivenWeather& given = sim.meteo.given;
+    const bool givenRain = r.IPASS == 2 && given.rain.has_value();
+    const bool givenEtref = r.IPASS == 2 && given.etref.has_value();
+    if (!givenRain) requirePresent(sim, y, d, "rain", y.rain[d], "the rainfall of the day is unknown");
+    const double rainOfDay = givenRain ? *given.rain : y.rain[d];
     const RainSplit rain =
-        splitRainfall(y.rain[d], r.irrigationAmount, r.irrigationKind, r.LAI, s.crop.cofab);
+        splitRainfall(rainOfDay, r.irrigationAmount, r.irrigationKind, r.LAI, s.crop.cofab);
     f.GROSSRAIN = rain.GROSSRAIN;
     f.INTERC = rain.INTERC;
     f.DAYNETRAIN = rain.DAYNETRAIN;
@@ -274,7 +308,12 @@ void METEO(Simulation& sim, const MeteoSettings& s) {
 
     // Potential evapotranspiration and its partition.
     const char* etUse = "evapotranspiration cannot be computed";
-    if (s.swetr == 1) {
+    // A given reference evapotranspiration takes the place of the file's columns for the day.
+    MeteoSettings daySettings = s;
+    if (givenEtref) daySettings.swetr = 1;
+    if (givenEtref) {
+        // Nothing of the file is needed.
+    } else if (s.swetr == 1) {
         requirePresent(sim, y, d, "etref", y.etref[d], etUse);
     } else {
         requirePresent(sim, y, d, "rad", y.rad[d], etUse);
@@ -288,8 +327,8 @@ void METEO(Simulation& sim, const MeteoSettings& s) {
                               dateText(y.dd[d], y.mm[d], y.year) + ": tmin " + number(y.tmin[d]) + ", tmax " +
                               number(y.tmax[d]));
     }
-    const WeatherDay day{d, f.RADGLOB, f.TMEAN, y.hum[d], y.wind[d], y.etref[d]};
-    const PotentialRates et = potentialRates(s, day, r.CROPFLAG, r.CFH);
+    const WeatherDay day{d, f.RADGLOB, f.TMEAN, y.hum[d], y.wind[d], givenEtref ? *given.etref : y.etref[d]};
+    const PotentialRates et = potentialRates(daySettings, day, r.CROPFLAG, r.CFH);
     f.ETSOIL = et.ETSOIL;
     f.ETDRY = et.ETDRY;
     f.ETWET = et.ETWET;
@@ -304,8 +343,8 @@ void METEO(Simulation& sim, const MeteoSettings& s) {
 
     // Rainfall within the day (actual pass only).
     f.SUBDAYRAIN = 0;
-    if (s.swrai == 1 && r.IPASS == 2) {
-        const std::string subDayFile = weatherFileName(s.path, s.metfil, r.IYEAR, "R.");
+    if (s.swrai == 1 && r.IPASS == 2 && !givenRain) {
+        const std::string subDayFile = weatherFileName(s.path, subDayRainBase(s.metfil), r.IYEAR, "R.");
         const std::vector<SubDayRecord> today = readSubDayRecords(sim, subDayFile);
         const double subDayTotal = buildRainPeriods(today, f.GROSSRAIN, f.DAYNETRAIN, f);
         if (f.SUBDAYRAIN == 1) requireSameDayTotal(sim, subDayFile, today, subDayTotal, y, d);

@@ -1,7 +1,7 @@
 #pragma once
 // METEO: the atmospheric forcing of every simulated day, called once per day in both passes,
 // after the day's irrigation is known and before the day's time steps.
-#include "weather/meteo_state.hpp"
+#include "model/meteo_state.hpp"
 
 namespace orvan {
 class Simulation;

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "run/dates.hpp"
-#include "weather/astro.hpp"
+#include "core/dates.hpp"
+#include "core/astro.hpp"
 
 namespace orvan::weather {
 

@@ -19,8 +19,8 @@
 
 #include "datafile/run_lock.hpp"
 #include "run/model_routines.hpp"
-#include "run/simulation.hpp"
-#include "run/stop.hpp"
+#include "model/simulation.hpp"
+#include "core/stop.hpp"
 #include "support/temp_dir.hpp"
 
 extern char** environ;
@@ -107,9 +107,9 @@ TEST(BadInput, EachCaseStopsWithItsMessageAndLeavesNothingBehind) {
         {"sub-day rain above the day's rain", withSubDayRain("S 2 1 2016 6 0 1.0\nS 2 1 2016 12 0 5.0\n"), 2,
          "METEO - the rainfall of 2/1/2016 in sub-day rainfall file realR.016 (5 mm) differs from the "
          "rainfall in meteo file real.016 (3.3 mm)"},
-        {"one sub-run for two agricultural years", subRunLists(1), 2,
-         " fatal error in key-file orvan.kfl: irgfil gives 1 sub-run, the period from ssrun 01/01/2016 to "
-         "esrun 31/12/2017 covers 2 agricultural years (fmay = 1); consecutive years need one sub-run each"},
+        {"sub-run lists of two lengths", {{"orvan.kfl", "calfil  = ' ' ' '", "calfil  = 3*' '"}}, 2,
+         " fatal error in key-file orvan.kfl: irgfil gives 2 values, calfil 3; a list of files per sub-run "
+         "gives one value for every sub-run or one value for all"},
         {"three sub-runs for two agricultural years", subRunLists(3), 2,
          " fatal error in key-file orvan.kfl: irgfil gives 3 sub-runs"},
         {"residual equal to saturated water content",

@@ -10,8 +10,8 @@
 #include <string>
 
 #include "run/model_routines.hpp"
-#include "run/simulation.hpp"
-#include "run/task.hpp"
+#include "model/simulation.hpp"
+#include "core/task.hpp"
 #include "solute_heat/solute.hpp"
 #include "support/temp_dir.hpp"
 

@@ -12,8 +12,8 @@
 
 #include "run/model_routines.hpp"
 #include "run/routines.hpp"
-#include "run/simulation.hpp"
-#include "run/task.hpp"
+#include "model/simulation.hpp"
+#include "core/task.hpp"
 #include "support/temp_dir.hpp"
 
 namespace fs = std::filesystem;

@@ -14,11 +14,11 @@
 #include <vector>
 
 #include "datafile/units.hpp"
-#include "output/output_files.hpp"
+#include "model/output_files.hpp"
 #include "output/soil_output.hpp"
 #include "run/model_routines.hpp"
-#include "run/simulation.hpp"
-#include "run/task.hpp"
+#include "model/simulation.hpp"
+#include "core/task.hpp"
 #include "support/temp_dir.hpp"
 
 namespace orvan {

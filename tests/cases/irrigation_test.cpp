@@ -13,10 +13,10 @@
 #include <vector>
 
 #include "datafile/units.hpp"
-#include "run/dates.hpp"
+#include "core/dates.hpp"
 #include "run/model_routines.hpp"
-#include "run/simulation.hpp"
-#include "run/task.hpp"
+#include "model/simulation.hpp"
+#include "core/task.hpp"
 #include "support/temp_dir.hpp"
 
 namespace fs = std::filesystem;

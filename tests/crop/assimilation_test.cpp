@@ -8,7 +8,7 @@
 
 #include <cmath>
 
-#include "weather/astro.hpp"
+#include "core/astro.hpp"
 
 namespace orvan::crop {
 namespace {

@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "crop/simple_crop.hpp"
-#include "run/dates.hpp"
+#include "core/dates.hpp"
 #include "run/key_file_fixture.hpp"
-#include "run/task.hpp"
+#include "core/task.hpp"
 
 namespace orvan::testing {
 

@@ -10,8 +10,8 @@
 
 #include "crop/detailed_crop.hpp"
 #include "run/key_file_fixture.hpp"
-#include "run/stop.hpp"
-#include "run/task.hpp"
+#include "core/stop.hpp"
+#include "core/task.hpp"
 
 namespace orvan::testing {
 

@@ -15,8 +15,8 @@
 
 #include "crop/crop_output.hpp"
 #include "detailed_crop_fixture.hpp"
-#include "run/stop.hpp"
-#include "weather/astro.hpp"
+#include "core/stop.hpp"
+#include "core/astro.hpp"
 
 using namespace orvan;
 using orvan::testing::CropWeather;

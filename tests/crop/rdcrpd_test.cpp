@@ -11,7 +11,7 @@
 
 #include "crop/crop_reading.hpp"
 #include "detailed_crop_fixture.hpp"
-#include "run/stop.hpp"
+#include "core/stop.hpp"
 
 using namespace orvan;
 using orvan::testing::DetailedCropLines;

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "crop_fixture.hpp"
-#include "run/stop.hpp"
+#include "core/stop.hpp"
 
 using namespace orvan;
 using orvan::testing::CropLines;

@@ -6,7 +6,7 @@
 #include "datafile/messages.hpp"
 #include "datafile/units.hpp"
 #include "io_fixture.hpp"
-#include "run/stop.hpp"
+#include "core/stop.hpp"
 #include "textfmt/fixed_format.hpp"
 
 namespace orvan::datafile {

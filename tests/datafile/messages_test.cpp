@@ -4,7 +4,7 @@
 
 #include "datafile/units.hpp"
 #include "io_fixture.hpp"
-#include "run/stop.hpp"
+#include "core/stop.hpp"
 
 namespace orvan::datafile {
 namespace {

@@ -7,7 +7,7 @@
 
 #include "datafile/parser.hpp"
 #include "datafile/scratch_file.hpp"
-#include "run/stop.hpp"
+#include "core/stop.hpp"
 
 namespace orvan::datafile::testing {
 

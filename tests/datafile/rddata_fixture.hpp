@@ -14,8 +14,8 @@
 #include "datafile/messages.hpp"
 #include "datafile/rddata.hpp"
 #include "datafile/units.hpp"
-#include "run/simulation.hpp"
-#include "run/stop.hpp"
+#include "model/simulation.hpp"
+#include "core/stop.hpp"
 #include "support/temp_dir.hpp"
 
 namespace orvan::datafile::testing {

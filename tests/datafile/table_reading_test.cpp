@@ -11,7 +11,7 @@
 
 #include "datafile/reader_stop.hpp"
 #include "rddata_fixture.hpp"
-#include "run/dates.hpp"
+#include "core/dates.hpp"
 
 namespace orvan::datafile {
 namespace {

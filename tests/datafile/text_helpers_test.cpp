@@ -5,7 +5,7 @@
 #include <functional>
 
 #include "io_fixture.hpp"
-#include "run/stop.hpp"
+#include "core/stop.hpp"
 
 namespace orvan::datafile {
 namespace {

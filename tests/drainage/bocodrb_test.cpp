@@ -6,7 +6,7 @@
 #include <cmath>
 #include <string>
 
-#include "run/error_registry.hpp"
+#include "core/error_registry.hpp"
 
 namespace orvan::drainage {
 namespace {

@@ -6,7 +6,7 @@
 #include <cmath>
 
 #include "drainage/surface_water_fixture.hpp"
-#include "run/error_registry.hpp"
+#include "core/error_registry.hpp"
 
 namespace orvan::drainage {
 namespace {

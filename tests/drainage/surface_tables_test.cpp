@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "drainage/surface_water_fixture.hpp"
-#include "run/error_registry.hpp"
+#include "core/error_registry.hpp"
 
 namespace orvan::drainage {
 namespace {

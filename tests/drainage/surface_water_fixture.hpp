@@ -5,7 +5,7 @@
 #include <array>
 
 #include "drainage/surface_tables.hpp"
-#include "drainage/surface_water_state.hpp"
+#include "model/surface_water_state.hpp"
 
 namespace orvan::drainage::testing {
 

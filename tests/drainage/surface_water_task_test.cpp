@@ -7,7 +7,7 @@
 #include <sstream>
 
 #include "drainage/surface_water_fixture.hpp"
-#include "run/simulation.hpp"
+#include "model/simulation.hpp"
 #include "support/temp_dir.hpp"
 
 namespace orvan::drainage {

@@ -9,7 +9,7 @@
 
 #include "drainage/bocodre.hpp"
 #include "drainage/surface_water_fixture.hpp"
-#include "run/error_registry.hpp"
+#include "core/error_registry.hpp"
 
 namespace orvan::drainage {
 namespace {

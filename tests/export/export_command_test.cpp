@@ -10,7 +10,7 @@
 
 #include "datafile/run_lock.hpp"
 #include "export_test_support.hpp"
-#include "run/stop.hpp"
+#include "core/stop.hpp"
 
 namespace fs = std::filesystem;
 

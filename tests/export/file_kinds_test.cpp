@@ -14,7 +14,7 @@
 #include "export/output_tables.hpp"
 #include "export_test_support.hpp"
 #include "output/external_output.hpp"
-#include "run/simulation.hpp"
+#include "model/simulation.hpp"
 #include "textfmt/fixed_format.hpp"
 
 namespace orvan::testing {

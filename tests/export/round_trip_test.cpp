@@ -16,7 +16,7 @@
 #include "export_test_support.hpp"
 #include "output/balance_output.hpp"
 #include "output/external_output.hpp"
-#include "run/simulation.hpp"
+#include "model/simulation.hpp"
 
 namespace fs = std::filesystem;
 

@@ -10,7 +10,7 @@
 
 #include "datafile/units.hpp"
 #include "irrigation_fixture.hpp"
-#include "soil/hydraulics.hpp"
+#include "model/hydraulics.hpp"
 
 using namespace orvan;
 using orvan::testing::capFile;

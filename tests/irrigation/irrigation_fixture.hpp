@@ -8,9 +8,9 @@
 #include "crop/crop_fixture.hpp"
 #include "irrigation/irrig.hpp"
 #include "irrigation/schedule_output.hpp"
-#include "run/dates.hpp"
-#include "run/task.hpp"
-#include "soil/hydraulics.hpp"
+#include "core/dates.hpp"
+#include "core/task.hpp"
+#include "model/hydraulics.hpp"
 #include "soil/initsol.hpp"
 #include "soil/soil_fixtures.hpp"
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "datafile/units.hpp"
-#include "run/simulation.hpp"
+#include "model/simulation.hpp"
 #include "support/temp_dir.hpp"
 
 using namespace orvan;

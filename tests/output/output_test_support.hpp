@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "datafile/messages.hpp"
-#include "output/output_files.hpp"
-#include "run/simulation.hpp"
+#include "model/output_files.hpp"
+#include "model/simulation.hpp"
 #include "support/temp_dir.hpp"
 
 namespace orvan::testing {

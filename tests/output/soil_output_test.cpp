@@ -9,7 +9,7 @@
 
 #include "datafile/units.hpp"
 #include "output_test_support.hpp"
-#include "run/task.hpp"
+#include "core/task.hpp"
 
 namespace orvan::output {
 namespace {

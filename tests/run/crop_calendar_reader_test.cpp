@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "key_file_fixture.hpp"
-#include "run/dates.hpp"
-#include "run/stop.hpp"
+#include "core/dates.hpp"
+#include "core/stop.hpp"
 #include "run/timer.hpp"
 
 using namespace orvan;

@@ -10,7 +10,7 @@
 
 #include "datafile/messages.hpp"
 #include "datafile/units.hpp"
-#include "run/simulation.hpp"
+#include "model/simulation.hpp"
 #include "support/temp_dir.hpp"
 
 namespace orvan::testing {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "run/routines.hpp"
-#include "run/simulation.hpp"
+#include "model/simulation.hpp"
 #include "support/temp_dir.hpp"
 
 using namespace orvan;

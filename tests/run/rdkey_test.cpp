@@ -6,8 +6,8 @@
 #include <regex>
 
 #include "key_file_fixture.hpp"
-#include "run/dates.hpp"
-#include "run/stop.hpp"
+#include "core/dates.hpp"
+#include "core/stop.hpp"
 
 using namespace orvan;
 using orvan::testing::KeyFileRun;
@@ -156,7 +156,10 @@ TEST(KeyFile, FailuresStopWithTheirMessage) {
         {"wrong type", [](KeyLines& k) { k.set("lat", "52"); }, "On data file this variable is INTEGER",
          false},
         {"list of wrong length", [](KeyLines& k) { k.set("drfil", "'d1' 'd2' 'd3'"); },
-         "Array on data file not of requested size", false},
+         "irgfil gives 2 values, drfil 3; a list of files per sub-run gives one value for every sub-run or "
+         "one "
+         "value for all",
+         false},
         {"one name without a list", [](KeyLines& k) { k.set("drfil", "'d1'"); },
          "On data file this variable is scalar", false},
         {"name too long", [](KeyLines& k) { k.set("project", "'abcdefghijklmnopq'"); },
@@ -243,5 +246,42 @@ TEST(KeyFile, AgriculturalYearsOfThePeriod) {
         EXPECT_EQ(agriculturalYears(DATONR(c.y1, c.m1, c.d1), c.y1, DATONR(c.y2, c.m2, c.d2), c.y2, c.fmay),
                   c.years)
             << c.d1 << "/" << c.m1 << "/" << c.y1 << " - " << c.d2 << "/" << c.m2 << "/" << c.y2;
+    }
+}
+
+// The number of sub-runs comes from the longest list; a list of one value serves every sub-run,
+// and with consecutive agricultural years lists of one value give one sub-run per year.
+TEST(KeyFile, SubRunListsOfOneValueServeEverySubRun) {
+    const std::string thousand = "1000*'b'";
+    struct Case {
+        const char* name;
+        std::string esrun, irgfil, bbcfil;
+        int nruns;
+        std::string lastBbc, lastIrg;
+    };
+    const std::vector<Case> cases = {
+        {"one value each, one calendar year", "31-dec-2001", "1*'i'", "1*'b'", 1, "b", "i"},
+        {"one value each, three agricultural years", "31-dec-2003", "1*'i'", "1*'b'", 3, "b", "i"},
+        {"1000 sub-runs from one list", "31-dec-2001", "1*'i'", thousand, 1000, "b", "i"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        KeyFileRun run;
+        KeyLines key;
+        key.set("esrun", c.esrun)
+            .set("outdat", "1*15-feb-2001")
+            .set("irgfil", c.irgfil)
+            .set("bbcfil", c.bbcfil);
+        key.set("calfil", "1*'c'").set("drfil", "1*'d'").set("outfil", "1*'o'");
+        ASSERT_EQ(readKey(run, key), "");
+        const RunState& r = run.sim.run;
+        ASSERT_EQ(r.NRUNS, c.nruns);
+        ASSERT_GE(r.subRunSlots(), c.nruns);
+        const auto last = static_cast<std::size_t>(c.nruns);
+        EXPECT_EQ(r.key.bbcfil[last], c.lastBbc);
+        EXPECT_EQ(r.key.irgfil[last], c.lastIrg);
+        EXPECT_EQ(r.key.outfil[last], "o");
+        EXPECT_EQ(r.calendar.NCROP.size(), r.key.outfil.size());
+        EXPECT_EQ(r.CROPTYPE[1].size(), r.key.outfil.size());
     }
 }

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "key_file_fixture.hpp"
-#include "run/dates.hpp"
+#include "core/dates.hpp"
 #include "run/rdkey.hpp"
 #include "run/routines.hpp"
 #include "run/timer.hpp"

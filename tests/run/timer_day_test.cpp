@@ -4,8 +4,8 @@
 #include <cmath>
 #include <map>
 
-#include "run/crop_calendar.hpp"
-#include "run/stop.hpp"
+#include "core/crop_calendar.hpp"
+#include "core/stop.hpp"
 #include "run/timer.hpp"
 #include "timer_test_support.hpp"
 

@@ -3,8 +3,8 @@
 #include <functional>
 #include <sstream>
 
-#include "run/dates.hpp"
-#include "run/simulation.hpp"
+#include "core/dates.hpp"
+#include "model/simulation.hpp"
 #include "run/timer.hpp"
 #include "support/temp_dir.hpp"
 

@@ -7,12 +7,12 @@
 #include <sstream>
 #include <vector>
 
-#include "run/dates.hpp"
-#include "run/stop.hpp"
+#include "core/dates.hpp"
+#include "core/stop.hpp"
 #include "soil/bottom_boundary.hpp"
-#include "soil/hydraulics.hpp"
+#include "model/hydraulics.hpp"
 #include "soil/top_boundary.hpp"
-#include "soil/tridag.hpp"
+#include "core/tridag.hpp"
 #include "soil_column.hpp"
 #include "support/temp_dir.hpp"
 #include "textfmt/fixed_format.hpp"

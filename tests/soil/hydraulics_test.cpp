@@ -1,4 +1,4 @@
-#include "soil/hydraulics.hpp"
+#include "model/hydraulics.hpp"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "soil/hydraulics.hpp"
+#include "model/hydraulics.hpp"
 #include "soil_fixtures.hpp"
 
 namespace orvan::soil {

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "soil/hydraulics.hpp"
+#include "model/hydraulics.hpp"
 #include "soil_column.hpp"
 
 namespace orvan::soil::testing {

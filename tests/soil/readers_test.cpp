@@ -14,9 +14,9 @@
 
 #include "datafile/messages.hpp"
 #include "datafile/units.hpp"
-#include "run/simulation.hpp"
-#include "run/stop.hpp"
-#include "soil/hydraulics.hpp"
+#include "model/simulation.hpp"
+#include "core/stop.hpp"
+#include "model/hydraulics.hpp"
 #include "soil/rdpfd.hpp"
 #include "soil/rdsol.hpp"
 #include "support/temp_dir.hpp"

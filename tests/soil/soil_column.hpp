@@ -8,7 +8,7 @@
 #include <sstream>
 #include <string>
 
-#include "run/simulation.hpp"
+#include "model/simulation.hpp"
 #include "run/timer.hpp"
 #include "soil/initsol.hpp"
 #include "soil/soil.hpp"

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "soil/headcalc.hpp"
-#include "soil/hydraulics.hpp"
+#include "model/hydraulics.hpp"
 #include "textfmt/fixed_format.hpp"
 
 namespace orvan::soil::testing {

@@ -5,8 +5,8 @@
 
 #include "soil/initsol.hpp"
 #include "soil/soil_layers.hpp"
-#include "soil/soil_profile.hpp"
-#include "soil/soil_water_state.hpp"
+#include "model/soil_profile.hpp"
+#include "model/soil_water_state.hpp"
 
 namespace orvan::soil::testing {
 

@@ -8,9 +8,9 @@
 #include <cmath>
 #include <string>
 
-#include "output/output_files.hpp"
+#include "model/output_files.hpp"
 #include "soil/bottom_boundary.hpp"
-#include "soil/hydraulics.hpp"
+#include "model/hydraulics.hpp"
 #include "soil/rootex.hpp"
 #include "soil/run_quality.hpp"
 #include "soil_column.hpp"

@@ -1,10 +1,10 @@
-#include "soil/vg_table.hpp"
+#include "model/vg_table.hpp"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 
-#include "soil/hydraulics.hpp"
+#include "model/hydraulics.hpp"
 #include "soil/initsol.hpp"
 #include "soil_fixtures.hpp"
 

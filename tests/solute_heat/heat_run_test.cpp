@@ -13,10 +13,10 @@
 #include <string>
 #include <vector>
 
-#include "run/dates.hpp"
+#include "core/dates.hpp"
 #include "run/model_routines.hpp"
-#include "run/simulation.hpp"
-#include "run/task.hpp"
+#include "model/simulation.hpp"
+#include "core/task.hpp"
 #include "solute_heat/soiltmp.hpp"
 #include "support/temp_dir.hpp"
 

@@ -10,8 +10,8 @@
 
 #include "datafile/messages.hpp"
 #include "datafile/units.hpp"
-#include "run/simulation.hpp"
-#include "run/stop.hpp"
+#include "model/simulation.hpp"
+#include "core/stop.hpp"
 #include "support/temp_dir.hpp"
 
 namespace orvan::solute_heat {

@@ -11,9 +11,9 @@
 
 #include "datafile/messages.hpp"
 #include "datafile/units.hpp"
-#include "run/dates.hpp"
-#include "run/simulation.hpp"
-#include "run/stop.hpp"
+#include "core/dates.hpp"
+#include "model/simulation.hpp"
+#include "core/stop.hpp"
 #include "run/timer.hpp"
 #include "support/temp_dir.hpp"
 #include "weather/daily_forcing.hpp"

@@ -6,7 +6,7 @@
 
 #include <cmath>
 
-#include "weather/astro.hpp"
+#include "core/astro.hpp"
 
 namespace orvan::weather {
 namespace {
