@@ -290,7 +290,7 @@ RunOutcome RunLoop::end() {
             writeUnusedKeywords(sim_.io, r.logUnit, unusedKeywords(sim_.io, sim_.reader));
 
             // End of the run.
-            if (!failed(sim_)) routines_.endOfRun(sim_);
+            routines_.endOfRun(sim_);
             const bool interrupted = failed(sim_);
             if (interrupted) {
                 std::ostringstream report;

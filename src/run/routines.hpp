@@ -26,8 +26,8 @@ class ModelRoutines {
     // The day's weather; called every day of both passes.
     virtual void METEO(Simulation& sim);
 
-    // At the end of a run that no error has ended: the closing checks of the run (they may
-    // register an error that makes the run end as interrupted).
+    // At the end of a run that no stop has ended, before its outcome is known: the closing
+    // account of the run (it may register an error that makes the run end as interrupted).
     virtual void endOfRun(Simulation& sim);
 
     // Closes, at the end of the run, the output files still open: the files for external models

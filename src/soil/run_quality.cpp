@@ -30,6 +30,8 @@ void reportRunQuality(Simulation& sim) {
                       "largest water balance error " + error +
                           (q.largestBalanceErrorYear > 0 ? " (" + std::to_string(q.largestBalanceErrorYear) + ")"
                                                          : std::string()));
+    // A run that an error has ended already is judged by that error.
+    if (sim.errors.GETERRORSTATUS() != 0) return;
     if (std::fabs(q.largestBalanceError) > kBalanceErrorLimit) {
         sim.errors.SETFATALERROR(kQualityErrorCode,
                                  "Water balance error of " + error + " in " +

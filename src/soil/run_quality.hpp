@@ -14,8 +14,8 @@ namespace orvan::soil {
 // The largest |balance error| (cm) of a run that still counts as a success.
 inline constexpr double kBalanceErrorLimit = 1.0;
 
-// Writes the account to the log and registers the failure, if any. Called once at the end of
-// a program run whose soil part started and that no error has ended.
+// Writes the account to the log and, in a run that no error has ended, registers the failure,
+// if any. Called once at the end of a program run whose soil part started.
 void reportRunQuality(Simulation& sim);
 
 }  // namespace orvan::soil
