@@ -221,7 +221,8 @@ bool decodeReport(const std::string& text, CaseReport& report) {
         auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
         return ec == std::errc() && p == s.data() + s.size();
     };
-    if (!whole(days, r.simulatedDays) || !whole(steps, r.timeSteps) || !whole(unconverged, r.unconvergedSteps))
+    if (!whole(days, r.simulatedDays) || !whole(steps, r.timeSteps) ||
+        !whole(unconverged, r.unconvergedSteps))
         return false;
     auto real = [](const std::string& s, std::optional<double>& out) {
         if (s.empty()) return true;

@@ -21,7 +21,7 @@ constexpr int kNoConvergenceCode = 5010;
 // The iteration taken when the designed one fails at the minimum step: Newton with the update
 // limited in water content, up to this many tested passes.
 constexpr int kFallbackPasses = 200;
-constexpr double kLimitedUpdateShare = 0.1;   // a correction above 10 % of |h| is taken in water content
+constexpr double kLimitedUpdateShare = 0.1;     // a correction above 10 % of |h| is taken in water content
 constexpr double kLimitedUpdateTheta = 1.0e-6;  // cm3/cm3 from saturation or residual content
 constexpr double kLimitedDryingFactor = 10.0;
 constexpr double kPondTolerance = 1.0e-6;  // cm: the pond below which water counts as none
@@ -305,7 +305,8 @@ class StartConductivityPasses {
 // correction of the heads.
 class NewtonPasses {
   public:
-    NewtonPasses(const SoilProfile& p, SoilWaterState& s, SoilTaskState& task, double dt, bool limited = false)
+    NewtonPasses(const SoilProfile& p, SoilWaterState& s, SoilTaskState& task, double dt,
+                 bool limited = false)
         : p_(p), s_(s), task_(task), w_(task.solver), a_(p, s, task, dt), limited_(limited) {}
     void first() {
         for (int i = 1; i <= p_.numnod; ++i) {

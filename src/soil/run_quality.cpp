@@ -26,10 +26,11 @@ void reportRunQuality(Simulation& sim) {
                       std::to_string(q.unconvergedSteps) + " time steps accepted without convergence (on " +
                           std::to_string(q.unconvergedDays) + " days)");
     const std::string error = fixed(q.largestBalanceError, 2) + " cm";
-    datafile::MESSWRT(sim.io, "Soil",
-                      "largest water balance error " + error +
-                          (q.largestBalanceErrorYear > 0 ? " (" + std::to_string(q.largestBalanceErrorYear) + ")"
-                                                         : std::string()));
+    datafile::MESSWRT(
+        sim.io, "Soil",
+        "largest water balance error " + error +
+            (q.largestBalanceErrorYear > 0 ? " (" + std::to_string(q.largestBalanceErrorYear) + ")"
+                                           : std::string()));
     // A run that an error has ended already is judged by that error.
     if (sim.errors.GETERRORSTATUS() != 0) return;
     if (std::fabs(q.largestBalanceError) > kBalanceErrorLimit) {

@@ -169,8 +169,8 @@ void logUnconvergedStep(Simulation& sim) {
     ++q.unconvergedDays;
     int month = 0, dayOfMonth = 0;
     NRTODA(run.IYEAR, run.DAYNR, month, dayOfMonth);
-    const std::string date = textfmt::I(dayOfMonth, 2, 2) + "/" + textfmt::I(month, 2, 2) + "/" +
-                             std::to_string(run.IYEAR);
+    const std::string date =
+        textfmt::I(dayOfMonth, 2, 2) + "/" + textfmt::I(month, 2, 2) + "/" + std::to_string(run.IYEAR);
     datafile::WARNING(sim.io, "HeadCalc",
                       "No convergence of soil moisture calculations at " + date + " (day " +
                           std::to_string(run.DAYNR) + "), compartment " +

@@ -76,8 +76,8 @@ bool BOCOTOP(const SoilProfile& p, SoilWaterState& s, SoilTaskState& task, Error
     // its head rises without bound (the solver's test H(1) <= 50 cm can never pass), and the
     // surface turns into a ponding head instead.
     const double headCapacity = (s.POND - s.H[1]) * s.KMEAN[1] / p.DNODE[1] + s.KMEAN[1];
-    const double qinfmax = top.headLimitedInfiltration && s.H[1] >= 0.0 ? std::min(ksat1, headCapacity)
-                                                                         : std::max(ksat1, headCapacity);
+    const bool headLimited = top.headLimitedInfiltration && s.H[1] >= 0.0;
+    const double qinfmax = headLimited ? std::min(ksat1, headCapacity) : std::max(ksat1, headCapacity);
     const double q = std::max(std::min(s.QTOP, qevmax), -qinfmax);
 
     // 6. Net gain of the profile in the step.

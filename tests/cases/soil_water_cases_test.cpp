@@ -18,11 +18,11 @@ using testing::TempDir;
 
 struct SoilWaterCase {
     const char* name;
-    const char* example;  // bundled example it is made from
-    const char* soil;     // cofgen1..6 of one soil layer of 200 cm; empty: the example's soil
-    const char* bottom;   // the bottom boundary file; empty: the example's
-    const char* gwli;     // initial groundwater level; empty: the example's
-    bool grass;           // the grass of examples/grass over both years
+    const char* example;      // bundled example it is made from
+    const char* soil;         // cofgen1..6 of one soil layer of 200 cm; empty: the example's soil
+    const char* bottom;       // the bottom boundary file; empty: the example's
+    const char* gwli;         // initial groundwater level; empty: the example's
+    bool grass;               // the grass of examples/grass over both years
     const char* pfdOverride;  // start of one more line of the profile file to replace; empty: none
     const char* pfdLine;      // its replacement
 };
@@ -56,16 +56,16 @@ void writeSoil(const TempDir& dir, const std::string& parameters) {
         text += "cofgen" + std::to_string(k) + " = " + v + "\n";
     }
     dir.write("soil.sol", text);
-    for (const auto& [start, line] : std::vector<std::pair<std::string, std::string>>{
-             {"numlay", "numlay = 1"},
-             {"numnod", "numnod = 80"},
-             {"botcom", "botcom = 1*80"},
-             {"dz ", "dz = 20*1.0 40*2.0 20*5.0"},
-             {"solfil", "solfil = 1*'soil'"},
-             {"psand", "psand = 1*0.80"},
-             {"psilt", "psilt = 1*0.15"},
-             {"pclay", "pclay = 1*0.05"},
-             {"orgmat", "orgmat = 1*0.04"}})
+    for (const auto& [start, line] :
+         std::vector<std::pair<std::string, std::string>>{{"numlay", "numlay = 1"},
+                                                          {"numnod", "numnod = 80"},
+                                                          {"botcom", "botcom = 1*80"},
+                                                          {"dz ", "dz = 20*1.0 40*2.0 20*5.0"},
+                                                          {"solfil", "solfil = 1*'soil'"},
+                                                          {"psand", "psand = 1*0.80"},
+                                                          {"psilt", "psilt = 1*0.15"},
+                                                          {"pclay", "pclay = 1*0.05"},
+                                                          {"orgmat", "orgmat = 1*0.04"}})
         testing::replaceLine(dir, "bare.pfd", start, line);
 }
 
@@ -98,7 +98,8 @@ TEST(SoilWaterCases, CompleteWithAClosedBalance) {
         if (*c.gwli) testing::replaceLine(dir, pfd, "gwli", std::string("gwli = ") + c.gwli);
         if (*c.pfdOverride) testing::replaceLine(dir, pfd, c.pfdOverride, c.pfdLine);
         if (c.grass) {
-            const std::filesystem::path grass = std::filesystem::path(ORVAN_SOURCE_DIR) / "examples" / "grass";
+            const std::filesystem::path grass =
+                std::filesystem::path(ORVAN_SOURCE_DIR) / "examples" / "grass";
             for (const char* f : {"grass.crp", "field.cal"}) std::filesystem::copy(grass / f, dir / f);
             testing::replaceLine(dir, "orvan.kfl", "calfil", "calfil = 'field' 'field'");
         }
@@ -118,7 +119,8 @@ TEST(SoilWaterCases, CompleteWithAClosedBalance) {
             EXPECT_LE(std::fabs(std::stod(f[f.size() - 2])), 0.01) << line;
         }
         EXPECT_GT(lines, 70);
-        EXPECT_NE(dir.read("orvan.log").find("Soil: 0 time steps accepted without convergence"), std::string::npos);
+        EXPECT_NE(dir.read("orvan.log").find("Soil: 0 time steps accepted without convergence"),
+                  std::string::npos);
     }
 }
 

@@ -8,9 +8,9 @@
 #include <cmath>
 #include <string>
 
+#include "model/hydraulics.hpp"
 #include "model/output_files.hpp"
 #include "soil/bottom_boundary.hpp"
-#include "model/hydraulics.hpp"
 #include "soil/rootex.hpp"
 #include "soil/run_quality.hpp"
 #include "soil_column.hpp"
@@ -23,7 +23,9 @@ using testing::SoilColumn;
 using testing::VanGenuchten;
 
 // The Carsel and Parrish (1988) parameters of sand.
-VanGenuchten sand() { return {0.045, 0.43, 712.8, 0.145, 0.5, 2.68}; }
+VanGenuchten sand() {
+    return {0.045, 0.43, 712.8, 0.145, 0.5, 2.68};
+}
 
 DayForcing rainDay(double rain, double peva = 0.1) {
     DayForcing f;
@@ -153,7 +155,8 @@ TEST(StepRobustness, RunsWithLargeBalanceErrorsOrOverflowingFieldsAreNoSuccess) 
         {"closed balance", -0.004, 0, ""},
         {"balance error just within 1 cm", 0.99, 0, ""},
         {"balance error beyond 1 cm", -1.36, 0, "Water balance error of -1.36 cm in 2017 exceeds 1 cm"},
-        {"asterisks in the balance file", 0.0, 3, "Value too wide for its field in the .wba file on 22/07/2016"},
+        {"asterisks in the balance file", 0.0, 3,
+         "Value too wide for its field in the .wba file on 22/07/2016"},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
@@ -165,12 +168,15 @@ TEST(StepRobustness, RunsWithLargeBalanceErrorsOrOverflowingFieldsAreNoSuccess) 
         c.task().quality.unconvergedSteps = 4;
         c.task().quality.unconvergedDays = 2;
         for (int line = 0; line < k.overflowLines; ++line)
-            output::noteOverflow(c.sim().soilOutput.wba, " 22/07/2016 ***** -0.03", line == 0 ? "22/07/2016" : "x");
+            output::noteOverflow(c.sim().soilOutput.wba, " 22/07/2016 ***** -0.03",
+                                 line == 0 ? "22/07/2016" : "x");
         output::noteOverflow(c.sim().soilOutput.wba, " 23/07/2016  0.00", "23/07/2016");  // no asterisk
         reportRunQuality(c.sim());
-        EXPECT_NE(c.screen().find("Soil: 4 time steps accepted without convergence (on 2 days)"), std::string::npos)
+        EXPECT_NE(c.screen().find("Soil: 4 time steps accepted without convergence (on 2 days)"),
+                  std::string::npos)
             << c.screen();
-        const std::string summary = c.sim().errors.records().empty() ? "" : c.sim().errors.records()[0].summary;
+        const std::string summary =
+            c.sim().errors.records().empty() ? "" : c.sim().errors.records()[0].summary;
         if (std::string(k.message).empty()) {
             EXPECT_EQ(c.sim().errors.GETERRORSTATUS(), 0);
         } else {
