@@ -8,7 +8,8 @@
 // time of the year, the accepted and tried soil time steps per
 // simulated day, the steps solved by the Newton iteration and the time per tried step; the bare
 // soil also with each choice of the solver (swsolver 1: Newton throughout, 2: the start
-// conductivities throughout).
+// conductivities throughout). The tracer column of the solute example, coarse and fine, with and
+// without its tracer.
 #include <benchmark/benchmark.h>
 
 #include <sstream>
@@ -141,5 +142,32 @@ void BM_BareSoilOneDay(benchmark::State& state) {
     runExample(state, dir);
 }
 BENCHMARK(BM_BareSoilOneDay)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+namespace {
+
+// The tracer example's column (its two soils over free drainage, 300 cm) in 100 compartments
+// of 3 cm or 1000 of 0.3 cm through 2016, without solute transport and with a conservative
+// tracer at concentration 1 in the top 21 cm (20.1 cm in the fine column): dispersion length
+// 5 cm, no diffusion, adsorption or decomposition, rain without solute. Arguments: the number
+// of compartments; 0 without solute, 1 explicit sub-steps, 2 the implicit scheme.
+void BM_TracerColumnYear(benchmark::State& state) {
+    const bool fine = state.range(0) == 1000;
+    const int solute = static_cast<int>(state.range(1));
+    ExampleRunDir dir("solute_tracer");
+    dir.replaceRecord("tracer.pfd", "numnod", fine ? "numnod = 1000" : "numnod = 100");
+    dir.replaceRecord("tracer.pfd", "botcom", fine ? "botcom = 100 1000" : "botcom = 10 100");
+    dir.replaceRecord("tracer.pfd", "dz", fine ? "dz = 1000*0.3" : "dz = 100*3.0");
+    dir.replaceRecord("tracer.slt", "cpre", "cpre = 0.0");
+    dir.replaceRecord("tracer.slt", "cmli", fine ? "cmli = 67*1.0 933*0.0" : "cmli = 7*1.0 93*0.0");
+    if (solute == 0) dir.replaceRecord("orvan.kfl", "swsolu", "swsolu = 0");
+    if (solute == 2) dir.replaceRecord("tracer.slt", "swsolscheme", "swsolscheme = 1");
+    runExample(state, dir);
+}
+BENCHMARK(BM_TracerColumnYear)
+    ->ArgNames({"compartments", "solute"})
+    ->ArgsProduct({{100, 1000}, {0, 1, 2}})
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

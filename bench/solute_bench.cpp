@@ -5,8 +5,8 @@
 //                      k = 0 no adsorption nor decomposition, k = 1 linear adsorption with
 //                      decomposition, k = 2 Freundlich exponent 0.8 with decomposition
 //   BM_YearWithSolute  a year through SOIL and time control with solute transport, against
-//                      BM_SoilColumnYear of soil_column_bench.cpp (the extra steps that the solute
-//                      step limit asks for show in accepted_steps_per_day)
+//                      BM_SoilColumnYear of soil_column_bench.cpp (the solute takes sub-steps
+//                      within the water steps: accepted_steps_per_day is the water's own)
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 

@@ -49,16 +49,20 @@ def test_in_process_run_writes_the_files_of_the_program(example, name):
 
 
 # (case, input edits, outcome, exit status, first message, a line of the messages, blanks as one)
+# The first message is the located one (it begins so), the messages hold the log's report.
 FAILURES = [
     ("reader check", [("topsoil.sol", r"^cofgen6 = 1\.7", "cofgen6 = 1.0")], "stopped", 2,
-     "Fatal error in file: topsoil.sol : cofgen6 (n) should be greater than 1",
+     "topsoil.sol:8: cofgen6: is not above 1 (shape parameter n); write a value above 1",
      "Fatal error in file: topsoil.sol : cofgen6 (n) should be greater than 1"),
     ("missing parameter", [("topsoil.sol", r"^cofgen3 =", "cofgenx =")], "stopped", 2,
-     "RDDATA: Variable name not in data file (COFGEN3)", "into DOUBLE PRECISION variable COFGEN3"),
+     "topsoil.sol: cofgen3: is not in the file; add the line cofgen3 = ... (line 5 has cofgenx: misspelt?)",
+     "into DOUBLE PRECISION variable COFGEN3"),
     ("value out of range", [("orvan.kfl", r"^lat *= *52\.1", "lat = 152.1")], "stopped", 2,
-     "RDSDOR: Range error of identifier 'lat'", "value = 152.10 , range = [ -60.000 , 60.000 ]"),
+     "orvan.kfl:29: lat = 152.1 is outside -60 .. 60 (latitude, degrees north); write a value from -60 to 60",
+     "value = 152.10 , range = [ -60.000 , 60.000 ]"),
     ("missing weather file", [("orvan.kfl", r"^metfil *= *'real'", "metfil = 'none'")], "stopped", 2,
-     "ERROR in FOPENG: File does not exist", "File name = none.016"),
+     "none.016: missing weather file of 2016: looked for none.016 in ",
+     "none.016: missing weather file of 2016: looked for none.016 in "),
     ("too many steps in a day", [("bare.pfd", r"^msteps *= *10000", "msteps = 3")], "interrupted", 1,
      "TIMER 9999: Nr of tsteps for 1day (MSteps given in .PFD) is exceeded",
      "TIMER 9999: Nr of tsteps for 1day (MSteps given in .PFD) is exceeded"),
@@ -70,8 +74,8 @@ def test_a_run_that_does_not_complete_reports_why(example, case, edits, outcome,
     directory = example("bare_soil", file_edits=edits)
     result = orvan.run(directory)
     assert (result.outcome, result.exit_status, result.ok) == (outcome, status, False)
-    assert result.message == message
-    assert line in [" ".join(m.split()) for m in result.messages]
+    assert result.message.startswith(message)
+    assert any(" ".join(m.split()).startswith(line) for m in result.messages)
     assert not (directory / "orvan.oke").exists()
     assert directory / "orvan.log" in result.files
     # With check=True the same run raises, carrying its result.

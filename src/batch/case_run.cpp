@@ -102,6 +102,17 @@ std::vector<std::string> textLines(const std::vector<std::string>& lines) {
     return out;
 }
 
+// Whether a log line is the located message a stop adds after the library's own lines ("ERROR in
+// RDSDOR: topsoil.sol:5: cofgen3 = ..."): the text after the routine begins with a file name and
+// an optional line number, then ": ".
+bool isLocatedError(const std::string& line) {
+    const std::size_t afterRoutine = line.find(": ");
+    if (afterRoutine == std::string::npos) return false;
+    const std::string rest = line.substr(afterRoutine + 2);
+    const std::size_t colon = rest.find(": ");
+    return colon != std::string::npos && colon > 0 && rest.find(' ') > colon;
+}
+
 // The report of a stop, as the log holds it: from the last line of the log that begins the
 // stop's message to the end (the data-file library follows its error line with the arguments of
 // the call). A stop of the library whose message is a summary ("RDDATA: Variable name not in data
@@ -128,7 +139,7 @@ std::vector<std::string> stopReport(const std::string& stopText, const Simulatio
             if (first < log.size() && oneLine(log[first]).starts_with("===")) ++first;
             return from(first);
         }
-        if (t.starts_with("ERROR in ") && lastError == log.size()) lastError = i;
+        if (t.starts_with("ERROR in ") && !isLocatedError(t) && lastError == log.size()) lastError = i;
     }
     return lastError < log.size() ? from(lastError) : text;
 }
@@ -159,7 +170,7 @@ int runIn(Simulation& sim, const std::string& baseName, CaseReport& report, std:
         }
     } catch (const Stop& stop) {
         // The message has been written to the log and the screen by the routine that stopped.
-        report.message = stopMessage(stop.what(), sim);
+        report.message = stopMessage(stop.summary(), sim);
         report.messages = stopReport(stop.what(), sim);
     } catch (const std::exception& e) {
         errorOut << " ORVAN stopped: " << e.what() << "\n";

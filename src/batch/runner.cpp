@@ -415,12 +415,16 @@ void classifyEnd(const ProcessEnd& end, double timeoutSeconds, CaseResult& resul
     CaseReport report;
     const bool reported = decodeReport(end.report, report);
     if (reported) {
-        result.simulatedDays = report.simulatedDays;
-        result.timeSteps = report.timeSteps;
-        result.balanceError = report.balanceError;
-        if (report.largestBalanceError) {
-            result.unconvergedSteps = report.unconvergedSteps;
-            result.largestBalanceError = report.largestBalanceError;
+        // A case that stopped before its first time step did not run: its counts and balance
+        // error stay empty rather than 0.
+        if (report.simulatedDays > 0 || report.timeSteps > 0) {
+            result.simulatedDays = report.simulatedDays;
+            result.timeSteps = report.timeSteps;
+            result.balanceError = report.balanceError;
+            if (report.largestBalanceError) {
+                result.unconvergedSteps = report.unconvergedSteps;
+                result.largestBalanceError = report.largestBalanceError;
+            }
         }
         result.message = report.message;
     }

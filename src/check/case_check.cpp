@@ -8,24 +8,26 @@
 #include <set>
 #include <sstream>
 
-#include "model/crop_state.hpp"
+#include "core/dates.hpp"
+#include "core/stop.hpp"
+#include "core/task.hpp"
 #include "crop/rdcrpd.hpp"
 #include "crop/rdcrps.hpp"
+#include "datafile/input_fault.hpp"
 #include "datafile/keyword_use.hpp"
 #include "datafile/messages.hpp"
 #include "datafile/rddata.hpp"
+#include "datafile/run_files.hpp"
 #include "datafile/run_lock.hpp"
 #include "datafile/units.hpp"
-#include "model/irrigation_state.hpp"
 #include "irrigation/rdcap.hpp"
 #include "irrigation/rdirg.hpp"
-#include "core/dates.hpp"
+#include "model/crop_state.hpp"
+#include "model/irrigation_state.hpp"
+#include "model/simulation.hpp"
+#include "run/command_line.hpp"
 #include "run/model_routines.hpp"
 #include "run/model_soil_processes.hpp"
-#include "datafile/run_files.hpp"
-#include "model/simulation.hpp"
-#include "core/stop.hpp"
-#include "core/task.hpp"
 #include "soil/bottom_boundary.hpp"
 #include "soil/rdpfd.hpp"
 #include "soil/rdsol.hpp"
@@ -67,6 +69,9 @@ class Checker {
     bool step(const std::string& what, const std::function<void()>& read);
     // Notes a file named by the case that does not exist; true when it exists.
     bool present(const std::string& name);
+    // A missing file as the report shows it: the name looked for (in lower case) and the
+    // directory, and a file there that differs only in letter case.
+    std::string missingText(const std::string& name) const;
     std::uintmax_t logSize();
     std::vector<std::string> logLinesSince(std::uintmax_t mark);
     void checkSubRuns();
@@ -103,34 +108,60 @@ std::vector<std::string> Checker::logLinesSince(std::uintmax_t mark) {
 
 bool Checker::present(const std::string& name) {
     if (fs::exists(datafile::resolveName(sim_.io, name))) return true;
-    const std::string shown(textfmt::trimRight(name));
+    const std::string shown = missingText(name);
     if (std::find(report_.missing.begin(), report_.missing.end(), shown) == report_.missing.end())
         report_.missing.push_back(shown);
     return false;
 }
 
+std::string Checker::missingText(const std::string& name) const {
+    const datafile::InputFault f = datafile::missingFileFault(sim_.io, name);
+    const fs::path looked = datafile::resolveName(sim_.io, name);
+    std::error_code ec;
+    std::string text = looked.filename().string() + " in " +
+                       fs::absolute(looked.parent_path(), ec).lexically_normal().string();
+    if (f.remedy.starts_with("rename")) text += "; " + f.remedy;
+    return text;
+}
+
 bool Checker::step(const std::string& what, const std::function<void()>& read) {
     const std::uintmax_t mark = logSize();
     const std::size_t missingBefore = sim_.io.missingFiles.size();
-    std::string stopText;
+    const std::size_t faultsBefore = sim_.io.faults.faults.size();
+    std::string stopText, stopLocated;
+    bool stopped = false;
     try {
         read();
-        return true;
     } catch (const Stop& s) {
         stopText = s.what();
+        if (s.summary() != stopText) stopLocated = s.summary();
+        stopped = true;
     } catch (const std::exception& e) {
         stopText = e.what();
+        stopped = true;
     }
+    // The faults the readers stepped over, each on a line of its own.
+    std::vector<std::string> located;
+    const auto& faults = sim_.io.faults.faults;
+    for (std::size_t i = faultsBefore; i < faults.size(); ++i)
+        located.push_back(datafile::faultText(faults[i]));
+    for (const std::string& l : located) report_.errors.push_back(l);
+    if (!stopped) return located.empty();
     if (sim_.reader.active) cutShort_.insert(sim_.reader.upperName);
     if (sim_.io.missingFiles.size() > missingBefore) {
         for (std::size_t i = missingBefore; i < sim_.io.missingFiles.size(); ++i)
             present(sim_.io.missingFiles[i]);
         return false;
     }
-    std::string entry = what + ":";
+    // A stop after faults the readers stepped over may follow from them (values brought into
+    // their ranges, keywords left out): those faults are reported, the stop is not.
+    if (!located.empty()) return false;
+    std::string entry = "error in " + what + ":";
     std::vector<std::string> lines = logLinesSince(mark);
     if (lines.empty()) lines.push_back(" " + stopText);
     for (const std::string& l : lines) entry += "\n  " + std::string(textfmt::trimRight(l));
+    // The located message of the stop first, where the stop has one.
+    if (!stopLocated.empty()) entry = stopLocated + "\n  (" + what + ")";
     report_.errors.push_back(entry);
     return false;
 }
@@ -184,11 +215,13 @@ void Checker::checkSubRuns() {
         if (read && sim_.errors.GETERRORSTATUS() != 0) {
             std::ostringstream text;
             sim_.errors.WRITEERRORS(text);
-            std::string entry = "initial soil state" + label + ":";
+            std::string entry = "error in initial soil state" + label + ":";
             std::istringstream lines(text.str());
             for (std::string l; std::getline(lines, l);)
                 if (!isReadingNotice(l)) entry += "\n  " + std::string(textfmt::trimRight(l));
-            report_.errors.push_back(entry);
+            // With faults stepped over, the initial state was made of values the readers
+            // brought into their ranges: its errors would only echo them.
+            if (sim_.io.faults.faults.empty()) report_.errors.push_back(entry);
         }
         if (!read) return;
     }
@@ -258,7 +291,7 @@ CheckReport Checker::run() {
     // A run going on in the directory writes the same scratch files: the check waits for its end.
     std::string holder;
     if (sim_.io.runLock.acquire(sim_.runDir(), &holder) == RunDirectoryLock::Result::Busy) {
-        report_.errors.push_back("case directory: a run is going on in it" +
+        report_.errors.push_back("error in case directory: a run is going on in it" +
                                  (holder.empty() ? std::string() : " (process " + holder + ")") +
                                  "; check the case when it has ended");
         report_.status = kCaseFails;
@@ -268,6 +301,8 @@ CheckReport Checker::run() {
     r.logUnit = GETUN(sim_.io, kOutputUnitFirst, kOutputUnitEnd);
     FOPNTX(sim_.io, r.logUnit, kCheckLog, "new", "del");
     MESSINI(sim_.io, false, true, r.logUnit);
+    // Faults a reader can step over are gathered, so that one check reports them all.
+    sim_.io.faults.collecting = true;
 
     const std::string keyFile = std::string(textfmt::trimRight(baseName_)) + ".kfl";
     if (present(keyFile) && step("key file " + keyFile, [&] { routines_.RDKEY(sim_, baseName_); }) &&
@@ -308,7 +343,7 @@ CheckReport checkCase(const fs::path& dir, const std::string& baseName) {
 
 void printReport(std::ostream& out, const std::string& baseName, const CheckReport& report) {
     for (const std::string& m : report.missing) out << "missing file: " << m << "\n";
-    for (const std::string& e : report.errors) out << "error in " << e << "\n";
+    for (const std::string& e : report.errors) out << e << "\n";
     for (const std::string& u : report.unused) out << "unused: " << u << "\n";
     const char* verdict = report.status == kCaseStarts        ? "the case would start"
                           : report.status == kUnusedNamesOnly ? "the case would start, with unused names"
@@ -332,7 +367,7 @@ int runCheckCommand(const std::vector<std::string>& args, std::ostream& out, std
         err << "Usage: orvan check [name]\n";
         return kCaseFails;
     }
-    if (!args.empty()) baseName = args[0];
+    if (!args.empty()) baseName = keyFileBaseName(args[0]);
     const CheckReport report = checkCase(fs::current_path(), baseName);
     printReport(out, baseName, report);
     return report.status;

@@ -22,8 +22,10 @@ enum CheckStatus : int { kCaseStarts = 0, kUnusedNamesOnly = 1, kCaseFails = 2 }
 inline constexpr const char* kCheckLog = "orvan_check.log";
 
 struct CheckReport {
-    std::vector<std::string> missing;  // files that do not exist, as their readers name them
-    std::vector<std::string> errors;   // each: what was read, then the readers' message lines
+    std::vector<std::string> missing;  // files that do not exist: the name looked for and its directory
+    // Each error as printed: a located message ("topsoil.sol:5: cofgen3 = ..."), or "error in "
+    // what was read, then the readers' message lines.
+    std::vector<std::string> errors;
     std::vector<std::string> unused;   // messages of the names no reader asks for
     int filesRead = 0;                 // data files the readers initialised
     CheckStatus status = kCaseStarts;

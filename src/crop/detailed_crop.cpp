@@ -7,6 +7,7 @@
 #include "crop/crop_output.hpp"
 #include "crop/crop_reading.hpp"
 #include "crop/crop_task.hpp"
+#include "crop/development.hpp"
 #include "crop/rdcrpd.hpp"
 #include "core/dates.hpp"
 #include "model/simulation.hpp"
@@ -22,14 +23,6 @@ using textfmt::I;
 
 constexpr double kLeavesLostLai = 0.002;
 constexpr double kLeavesLostStage = 0.5;
-// Development stages summed from daily rates end a hair off the exact sum (seven days of 1/7
-// sum to 0.9999999999999998): a stage is reached within this margin, so that anthesis and
-// harvest come on the day the temperature sum reaches tsumea and tsumam.
-constexpr double kStageMargin = 1.0e-9;
-
-bool beforeAnthesis(double dvs) {
-    return dvs < 1.0 - kStageMargin;
-}
 
 // "crop file <name>, crop day <n>, DVS <dvs>" for the crop's stops.
 std::string where(const RunState& r, double dvs) {
@@ -87,14 +80,12 @@ void day(Simulation& sim) {
 
     // Astronomy and development.
     const weather::DayAstronomy astro = weather::ASTRO(r.DAYNR, r.key.lat);
+    // The day length weighs the degree-days before anthesis only.
     const double TSUMINC = d.dtsmtb.at(w.TMEAN);
-    if (beforeAnthesis(DVS)) {
-        double DAYLFAC = 1.0;
-        if (d.idsl >= 1) DAYLFAC = LIMITR8(0.0, 1.0, (astro.DAYLENP - d.dlc) / (d.dlo - d.dlc));
-        s.DEVRATE = DAYLFAC * TSUMINC / d.tsumea;
-    } else {
-        s.DEVRATE = TSUMINC / d.tsumam;
-    }
+    double DAYLFAC = 1.0;
+    if (d.idsl >= 1) DAYLFAC = LIMITR8(0.0, 1.0, (astro.DAYLENP - d.dlc) / (d.dlo - d.dlc));
+    const double newDVS = developedStage(DVS, TSUMINC, DAYLFAC, d.tsumea, d.tsumam);
+    s.DEVRATE = newDVS - DVS;
 
     // Gross assimilation, water stress and maintenance respiration (kg CH2O/ha/d).
     const double AMAXDAY = d.amaxtb.at(DVS) * d.tmpftb.at(w.TDAYTIME);
@@ -133,7 +124,7 @@ void day(Simulation& sim) {
     const double WSTOREINC = part.FRSO * GROWAG;
 
     // States at the end of the day.
-    r.DVS += s.DEVRATE;
+    r.DVS = newDVS;
     s.leaves.removeDead(LEAFDIE, d.span);
     s.leaves.ageAndAdd(AGEINC, LEAFNEW, fresh.SLANEW);
     s.WLEAF = s.leaves.weight();
@@ -163,7 +154,8 @@ void day(Simulation& sim) {
         cs.potential.PWSOPOT.store(r.ICROP, r.DAYCROP, s.WSTORE);
     }
 
-    // End of the crop.
+    // End of the crop: harvest within the margin of dvsend, on the day the temperature sum
+    // reaches it.
     if (r.DVS >= d.dvsend - kStageMargin) r.CROPSTATUS = 1;
     if (endDateReached(r)) r.CROPSTATUS = 2;
     if (r.LAI <= kLeavesLostLai && r.DVS > kLeavesLostStage) r.CROPSTATUS = 3;

@@ -7,7 +7,8 @@
 // organs by the partitioning tables and the conversion efficiencies. The leaves live in age
 // classes (LeafClasses) and die of water stress, self-shading and age; roots and stems die by
 // the death-rate tables. Development runs on the temperature sum (dtsmtb of TMEAN), before
-// anthesis also slowed by short days (idsl 1, 2).
+// anthesis also slowed by short days (idsl 1, 2); the day that reaches anthesis develops at the
+// rate after anthesis for the rest of its temperature sum (developedStage).
 //
 //   task 1  the crop starts: reads its data file (RDCRPD); DVS 0, the initial weights from
 //           tdwi split by the partitioning of DVS 0, one leaf class, LAI, RD = rdi,

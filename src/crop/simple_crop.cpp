@@ -6,6 +6,7 @@
 
 #include "crop/crop_output.hpp"
 #include "crop/crop_task.hpp"
+#include "crop/development.hpp"
 #include "crop/rdcrps.hpp"
 #include "core/dates.hpp"
 #include "model/simulation.hpp"
@@ -74,14 +75,13 @@ void day(Simulation& sim) {
     const CropParameters& c = cs.present;
 
     const double TEFF = std::max(0.0, sim.meteo.forcing.TMEAN - s.tbase);
-    if (c.idev == 1)
-        s.DEVRATE = 2.0 / s.lcc;
-    else
-        s.DEVRATE = r.DVS < 1.0 ? TEFF / s.tsumea : TEFF / s.tsumam;
+    const double newDVS =
+        c.idev == 1 ? r.DVS + 2.0 / s.lcc : developedStage(r.DVS, TEFF, 1.0, s.tsumea, s.tsumam);
+    s.DEVRATE = newDVS - r.DVS;
     const int k = growthStage(s.kytb, r.DVS);
     if (r.TRPOT > 0.0) r.TRREL = LIMITR8(0.0, 1.0, r.TRACT / r.TRPOT);
 
-    r.DVS += s.DEVRATE;
+    r.DVS = newDVS;
     setCanopy(r, s, c);
 
     s.CUMTRPOT += r.TRPOT;

@@ -2,7 +2,8 @@
 // CROPS: the simple crop. Leaf area (or soil cover), crop factor (or height) and rooting depth
 // follow tables against the development stage DVS, which advances by a fixed number of days
 // (idev 1: 2/lcc per day) or by temperature sums (idev 2: max(0, TMEAN - tbase)/tsumea before
-// anthesis, /tsumam after). The relative yield follows from the transpiration deficit of each
+// anthesis, /tsumam after; the day that reaches anthesis spends the rest of its sum at the second
+// rate, developedStage). The relative yield follows from the transpiration deficit of each
 // growth stage of kytb:
 //   RELY = product over the stages j so far of min(1, max(0, 1 - KY(j) (1 - TACT(j)/TPOT(j)))).
 //

@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "datafile/input_fault.hpp"
 #include "datafile/run_lock.hpp"
 
 namespace orvan::datafile {
@@ -83,6 +84,8 @@ struct IoState {
     // Paths of the files opened new, in the order they were created (what a run wrote; scratch
     // and log files deleted again are among them).
     std::vector<std::filesystem::path> createdFiles;
+    // The faults of the input gathered by a check that reads on past them.
+    FaultCollector faults;
 };
 
 }  // namespace orvan::datafile

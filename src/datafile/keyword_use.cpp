@@ -115,6 +115,25 @@ std::string bestFor(std::string_view asked, const std::vector<FileKeyword>& name
     return best;
 }
 
+// The extension of a data file name in lower case ("sol" of "TopSoil.SOL"), empty without one.
+std::string kindOf(const std::string& fileName) {
+    const std::string name(trimmed(fileName));
+    const std::size_t dot = name.find_last_of('.');
+    const std::size_t slash = name.find_last_of("/\\");
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return {};
+    return toLower(name.substr(dot + 1));
+}
+
+std::vector<std::string> askedOfKind(const ReaderState& reader, const KeywordUse& use) {
+    std::vector<std::string> names;
+    const std::string kind = kindOf(use.fileName);
+    if (kind.empty()) return names;
+    for (const KeywordUse& other : reader.keywordUse)
+        if (&other != &use && kindOf(other.fileName) == kind)
+            names.insert(names.end(), other.asked.begin(), other.asked.end());
+    return names;
+}
+
 }  // namespace
 
 void noteFileNames(ReaderState& reader, const std::string& fileName, const std::string& upperName) {
@@ -189,6 +208,9 @@ std::vector<UnusedKeyword> unusedKeywords(const IoState& io, const ReaderState& 
             u.line = unused[i].line;
             u.statement = statementOf(records[i], unused[i].name);
             u.suggestion = closestKeyword(unused[i].name, use.asked);
+            // The names asked of the other files of the same kind (the layers' soil files, the
+            // crops' files) may be asked of this one under other settings.
+            if (u.suggestion.empty()) u.suggestion = closestKeyword(unused[i].name, askedOfKind(reader, use));
             if (u.suggestion.empty()) {
                 // A name that belongs in another file of the run.
                 for (const KeywordUse& other : reader.keywordUse) {

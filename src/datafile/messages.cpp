@@ -132,7 +132,8 @@ void flushAllUnits(IoState& io) {
         if (unitOpen(io, u)) flushUnit(io, u);
 }
 
-void fatalStop(IoState& io, std::string_view module, std::string_view message, const std::string& stopText) {
+void fatalStop(IoState& io, std::string_view module, std::string_view message, const std::string& stopText,
+               const std::string& located) {
     module = trimmed(module);
     message = trimmed(message);
     const std::string mod(module), msg(message);
@@ -170,7 +171,7 @@ void fatalStop(IoState& io, std::string_view module, std::string_view message, c
         if (!notice2.empty()) toScreen(io, notice2);
     }
     flushAllUnits(io);
-    throw Stop(stopText.empty() ? std::string(trimmed(logLine.substr(1))) : stopText);
+    throw Stop(stopText.empty() ? std::string(trimmed(logLine.substr(1))) : stopText, located);
 }
 
 void FATALERR(IoState& io, std::string_view module, std::string_view message) {

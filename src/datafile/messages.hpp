@@ -43,6 +43,6 @@ void flushAllUnits(IoState& io);
 // FATALERR with the given text carried by the Stop (for callers whose screen and log texts are
 // the short forms of FATALERR but who want a stop message that names the cause).
 [[noreturn]] void fatalStop(IoState& io, std::string_view module, std::string_view message,
-                            const std::string& stopText);
+                            const std::string& stopText, const std::string& located = {});
 
 }  // namespace orvan::datafile

@@ -133,11 +133,14 @@ struct Statement {
     bool array = false;
     bool error = false;
     bool endOfInput = false;
+    // Per column, the (first element, line) of each record holding its values (when asked).
+    std::vector<std::vector<std::pair<int, int>>> valueLines;
 };
 
 class Parser {
   public:
-    Parser(RecordReader& data, ScratchRecords& scratch, std::string_view fileName, ParseMessages& messages)
+    Parser(RecordReader& data, ScratchRecords& scratch, std::string_view fileName, ParseMessages& messages,
+           bool valueLines)
         : reader_(data),
           scanner_([this](int kind, std::string_view message, const Token& t) { RDERR(kind, message, &t); },
                    [&messages](std::string_view module, std::string_view message) {
@@ -145,7 +148,8 @@ class Parser {
                    }),
           writer_(scratch),
           fileName_(fileName),
-          messages_(messages) {}
+          messages_(messages),
+          valueLines_(valueLines) {}
 
     ParseResult run(int maxNames);
 
@@ -161,6 +165,7 @@ class Parser {
     ScratchWriter writer_;
     std::string fileName_;
     ParseMessages& messages_;
+    bool valueLines_ = false;
     bool needRecord_ = true;
     int line_ = 0;
     int errors_ = 0;
@@ -190,10 +195,22 @@ void Parser::RDERR(int kind, std::string_view message, const Token* token, std::
         line.append(I(variableLine, 5)).append("  Variable ").append(variable).append(": ").append(message);
         messages_.write(line);
         messages_.write("");
+        std::string name(variable);
+        for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        messages_.fault(variableLine, name + ": " + std::string(message));
         return;
     }
     std::string text(message);
     if (!text.empty()) text[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(text[0])));
+    if (kind == 2) {
+        const std::string& rec = scanner_.record();
+        const int at = token ? token->first : 0;
+        std::string near;
+        if (at >= 1 && static_cast<std::size_t>(at) <= rec.size())
+            near = std::string(textfmt::trimRight(rec.substr(static_cast<std::size_t>(at - 1), 20)));
+        while (!near.empty() && (near.back() == '\r' || near.back() == '\n')) near.pop_back();
+        messages_.fault(line_, near.empty() ? text : text + " at '" + near + "'");
+    }
     const std::string& record = scanner_.record();
     const int length = scanner_.recordLength();
     const int first = token ? token->first : 0;
@@ -358,6 +375,14 @@ Statement Parser::RDSCTB() {
             }
             const std::string_view value =
                 tok.kind == TSTRNG ? text.substr(1, text.size() - 2) : std::string_view();
+            if (valueLines_) {
+                if (st.valueLines.size() < k) st.valueLines.resize(k);
+                const int element =
+                    static_cast<int>(k == 1 ? st.valueCount - repeat + 1
+                                            : (st.valueCount - 1) / static_cast<long long>(k) + 1);
+                auto& lines = st.valueLines[column];
+                if (lines.empty() || lines.back().second != line_) lines.emplace_back(element, line_);
+            }
             writer_.store(static_cast<int>(column), tok.type, repeat,
                           tok.kind == TLOGIC ? tok.logicalValue : tok.intValue, tok.doubleValue, value);
         }
@@ -395,6 +420,9 @@ ParseResult Parser::run(int maxNames) {
             e.position = writer_.columnPosition(static_cast<int>(i));
             e.line = n.line;
             result.index.push_back(std::move(e));
+            if (valueLines_)
+                result.valueLines.push_back(i < st.valueLines.size() ? st.valueLines[i]
+                                                                     : std::vector<std::pair<int, int>>());
         }
     }
     if (writer_.failed()) messages_.fatal("RDTMP1", "cannot write the scratch file");
@@ -407,9 +435,9 @@ ParseResult Parser::run(int maxNames) {
 }  // namespace
 
 ParseResult RDINDX(RecordReader& data, ScratchRecords& scratch, std::string_view fileName,
-                   ParseMessages& messages, int maxNames, int declaredNameLength) {
+                   ParseMessages& messages, int maxNames, int declaredNameLength, bool valueLines) {
     if (declaredNameLength >= 32) messages.fatal("RDINDX", "variable names too long");
-    Parser parser(data, scratch, fileName, messages);
+    Parser parser(data, scratch, fileName, messages, valueLines);
     return parser.run(maxNames);
 }
 

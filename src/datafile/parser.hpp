@@ -26,6 +26,8 @@ class ParseMessages {
     virtual ~ParseMessages() = default;
     virtual void write(std::string_view line) = 0;
     virtual void prepare() {}
+    // Every error of the file with its line and text (after its lines in the report).
+    virtual void fault(int /*line*/, std::string_view /*text*/) {}
     [[noreturn]] virtual void fatal(std::string_view module, std::string_view message) = 0;
 };
 
@@ -34,12 +36,17 @@ struct ParseResult {
     int errors = 0;
     int warnings = 0;
     int nextFreeRecord = 0;  // first scratch record after the value records
+    // With value lines asked for: per index entry, the (first element, line) of every record
+    // that holds values of it, in order; the line of element n is that of the last pair whose
+    // first element is n or less.
+    std::vector<std::vector<std::pair<int, int>>> valueLines;
 };
 
 // RDINDX: parses the data file whose records come from `data`, writing the values to the new, empty
 // scratch file `scratch`. `fileName` is the name as given (used in the report heading).
 // Returns the index and the error count (0: the file is usable; warnings do not count).
 ParseResult RDINDX(RecordReader& data, ScratchRecords& scratch, std::string_view fileName,
-                   ParseMessages& messages, int maxNames = ILNDAT, int declaredNameLength = kMaxNameLength);
+                   ParseMessages& messages, int maxNames = ILNDAT, int declaredNameLength = kMaxNameLength,
+                   bool valueLines = false);
 
 }  // namespace orvan::datafile

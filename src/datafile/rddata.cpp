@@ -2,7 +2,6 @@
 // active file, the typed calls deliver one named variable with its range check, RDDTMP removes
 // the scratch files at the end of the run.
 #include "datafile/rddata.hpp"
-#include "datafile/library.hpp"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -13,7 +12,9 @@
 #include <optional>
 #include <vector>
 
+#include "datafile/input_fault.hpp"
 #include "datafile/keyword_use.hpp"
+#include "datafile/library.hpp"
 #include "datafile/messages.hpp"
 #include "datafile/parser.hpp"
 #include "datafile/reader_state.hpp"
@@ -21,6 +22,7 @@
 #include "datafile/scratch_file.hpp"
 #include "datafile/text_helpers.hpp"
 #include "datafile/units.hpp"
+#include "datafile/value_lines.hpp"
 #include "textfmt/fixed_format.hpp"
 
 namespace orvan::datafile {
@@ -57,6 +59,8 @@ class EngineParseMessages : public ParseMessages {
   public:
     explicit EngineParseMessages(DataFileLibrary& sim) : sim_(sim) {}
     void write(std::string_view line) override { engineLine(sim_, line); }
+    void fault(int line, std::string_view text) override { faults_.emplace_back(line, std::string(text)); }
+    const std::vector<std::pair<int, std::string>>& faults() const { return faults_; }
     void prepare() override {
         const ReaderState& r = sim_.reader;
         if (r.toLog && !unitOpen(sim_.io, r.logUnit)) FOPNTX(sim_.io, r.logUnit, "RDINDX.LOG", "NEW", "DEL");
@@ -67,6 +71,7 @@ class EngineParseMessages : public ParseMessages {
 
   private:
     DataFileLibrary& sim_;
+    std::vector<std::pair<int, std::string>> faults_;
 };
 
 std::string scratchNameFor(int n) {
@@ -153,8 +158,18 @@ std::vector<IndexEntry> parseIntoScratch(DataFileLibrary& sim, int unit, const s
         engineLine(sim, "");
         engineLine(sim, "");
         engineLine(sim, " Number of errors in data file " + upperName + ":" + I(result.errors, 4));
+        // Each error in the located form; a check takes them all and the file stays unread.
+        std::string first;
+        for (const auto& [line, text] : messages.faults()) {
+            InputFault f;
+            f.file = std::string(textfmt::trimRight(fileName));
+            f.line = line;
+            f.problem = text;
+            if (first.empty()) first = faultText(f);
+            if (!collectFault(io, f)) showFault(io, "RDINDX", f);
+        }
         fatalStop(io, "", "",
-                  "Number of errors in data file " + upperName + ":" + std::to_string(result.errors));
+                  "Number of errors in data file " + upperName + ":" + std::to_string(result.errors), first);
     }
     ScratchWriter appender(records, result.nextFreeRecord);
     appender.writeIndex(upperName, result.index);
@@ -257,7 +272,106 @@ std::string_view codeMessage(int code) {
     }
 }
 
-[[noreturn]] void inputError(DataFileLibrary& sim, const ReadCall& call, const std::string& variable, int code) {
+// The fault of an input error, in the located form: the file, the line of the variable (when
+// the file holds it), the keyword, what is wrong and what to write instead.
+InputFault inputFault(DataFileLibrary& sim, const ReadCall& call, const std::string& variable, int code,
+                      const IndexEntry* e) {
+    const ReaderState& r = sim.reader;
+    InputFault f;
+    f.file = std::string(textfmt::trimRight(r.fileName));
+    f.line = e ? e->line : 0;
+    f.keyword = toLower(variable);
+    const std::string count = std::to_string(call.quantity == Quantity::Fixed ? call.countRequired : 1);
+    const auto onFile = [](char type) {
+        switch (type) {
+            case 'C':
+                return "a text";
+            case 'I':
+                return "a whole number";
+            case 'F':
+                return "a real number";
+            case 'L':
+                return "a logical value";
+            default:
+                return "a date";
+        }
+    };
+    const auto howToWrite = [](Request k) {
+        switch (k) {
+            case Request::Character:
+                return "write the text between single quotes ('name')";
+            case Request::Integer:
+                return "write a whole number, without a decimal point";
+            case Request::Logical:
+                return "write .TRUE. or .FALSE.";
+            case Request::DateTime:
+                return "write a date such as 1-jan-2016";
+            default:
+                return "write a number with a decimal point (5.0, not 5)";
+        }
+    };
+    switch (code) {
+        case 4: {
+            f.problem = "is not in the file";
+            f.remedy = "add the line " + f.keyword + " = ...";
+            // A name of the file that no reader asks for, close to the absent one, is likely it.
+            std::vector<std::string> unasked;
+            if (r.activeUse >= 0 && r.activeUse < static_cast<int>(r.keywordUse.size()))
+                for (const FileKeyword& k : r.keywordUse[static_cast<std::size_t>(r.activeUse)].names)
+                    if (!k.asked) unasked.push_back(k.name);
+            const std::string close = closestKeyword(variable, unasked);
+            for (const IndexEntry& other : r.index)
+                if (!close.empty() && other.name == close)
+                    f.remedy +=
+                        " (line " + std::to_string(other.line) + " has " + toLower(close) + ": misspelt?)";
+            break;
+        }
+        case 5:
+        case 6:
+        case 7:
+        case 8:
+        case 9:
+            f.problem = std::string("holds ") + onFile(e ? e->type : 'F') + ", " +
+                        onFile(requestLetter(call.kind)) + " is needed";
+            f.remedy = howToWrite(call.kind);
+            break;
+        case 10:
+            f.problem =
+                "holds a list of " + std::to_string(e ? e->count : 0) + " values, one value is needed";
+            f.remedy = "write a single value";
+            break;
+        case 11:
+            f.problem = "holds a single value, a list is needed";
+            f.remedy = call.quantity == Quantity::Fixed && call.countRequired > 1
+                           ? "write " + count + " values"
+                           : "write a list of one value with a repeat count: " + f.keyword + " = 1*value";
+            break;
+        case 12:
+            f.problem = "holds " + std::to_string(e ? e->count : 0) + " values, " + count + " are needed";
+            f.remedy = "write " + count + " values";
+            break;
+        case 13:
+            f.problem = "holds " + std::to_string(e ? e->count : 0) + " values, at most " +
+                        std::to_string(call.declaredLength) + " are allowed";
+            f.remedy = "write at most " + std::to_string(call.declaredLength) + " values";
+            break;
+        case 25:
+            f.problem = "holds a text longer than " + std::to_string(call.stringLength) + " characters";
+            f.remedy = "shorten it to " + std::to_string(call.stringLength) + " characters";
+            break;
+        default:
+            f.problem = "cannot be read: " + std::string(codeMessage(code));
+            break;
+    }
+    return f;
+}
+
+// Reports an input error: the library's block and error line, and the located message. A check
+// that collects faults reads on (the values stay missing); otherwise the run stops.
+void inputError(DataFileLibrary& sim, const ReadCall& call, const std::string& variable, int code,
+                const IndexEntry* entry = nullptr) {
+    const InputFault fault = inputFault(sim, call, variable, code, entry);
+    if (collectFault(sim.io, fault, true)) return;
     const bool single = call.quantity == Quantity::Single;
     std::string quantity = "a single value";
     if (call.quantity == Quantity::Any) quantity = "an unspecified number of values";
@@ -280,14 +394,19 @@ std::string_view codeMessage(int code) {
         for (const std::string& l : block) sim.screen() << textfmt::trimRight(" " + l) << '\n';
     }
     engineLine(sim, " ERROR in RDDATA: " + std::string(codeMessage(code)));
+    showFault(sim.io, call.routine, fault);
     fatalStop(sim.io, "RDDATA", "",
-              std::string("RDDATA: ") + std::string(codeMessage(code)) + " (" + variable + ")");
+              std::string("RDDATA: ") + std::string(codeMessage(code)) + " (" + variable + ")",
+              faultText(fault));
 }
 
 // Delivers the values of a variable of the active file into `cells` (already sized to the
-// receiving array and set to missing); returns the count on the file.
-int RDDATA(DataFileLibrary& sim, const ReadCall& call, std::string_view requested, std::vector<Cell>& cells) {
+// receiving array and set to missing); returns the count on the file. In a check that collects
+// faults, an input error delivers no values (count 0) and sets `faulted`.
+int RDDATA(DataFileLibrary& sim, const ReadCall& call, std::string_view requested, std::vector<Cell>& cells,
+           bool& faulted) {
     ReaderState& r = sim.reader;
+    faulted = false;
     if (!r.active) FATALERR(sim.io, "RDDATA", "no data file active");
     const std::size_t firstNonBlank = requested.find_first_not_of(' ');
     std::string_view name =
@@ -295,22 +414,27 @@ int RDDATA(DataFileLibrary& sim, const ReadCall& call, std::string_view requeste
     name = textfmt::trimRight(name);
     noteAsked(r, name);
     const std::string upper = toUpper(name.substr(0, std::min<std::size_t>(name.size(), kMaxNameLength)));
+    const auto fail = [&](int code, const IndexEntry* e = nullptr) {
+        inputError(sim, call, upper, code, e);
+        faulted = true;
+        return 0;
+    };
 
-    if (name.size() > static_cast<std::size_t>(kMaxNameLength)) inputError(sim, call, upper, 1);
-    if (call.quantity == Quantity::Single && call.declaredLength != 1) inputError(sim, call, upper, 2);
-    if (call.quantity == Quantity::Fixed && call.countRequired < 1) inputError(sim, call, upper, 3);
+    if (name.size() > static_cast<std::size_t>(kMaxNameLength)) return fail(1);
+    if (call.quantity == Quantity::Single && call.declaredLength != 1) return fail(2);
+    if (call.quantity == Quantity::Fixed && call.countRequired < 1) return fail(3);
     const auto it =
         std::find_if(r.index.begin(), r.index.end(), [&](const IndexEntry& e) { return e.name == upper; });
-    if (it == r.index.end()) inputError(sim, call, upper, 4);
+    if (it == r.index.end()) return fail(4);
     const IndexEntry& e = *it;
     if (e.type != '-' && e.type != requestLetter(call.kind)) {
         const int code = e.type == 'C' ? 5 : e.type == 'I' ? 6 : e.type == 'F' ? 7 : e.type == 'L' ? 8 : 9;
-        inputError(sim, call, upper, code);
+        return fail(code, &e);
     }
-    if (call.quantity == Quantity::Single && e.mark == 'a') inputError(sim, call, upper, 10);
-    if (call.quantity != Quantity::Single && e.mark == 's') inputError(sim, call, upper, 11);
-    if (call.quantity == Quantity::Fixed && e.count != call.countRequired) inputError(sim, call, upper, 12);
-    if (e.count > call.declaredLength) inputError(sim, call, upper, 13);
+    if (call.quantity == Quantity::Single && e.mark == 'a') return fail(10, &e);
+    if (call.quantity != Quantity::Single && e.mark == 's') return fail(11, &e);
+    if (call.quantity == Quantity::Fixed && e.count != call.countRequired) return fail(12, &e);
+    if (e.count > call.declaredLength) return fail(13, &e);
 
     MemoryScratchRecords records(r.scratchImage);
     ScratchReader reader(records);
@@ -334,7 +458,7 @@ int RDDATA(DataFileLibrary& sim, const ReadCall& call, std::string_view requeste
             }
         }
     }
-    if (tooLong) inputError(sim, call, upper, 25);
+    if (tooLong) fail(25, &e);
     return e.count;
 }
 
@@ -348,8 +472,8 @@ std::string missingText(int length) {
 
 // ---- range checks ----
 
-[[noreturn]] void rangeStop(DataFileLibrary& sim, const std::string& what) {
-    fatalStop(sim.io, "", "", what);
+[[noreturn]] void rangeStop(DataFileLibrary& sim, const std::string& what, const std::string& located) {
+    fatalStop(sim.io, "", "", what, located);
 }
 
 std::string givenName(std::string_view name) {
@@ -366,22 +490,67 @@ std::string rangeNumber(T v) {
 }
 
 template <typename T>
+std::string shownNumber(T v, bool asValue) {
+    if constexpr (std::is_integral_v<T>) {
+        return faultNumber(static_cast<long long>(v));
+    } else {
+        return faultNumber(v, asValue);
+    }
+}
+
+// The range fault of element `element` (0 for a single value) of the variable `name` of the
+// active file.
+template <typename T>
+InputFault valueRangeFault(DataFileLibrary& sim, std::string_view name, int element, T v, T min, T max,
+                           std::string_view what) {
+    const ReaderState& r = sim.reader;
+    const std::string upper = toUpper(givenName(name));
+    int line = 0;
+    for (const IndexEntry& e : r.index)
+        if (e.name == upper) line = e.line;
+    // The values of a list or a table column may stand on lines after the name.
+    if (element > 0) line = valueLine(sim.io, r.fileName, upper, element, line);
+    std::string keyword = toLower(givenName(name));
+    if (element > 0) keyword += "(" + std::to_string(element) + ")";
+    return rangeFault(std::string(textfmt::trimRight(r.fileName)), line, keyword, shownNumber(v, true),
+                      shownNumber(min, false), shownNumber(max, false), what);
+}
+
+// Checks the values against [min, max]. A check that collects faults records each value
+// outside and brings it to the nearest bound, so that what is read next stays within the
+// reader's limits; otherwise the first value outside stops the run.
+template <typename T>
 void checkRange(DataFileLibrary& sim, const char* routine, std::string_view name, T min, T max,
-                std::span<const T> values, bool array, T missing) {
+                std::span<T> values, bool array, T missing, std::string_view what) {
     if (array && values.empty()) return;
     const std::string id = givenName(name);
     if (min > max) {
         engineLine(sim, std::string(" ERROR in ") + routine + ": Range not valid of identifier '" + id + "'");
-        rangeStop(sim, std::string(routine) + ": Range not valid of identifier '" + id + "'");
+        InputFault f;
+        f.file = std::string(textfmt::trimRight(sim.reader.fileName));
+        f.keyword = toLower(id);
+        f.problem = "has no valid range: its lower limit " + shownNumber(min, false) +
+                    " lies above its upper limit " + shownNumber(max, false);
+        f.remedy = "correct the values that set these limits";
+        if (collectFault(sim.io, f)) return;
+        showFault(sim.io, routine, f);
+        rangeStop(sim, std::string(routine) + ": Range not valid of identifier '" + id + "'", faultText(f));
     }
     for (std::size_t i = 0; i < values.size(); ++i) {
-        const T v = values[i];
+        T& v = values[i];
         if (v == missing || (v >= min && v <= max)) continue;
+        const InputFault f =
+            valueRangeFault(sim, name, array ? static_cast<int>(i + 1) : 0, v, min, max, what);
+        if (collectFault(sim.io, f, std::is_integral_v<T>)) {
+            v = v < min ? min : max;
+            continue;
+        }
         const std::string label = array ? id + "(" + I(static_cast<long long>(i + 1), 3) + ")" : id;
         engineLine(sim, std::string(" ERROR in ") + routine + ": Range error of identifier '" + label + "',");
         engineLine(sim, std::string(18, ' ') + "value =" + rangeNumber(v) + ", range = [" + rangeNumber(min) +
                             "," + rangeNumber(max) + "]");
-        rangeStop(sim, std::string(routine) + ": Range error of identifier '" + label + "'");
+        showFault(sim.io, routine, f);
+        rangeStop(sim, std::string(routine) + ": Range error of identifier '" + label + "'", faultText(f));
     }
 }
 
@@ -401,20 +570,32 @@ ReadCall call(const char* routine, Request kind, Quantity q, int declared, int r
 }
 
 template <typename T>
-void readNumbers(DataFileLibrary& sim, const char* routine, Request kind, Quantity q, std::string_view name, T min,
-                 T max, std::span<T> values, int required, int* countFound, T missing, bool rangeChecked) {
+void readNumbers(DataFileLibrary& sim, const char* routine, Request kind, Quantity q, std::string_view name,
+                 T min, T max, std::span<T> values, int required, int* countFound, T missing,
+                 bool rangeChecked, std::string_view what = {}) {
     std::fill(values.begin(), values.end(), missing);
     if (countFound) *countFound = 0;
     std::vector<Cell> cells = cellsFor(values.size());
+    bool faulted = false;
     const int count =
-        RDDATA(sim, call(routine, kind, q, static_cast<int>(values.size()), required), name, cells);
+        RDDATA(sim, call(routine, kind, q, static_cast<int>(values.size()), required), name, cells, faulted);
+    if (faulted) {
+        // A check reads on past the fault with values the reader can work with: the lower
+        // bound where the file gave none.
+        if (rangeChecked && min <= max) {
+            const std::size_t n = q == Quantity::Fixed    ? static_cast<std::size_t>(std::max(required, 0))
+                                  : q == Quantity::Single ? 1
+                                                          : 0;
+            for (std::size_t i = 0; i < n && i < values.size(); ++i) values[i] = min;
+        }
+        return;
+    }
     for (int i = 0; i < count; ++i)
         values[static_cast<std::size_t>(i)] = numberOf(cells[static_cast<std::size_t>(i)], missing);
     if (countFound) *countFound = count;
     if (rangeChecked)
-        checkRange<T>(sim, routine, name, min, max,
-                      std::span<const T>(values.data(), static_cast<std::size_t>(count)),
-                      q != Quantity::Single, missing);
+        checkRange<T>(sim, routine, name, min, max, values.first(static_cast<std::size_t>(count)),
+                      q != Quantity::Single, missing, what);
 }
 
 void readStrings(DataFileLibrary& sim, const char* routine, Quantity q, std::string_view name,
@@ -423,9 +604,11 @@ void readStrings(DataFileLibrary& sim, const char* routine, Quantity q, std::str
     std::fill(values.begin(), values.end(), missing);
     if (countFound) *countFound = 0;
     std::vector<Cell> cells = cellsFor(values.size());
+    bool faulted = false;
     const int count = RDDATA(
         sim, call(routine, Request::Character, q, static_cast<int>(values.size()), required, stringLength),
-        name, cells);
+        name, cells, faulted);
+    if (faulted) return;
     for (int i = 0; i < count; ++i) {
         const Cell& c = cells[static_cast<std::size_t>(i)];
         values[static_cast<std::size_t>(i)] = c.missing ? missing : std::string(textfmt::trimRight(c.text));
@@ -513,38 +696,40 @@ void RDINIT(DataFileLibrary& sim, int unit, int logUnit, const std::string& file
     noteFileNames(r, fileName, upper);
 }
 
-void RDSINR(DataFileLibrary& sim, std::string_view name, int min, int max, int& value) {
+void RDSINR(DataFileLibrary& sim, std::string_view name, int min, int max, int& value,
+            std::string_view what) {
     readNumbers<int>(sim, "RDSINR", Request::Integer, Quantity::Single, name, min, max,
-                     std::span<int>(&value, 1), 0, nullptr, kMissingInteger, true);
+                     std::span<int>(&value, 1), 0, nullptr, kMissingInteger, true, what);
 }
 
 void RDAINR(DataFileLibrary& sim, std::string_view name, int min, int max, std::span<int> values,
-            int& countFound) {
+            int& countFound, std::string_view what) {
     readNumbers<int>(sim, "RDAINR", Request::Integer, Quantity::Any, name, min, max, values, 0, &countFound,
-                     kMissingInteger, true);
+                     kMissingInteger, true, what);
 }
 
 void RDFINR(DataFileLibrary& sim, std::string_view name, int min, int max, std::span<int> values,
-            int countRequired) {
+            int countRequired, std::string_view what) {
     readNumbers<int>(sim, "RDFINR", Request::Integer, Quantity::Fixed, name, min, max, values, countRequired,
-                     nullptr, kMissingInteger, true);
+                     nullptr, kMissingInteger, true, what);
 }
 
-void RDSDOR(DataFileLibrary& sim, std::string_view name, double min, double max, double& value) {
+void RDSDOR(DataFileLibrary& sim, std::string_view name, double min, double max, double& value,
+            std::string_view what) {
     readNumbers<double>(sim, "RDSDOR", Request::Double, Quantity::Single, name, min, max,
-                        std::span<double>(&value, 1), 0, nullptr, kMissingDouble, true);
+                        std::span<double>(&value, 1), 0, nullptr, kMissingDouble, true, what);
 }
 
 void RDADOR(DataFileLibrary& sim, std::string_view name, double min, double max, std::span<double> values,
-            int& countFound) {
+            int& countFound, std::string_view what) {
     readNumbers<double>(sim, "RDADOR", Request::Double, Quantity::Any, name, min, max, values, 0, &countFound,
-                        kMissingDouble, true);
+                        kMissingDouble, true, what);
 }
 
 void RDFDOR(DataFileLibrary& sim, std::string_view name, double min, double max, std::span<double> values,
-            int countRequired) {
+            int countRequired, std::string_view what) {
     readNumbers<double>(sim, "RDFDOR", Request::Double, Quantity::Fixed, name, min, max, values,
-                        countRequired, nullptr, kMissingDouble, true);
+                        countRequired, nullptr, kMissingDouble, true, what);
 }
 
 void RDSCHA(DataFileLibrary& sim, std::string_view name, std::string& value, int declaredLength) {
@@ -573,12 +758,32 @@ void RDATIM(DataFileLibrary& sim, std::string_view name, std::span<double> value
 }
 
 bool keywordPresent(DataFileLibrary& sim, std::string_view name) {
-    const ReaderState& r = sim.reader;
+    ReaderState& r = sim.reader;
     if (!r.active) FATALERR(sim.io, "RDDATA", "no data file active");
     const std::size_t firstNonBlank = name.find_first_not_of(' ');
     if (firstNonBlank == std::string_view::npos) return false;
+    noteAsked(r, name);
     const std::string upper = toUpper(textfmt::trimRight(name.substr(firstNonBlank)));
     return std::any_of(r.index.begin(), r.index.end(), [&](const IndexEntry& e) { return e.name == upper; });
+}
+
+int keywordLine(const DataFileLibrary& sim, std::string_view name) {
+    const ReaderState& r = sim.reader;
+    const std::string upper = toUpper(textfmt::trimRight(name));
+    for (const IndexEntry& e : r.index)
+        if (r.active && e.name == upper) return e.line;
+    return 0;
+}
+
+InputFault keywordFault(const DataFileLibrary& sim, std::string_view keyword, std::string_view problem,
+                        std::string_view remedy) {
+    InputFault f;
+    f.file = std::string(textfmt::trimRight(sim.reader.fileName));
+    f.line = keywordLine(sim, keyword);
+    f.keyword = std::string(keyword);
+    f.problem = std::string(problem);
+    f.remedy = std::string(remedy);
+    return f;
 }
 
 int valueCount(DataFileLibrary& sim, std::string_view name) {

@@ -4,25 +4,31 @@
 // the typed calls fetch one named variable of the active file, with a range check for
 // numbers. Every failure writes its report and stops the run (orvan::Stop).
 //
-// A span's size is the declared length of the receiving array.
+// A span's size is the declared length of the receiving array. The numeric reads take an
+// optional description of the quantity for the range message ("saturated conductivity, cm/d").
 #include <span>
 #include <string>
 #include <string_view>
+
+#include "datafile/input_fault.hpp"
 
 namespace orvan::datafile {
 
 class DataFileLibrary;
 
 void RDINIT(DataFileLibrary& sim, int unit, int logUnit, const std::string& fileName);
-void RDSINR(DataFileLibrary& sim, std::string_view name, int min, int max, int& value);
-void RDAINR(DataFileLibrary& sim, std::string_view name, int min, int max, std::span<int> values, int& countFound);
+void RDSINR(DataFileLibrary& sim, std::string_view name, int min, int max, int& value,
+            std::string_view what = {});
+void RDAINR(DataFileLibrary& sim, std::string_view name, int min, int max, std::span<int> values,
+            int& countFound, std::string_view what = {});
 void RDFINR(DataFileLibrary& sim, std::string_view name, int min, int max, std::span<int> values,
-            int countRequired);
-void RDSDOR(DataFileLibrary& sim, std::string_view name, double min, double max, double& value);
+            int countRequired, std::string_view what = {});
+void RDSDOR(DataFileLibrary& sim, std::string_view name, double min, double max, double& value,
+            std::string_view what = {});
 void RDADOR(DataFileLibrary& sim, std::string_view name, double min, double max, std::span<double> values,
-            int& countFound);
+            int& countFound, std::string_view what = {});
 void RDFDOR(DataFileLibrary& sim, std::string_view name, double min, double max, std::span<double> values,
-            int countRequired);
+            int countRequired, std::string_view what = {});
 // The value is delivered without trailing blanks; declaredLength is the length of the
 // receiving character variable.
 void RDSCHA(DataFileLibrary& sim, std::string_view name, std::string& value, int declaredLength = 80);
@@ -33,8 +39,14 @@ void RDFCHA(DataFileLibrary& sim, std::string_view name, std::span<std::string> 
 void RDSTIM(DataFileLibrary& sim, std::string_view name, double& value);
 void RDATIM(DataFileLibrary& sim, std::string_view name, std::span<double> values, int& countFound);
 // True when the active file holds a variable of this name (any case). For the few keywords
-// that a reader takes as optional; the typed calls above stop the run on an absent name.
+// that a reader takes as optional; the typed calls above stop the run on an absent name. The
+// name counts as asked of the file (a misspelling of it is then pointed to it).
 bool keywordPresent(DataFileLibrary& sim, std::string_view name);
+// The line of a variable of the active file (0 when the file does not hold it), for messages.
+int keywordLine(const DataFileLibrary& sim, std::string_view name);
+// A fault of a keyword of the active file, at the keyword's line.
+InputFault keywordFault(const DataFileLibrary& sim, std::string_view keyword, std::string_view problem,
+                        std::string_view remedy);
 // The number of values the active file holds for a variable (0 when absent), so that a reader
 // can size the array it reads into from the file.
 int valueCount(DataFileLibrary& sim, std::string_view name);

@@ -1,8 +1,9 @@
 #include "datafile/reader_stop.hpp"
-#include "datafile/library.hpp"
 
-#include "datafile/units.hpp"
 #include "core/stop.hpp"
+#include "datafile/library.hpp"
+#include "datafile/rddata.hpp"
+#include "datafile/units.hpp"
 #include "textfmt/fixed_format.hpp"
 
 namespace orvan::datafile {
@@ -11,16 +12,40 @@ std::string messageFileName(std::string_view fileName) {
     return textfmt::padded(fileName, 80);
 }
 
-void stopReading(DataFileLibrary& sim, int unit, const std::vector<std::string>& lines) {
-    closeUnit(sim.io, unit);
+namespace {
+
+void writeLines(DataFileLibrary& sim, const std::vector<std::string>& lines, std::string& all) {
     const int log = sim.runLogUnit();
-    std::string all;
     for (const std::string& line : lines) {
         if (log != 0 && unitOpen(sim.io, log)) writeLine(sim.io, log, line);
         sim.screen() << line << '\n';
         if (!all.empty()) all += '\n';
         all += line;
     }
+}
+
+}  // namespace
+
+void stopReading(DataFileLibrary& sim, int unit, const std::vector<std::string>& lines,
+                 std::string_view keyword, std::string_view problem, std::string_view remedy) {
+    const InputFault f = keywordFault(sim, keyword, problem, remedy);
+    closeUnit(sim.io, unit);
+    // The located message first on the screen, after the reader's own lines in the log.
+    const std::string located = faultText(f);
+    sim.screen() << located << '\n';
+    std::string all;
+    writeLines(sim, lines, all);
+    const int log = sim.runLogUnit();
+    if (log != 0 && unitOpen(sim.io, log)) writeLine(sim.io, log, " ERROR: " + located);
+    sim.screen() << "Check log file" << '\n';
+    sim.screen().flush();
+    throw Stop(all, located);
+}
+
+void stopReading(DataFileLibrary& sim, int unit, const std::vector<std::string>& lines) {
+    closeUnit(sim.io, unit);
+    std::string all;
+    writeLines(sim, lines, all);
     sim.screen() << "Check log file" << '\n';
     sim.screen().flush();
     throw Stop(all);

@@ -5,6 +5,8 @@
 #include <string_view>
 #include <vector>
 
+#include "datafile/input_fault.hpp"
+
 namespace orvan::datafile {
 
 class DataFileLibrary;
@@ -14,5 +16,11 @@ std::string messageFileName(std::string_view fileName);
 
 // Closes the reader's data-file unit (when open), writes the lines and stops.
 [[noreturn]] void stopReading(DataFileLibrary& sim, int unit, const std::vector<std::string>& lines);
+
+// The same with the fault in the located form of the active data file: the keyword's line, what
+// is wrong and what to write. The lines go to the log and the screen as above, the located
+// message after them; the stop carries the located message.
+[[noreturn]] void stopReading(DataFileLibrary& sim, int unit, const std::vector<std::string>& lines,
+                              std::string_view keyword, std::string_view problem, std::string_view remedy);
 
 }  // namespace orvan::datafile

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <system_error>
 
+#include "datafile/input_fault.hpp"
 #include "datafile/messages.hpp"
 #include "datafile/text_helpers.hpp"
 #include "textfmt/fixed_format.hpp"
@@ -47,15 +48,27 @@ void argumentReport(IoState& io, const OpenArguments& a, int iostat) {
         writeMessageLine(io, "   IOSTAT           = " + I(iostat, 6) + " <-- system I/O status code");
 }
 
-[[noreturn]] void reportAndStop(IoState& io, const OpenArguments& a, const std::string& cause, int iostat) {
+// The report of the call, then the located message on the screen and in the log, and
+// the stop.
+[[noreturn]] void reportAndStop(IoState& io, const OpenArguments& a, const std::string& cause, int iostat,
+                                const InputFault* located = nullptr) {
     argumentReport(io, a, iostat);
-    fatalStop(io, "", "", "ERROR in FOPENG: " + cause);
+    InputFault f;
+    if (located) {
+        f = *located;
+    } else {
+        f.file = trimmed(a.name).empty() ? std::string("''") : std::string(trimmed(a.name));
+        f.problem = "cannot be opened: " + cause;
+        if (iostat != 0) f.problem += " (" + std::error_code(iostat, std::generic_category()).message() + ")";
+    }
+    showFault(io, "FOPENG", f);
+    fatalStop(io, "", "", "ERROR in FOPENG: " + cause, faultText(f));
 }
 
-[[noreturn]] void openFailure(IoState& io, const OpenArguments& a, const std::string& message,
-                              int iostat = 0) {
+[[noreturn]] void openFailure(IoState& io, const OpenArguments& a, const std::string& message, int iostat = 0,
+                              const InputFault* located = nullptr) {
     MESSWRT(io, "ERROR in FOPENG", message);
-    reportAndStop(io, a, message, iostat);
+    reportAndStop(io, a, message, iostat, located);
 }
 
 bool openElsewhere(const IoState& io, const fs::path& canonical) {
@@ -125,6 +138,29 @@ std::string lowerCaseFileName(std::string_view name) {
     const std::size_t start = result.find_last_of("/\\");
     const std::size_t from = start == std::string::npos ? 0 : start + 1;
     return result.substr(0, from) + toLower(result.substr(from));
+}
+
+InputFault missingFileFault(const IoState& io, std::string_view name) {
+    const std::string given(trimmed(name));
+    const fs::path path = resolveName(io, given);
+    InputFault f;
+    f.file = given;
+    std::error_code ec;
+    fs::path dir = path.parent_path();
+    const fs::path shownDir = fs::absolute(dir, ec).lexically_normal();
+    f.problem = "missing file: looked for " + path.filename().string() + " in " + shownDir.string();
+    f.remedy = "create it, or correct the name that points to it";
+    // A file that differs only in the letter case of its name is the likely one.
+    const std::string wanted = toLower(path.filename().string());
+    for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string there = it->path().filename().string();
+        if (there != path.filename().string() && toLower(there) == wanted) {
+            f.remedy = "rename " + there + " to " + path.filename().string() +
+                       " (file names are opened in lower case)";
+            break;
+        }
+    }
+    return f;
 }
 
 fs::path resolveName(const IoState& io, std::string_view name) {
@@ -212,7 +248,8 @@ void FOPENG(IoState& io, int unit, const std::string& name, const std::string& s
         if (!isNew) {
             if (!exists) {
                 io.missingFiles.push_back(fileName);
-                openFailure(io, args, "File does not exist");
+                const InputFault missing = missingFileFault(io, name);
+                openFailure(io, args, "File does not exist", 0, &missing);
             }
             break;
         }

@@ -23,6 +23,10 @@ inline constexpr int kInputUnitEnd = 19;
 inline constexpr int kOutputUnitFirst = 20;
 inline constexpr int kOutputUnitEnd = 99;
 
+// The message about a file that does not exist: the name as given, the name looked for (the
+// file name in lower case) and the directory, and a file there that differs only in letter case.
+InputFault missingFileFault(const IoState& io, std::string_view name);
+
 // A free unit from first to last-1 (10 <= first <= last <= 99).
 int GETUN(IoState& io, int first, int last);
 // The first unit u from first to last-1 such that u ... u+count-1 are all free.

@@ -5,10 +5,11 @@
 #include <fstream>
 #include <ostream>
 
+#include "core/stop.hpp"
 #include "export/case_outputs.hpp"
 #include "export/csv_export.hpp"
 #include "export/netcdf_export.hpp"
-#include "core/stop.hpp"
+#include "run/command_line.hpp"
 
 namespace orvan::exporting {
 
@@ -34,7 +35,7 @@ bool parse(const std::vector<std::string>& args, Options& o, std::ostream& err) 
         } else if (a == "--out" && i + 1 < args.size()) {
             o.out = args[++i];
         } else if (!a.empty() && a[0] != '-' && !named) {
-            o.baseName = a;
+            o.baseName = keyFileBaseName(a);
             named = true;
         } else {
             err << "Usage: orvan export [--csv] [--netcdf] [--out dir] [name]\n";

@@ -8,9 +8,11 @@
 // per area and cumulative terms in mg/cm2; arrays indexed 1..numnod (per layer 1..numlay),
 // element 0 unused. The state is created with a new soil state and carried over by a sub-run
 // that continues the soil state of the previous one; the cumulative terms restart every sub-run.
+#include <array>
 #include <vector>
 
 #include "model/soil_profile.hpp"
+#include "model/soil_water_state.hpp"
 
 namespace orvan::solute_heat {
 
@@ -41,6 +43,10 @@ struct SoluteParameters {
     double poros = 1.0;     // porosity of the aquifer (-)
     double kfsat = 0.0;     // linear adsorption coefficient in the aquifer (cm3/g)
     double decsat = 0.0;    // decomposition rate in the aquifer (1/d)
+    // Numerical scheme (swsolscheme, optional): 0 explicit in as many equal sub-steps as its
+    // stability needs within each water step; 1 implicit, Crank-Nicolson in time, upstream-
+    // weighted where the cell Peclet number exceeds 2.
+    int swsolscheme = 0;
 };
 
 // Interface values of one step that stay fixed over its sub-steps (the water fluxes and
@@ -52,10 +58,26 @@ struct SoluteWork {
         Values(soil::kInitialNodeArraySize, 0.0);  // ldis V + DD at the lower interface of i (cm2/d)
     Values VEL =
         Values(soil::kInitialNodeArraySize, 0.0);  // pore velocity at the lower interface of i (cm/d)
+    // TI DISP / DNODE(i + 1) at the lower interface of i (cm/d), the explicit scheme's dispersion
+    // with its correction 0.5 h V^2 for the sub-step h.
+    Values COND = Values(soil::kInitialNodeArraySize, 0.0);
+    // The implicit scheme's weights of the concentrations below (WBELOW, of i + 1) and above
+    // (WABOVE, of i) in the concentration at the lower interface of i: WDOWN(i) and WUP(i + 1),
+    // or the upstream compartment's alone where the cell Peclet number exceeds 2.
+    Values WBELOW = Values(soil::kInitialNodeArraySize, 0.0);
+    Values WABOVE = Values(soil::kInitialNodeArraySize, 0.0);
+    // The implicit scheme's concentrations of the step's fluxes (the mean of the start and the
+    // end of the step) and the elimination factors of its tridiagonal system.
+    Values CFLUX = Values(soil::kInitialNodeArraySize, 0.0);
+    Values GAMMA = Values(soil::kInitialNodeArraySize, 0.0);
+    // The drainage levels with lateral flow in the step (their numbers, 1..5).
+    std::array<int, soil::kMaxDrainageLevels> DRAINAGELEVEL{};
+    int drainageLevels = 0;
 
     // Grows every per-compartment array to `size` entries (numnod + 2).
     void growNodeArrays(std::size_t size) {
-        for (Values* a : {&TI, &DISP, &VEL}) soil::growNodeArray(*a, size);
+        for (Values* a : {&TI, &DISP, &VEL, &COND, &WBELOW, &WABOVE, &CFLUX, &GAMMA})
+            soil::growNodeArray(*a, size);
     }
 };
 

@@ -82,7 +82,7 @@ void OUTWBA(datafile::IoState& io, const OutputContext& ctx, const soil::Cumulat
     line += X(1) + F(lateral, 7, 2) + X(1) + F(cum.bottomFlux, 7, 2);
     line += X(1) + F(storageChange(status), 7, 2);
     line += X(1) + F(status.GWL, 7, 1);
-    line += X(1) + F(status.balanceError, 5, 2);
+    line += X(1) + textfmt::unsignedZeroF(status.balanceError, 5, 2);
     line += X(1) + dateField(dm.day, dm.month, ctx.IYEAR);
     noteOverflow(file, line, line.substr(1, 10));
     datafile::writeLine(io, file.unit, line);
@@ -92,7 +92,7 @@ void OUTWBA(datafile::IoState& io, const OutputContext& ctx, const soil::Cumulat
         for (double v : {cum.rainGross, cum.irrigationGross, cum.runoff, cum.transpirationActual,
                          cum.evaporationActual, lateral, cum.bottomFlux})
             screen += F(v, 7, 2);
-        screen += F(status.GWL, 7, 1) + F(status.balanceError, 7, 2);
+        screen += F(status.GWL, 7, 1) + textfmt::unsignedZeroF(status.balanceError, 7, 2);
         writeScreenLine(io, screen);
     } else if (ctx.swscre == 2) {
         writeScreenLine(io, "+" + X(4) + I(ctx.IYEAR, 4) + X(2) + I(ctx.DAYNR, 3) + X(1) + I(ctx.DAYCUM, 6));

@@ -22,6 +22,8 @@ namespace orvan {
 
 void OrvanRoutines::RDKEY(Simulation& sim, const std::string& baseName) {
     orvan::RDKEY(sim, baseName);
+    // A weather file missing for a later year would otherwise stop the run in that year.
+    weather::requireWeatherFiles(sim);
 }
 
 void OrvanRoutines::RDPFD(Simulation& sim) {

@@ -95,7 +95,6 @@ void ModelSoilProcesses::startSolutes(Simulation& sim, bool newState) {
     if (newState) {
         solute_heat::initialSolutes(p, sim.soil.water, sim.solute);
         sim.solute.DTSOLU = p.dtmax;
-        sim.run.clockIn.DTSOLU = p.dtmax;
     }
     solute_heat::startSoluteBalance(p, sim.solute);
 }
@@ -104,6 +103,8 @@ void ModelSoilProcesses::SOLUTE(Simulation& sim) {
     const soil::DayForcing& day = sim.soil.task.forcing;
     solute_heat::SoluteStepInputs in;
     in.dt = sim.run.DT;
+    in.thetaStart = sim.soil.water.THPREV;
+    in.drainage = sim.run.key.swdra > 0;
     in.dtmax = sim.soil.profile.dtmax;
     in.NETRAIN = day.NETRAIN;
     in.IRRFLUX = day.IRRFLUX;
@@ -118,7 +119,6 @@ void ModelSoilProcesses::SOLUTE(Simulation& sim) {
     }
     solute_heat::SOLUTE(sim.soil.profile, sim.soil.water, in, sim.solute);
     solute_heat::SLTBAL(in, sim.solute);
-    sim.run.clockIn.DTSOLU = sim.solute.DTSOLU;
 }
 
 void ModelSoilProcesses::bindSoluteOutput(Simulation& sim) {

@@ -311,7 +311,9 @@ RunOutcome RunLoop::end() {
                 writeLine(sim_.io, unit, line);
                 closeUnit(sim_.io, unit);
                 MESSWRT(sim_.io, version, " simulation succesfully terminated!");
-                screen << line << "\n";
+                // The marker and the log keep their text, which calling programs may look for;
+                // the screen is spelt right.
+                screen << "  " << version << " : simulation successfully terminated!\n";
             }
             RDDTMP(sim_, GETUN(sim_.io, 10, 19));
             closeUnit(sim_.io, r.logUnit);

@@ -5,13 +5,14 @@
 #include <string>
 #include <vector>
 
+#include "core/dates.hpp"
+#include "core/stop.hpp"
 #include "datafile/datetime.hpp"
+#include "datafile/input_fault.hpp"
 #include "datafile/messages.hpp"
 #include "datafile/rddata.hpp"
 #include "datafile/units.hpp"
 #include "output/header.hpp"
-#include "core/dates.hpp"
-#include "core/stop.hpp"
 #include "textfmt/fixed_format.hpp"
 
 namespace orvan {
@@ -38,13 +39,16 @@ std::string dateText(int daynr, int year) {
 }
 
 // A consistency check of the key file failed: the message goes to the screen and the log, after
-// an empty line, and the run stops.
-[[noreturn]] void keyFileError(Simulation& sim, const std::string& line) {
+// an empty line, then its located form naming the keyword of the active file, and the run stops.
+[[noreturn]] void keyFileError(Simulation& sim, const std::string& line, std::string_view keyword,
+                               std::string_view problem, std::string_view remedy) {
     sim.screen() << "\n" << line << "\n";
     sim.screen().flush();
     writeLine(sim.io, sim.run.logUnit, "");
     writeLine(sim.io, sim.run.logUnit, line);
-    throw Stop(line);
+    const InputFault f = keywordFault(sim, keyword, problem, remedy);
+    showFault(sim.io, "", f);
+    throw Stop(line, faultText(f));
 }
 
 void readPeriod(Simulation& sim) {
@@ -56,8 +60,11 @@ void readPeriod(Simulation& sim) {
     // The day count between the two dates (and so the whole clock) needs the end on or after
     // the start.
     if (key.ESYEAR < key.SSYEAR || (key.ESYEAR == key.SSYEAR && key.ESDAY < key.SSDAY)) {
-        keyFileError(sim, " fatal error in key-file: esrun " + dateText(key.ESDAY, key.ESYEAR) +
-                              " lies before ssrun " + dateText(key.SSDAY, key.SSYEAR));
+        keyFileError(sim,
+                     " fatal error in key-file: esrun " + dateText(key.ESDAY, key.ESYEAR) +
+                         " lies before ssrun " + dateText(key.SSDAY, key.SSYEAR),
+                     "esrun", "lies before ssrun " + dateText(key.SSDAY, key.SSYEAR),
+                     "write a last day on or after the first day ssrun");
     }
 }
 
@@ -79,7 +86,11 @@ void readOutputDates(Simulation& sim) {
         sim.screen() << line << "\n";
         sim.screen().flush();
         writeLine(sim.io, sim.run.logUnit, " " + line);
-        throw Stop(line);
+        const InputFault f =
+            keywordFault(sim, "period", "is 0 and swodat gives no output dates",
+                         "write an output interval in days (period = 1), or swodat = 1 with outdat");
+        showFault(sim.io, "", f);
+        throw Stop(line, faultText(f));
     }
 }
 
@@ -114,11 +125,15 @@ void readSubRunLists(Simulation& sim, const std::string& keyFile) {
     for (const List& list : lists) {
         const int count = static_cast<int>(list.values.size());
         if (count == 1 || count == nruns) continue;
-        keyFileError(sim, " fatal error in key-file " + keyFile + ": " + list.keyword + " gives " +
-                              std::to_string(count) + " values, " + longest->keyword + " " +
-                              std::to_string(nruns) +
-                              "; a list of files per sub-run gives one value for every sub-run or one "
-                              "value for all");
+        keyFileError(
+            sim,
+            " fatal error in key-file " + keyFile + ": " + list.keyword + " gives " + std::to_string(count) +
+                " values, " + longest->keyword + " " + std::to_string(nruns) +
+                "; a list of files per sub-run gives one value for every sub-run or one "
+                "value for all",
+            list.keyword,
+            "gives " + std::to_string(count) + " values, " + longest->keyword + " " + std::to_string(nruns),
+            "give one value for every sub-run, or one value for all of them");
     }
     r.growSubRunArrays(nruns);
     for (const List& list : lists) {
@@ -136,10 +151,16 @@ void readSubRunLists(Simulation& sim, const std::string& keyFile) {
     // One set of output files for all sub-runs: their irrigation, bottom boundary and output
     // names must be those of sub-run 1.
     for (int i = 1; i <= nruns; ++i) {
-        for (const auto* list : {&key.irgfil, &key.bbcfil, &key.outfil}) {
+        const std::pair<const KeySettings::SubRunNames*, const char*> named[] = {
+            {&key.irgfil, "irgfil"}, {&key.bbcfil, "bbcfil"}, {&key.outfil, "outfil"}};
+        for (const auto& [list, keyword] : named) {
             if ((*list)[i] != (*list)[1]) {
                 keyFileError(
-                    sim, " fatal error in key-file: list of sub-run filenames inconsistent: " + (*list)[i]);
+                    sim, " fatal error in key-file: list of sub-run filenames inconsistent: " + (*list)[i],
+                    keyword,
+                    "names " + (*list)[i] + " for sub-run " + std::to_string(i) + ", " + (*list)[1] +
+                        " for sub-run 1; with sw1fil = 1 every sub-run writes to the same files",
+                    "write the same name for every sub-run, or sw1fil = 0");
             }
         }
     }
@@ -150,8 +171,11 @@ void readSubRunLists(Simulation& sim, const std::string& keyFile) {
 void requireName(Simulation& sim, const std::string& keyFile, const char* keyword, const std::string& name,
                  const char* switchName, int value) {
     if (!textfmt::trimRight(name).empty()) return;
-    keyFileError(sim, " fatal error in key-file " + keyFile + ": " + keyword + " is blank while " +
-                          switchName + " = " + std::to_string(value));
+    keyFileError(sim,
+                 " fatal error in key-file " + keyFile + ": " + keyword + " is blank while " + switchName +
+                     " = " + std::to_string(value),
+                 keyword, "is blank while " + std::string(switchName) + " = " + std::to_string(value),
+                 "write the name of the file between quotes");
 }
 
 void readSwitches(Simulation& sim, const std::string& keyFile) {
@@ -211,11 +235,16 @@ void checkSubRunsOfThePeriod(Simulation& sim, int nruns, const std::string& file
     if (key.FLCONSEC != 1) return;
     const int years = agriculturalYears(key.SSDAY, key.SSYEAR, key.ESDAY, key.ESYEAR, key.fmay);
     if (nruns == years) return;
-    keyFileError(sim, " fatal error in " + fileLabel + ": " + keyword + " gives " + std::to_string(nruns) +
-                          (nruns == 1 ? " sub-run" : " sub-runs") + ", the period from ssrun " +
-                          dateText(key.SSDAY, key.SSYEAR) + " to esrun " + dateText(key.ESDAY, key.ESYEAR) +
-                          " covers " + std::to_string(years) + " agricultural years (fmay = " +
-                          std::to_string(key.fmay) + "); consecutive years need one sub-run each");
+    keyFileError(sim,
+                 " fatal error in " + fileLabel + ": " + keyword + " gives " + std::to_string(nruns) +
+                     (nruns == 1 ? " sub-run" : " sub-runs") + ", the period from ssrun " +
+                     dateText(key.SSDAY, key.SSYEAR) + " to esrun " + dateText(key.ESDAY, key.ESYEAR) +
+                     " covers " + std::to_string(years) + " agricultural years (fmay = " +
+                     std::to_string(key.fmay) + "); consecutive years need one sub-run each",
+                 keyword,
+                 "gives " + std::to_string(nruns) + (nruns == 1 ? " sub-run" : " sub-runs") + " for " +
+                     std::to_string(years) + " agricultural years from ssrun to esrun",
+                 "give one sub-run for each agricultural year, or shorten the period");
 }
 
 void RDKEY(Simulation& sim, const std::string& baseName) {
@@ -242,14 +271,14 @@ void RDKEY(Simulation& sim, const std::string& baseName) {
     RDSCHA(sim, "path", key.path, 50);
     RDSINR(sim, "swscre", 0, 2, key.swscre);
     readPeriod(sim);
-    RDSINR(sim, "fmay", 1, 12, key.fmay);
-    RDSINR(sim, "period", 0, 366, key.period);
+    RDSINR(sim, "fmay", 1, 12, key.fmay, "first month of the agricultural year");
+    RDSINR(sim, "period", 0, 366, key.period, "days between output days, 0 only the dates outdat");
     RDSINR(sim, "swres", 0, 1, key.swres);
     key.FLCONSEC = consecutiveSubRuns(key.SSDAY, key.SSYEAR, key.ESDAY, key.ESYEAR, key.fmay);
     readOutputDates(sim);
     RDSCHA(sim, "metfil", key.metfil, 15);
-    RDSDOR(sim, "lat", -60.0, 60.0, key.lat);
-    RDSDOR(sim, "alt", -400.0, 3000.0, key.alt);
+    RDSDOR(sim, "lat", -60.0, 60.0, key.lat, "latitude, degrees north");
+    RDSDOR(sim, "alt", -400.0, 3000.0, key.alt, "altitude, m");
     RDSINR(sim, "swetr", 0, 1, key.swetr);
     RDSINR(sim, "swrai", 0, 1, key.swrai);
     RDSINR(sim, "sw1fil", 0, 1, key.sw1fil);

@@ -193,8 +193,6 @@ void afterStep(Simulation& sim) {
     else
         r.DT = dt0;
 
-    if (r.key.swsolu == 1) r.DT = std::min(r.DT, in.DTSOLU);
-
     if (sim.meteo.forcing.SUBDAYRAIN == 1 && r.FLDAYEND == 0) {
         int& k = s.rainPeriod;
         if (sim.meteo.forcing.RAINBREAK == 1 && k + 1 <= weather::kRainPeriods) {

@@ -70,12 +70,12 @@ std::vector<double> readDates(Simulation& sim, int unit, const std::string& file
 std::vector<double> readTable(Simulation& sim, int unit, const std::string& fileName, int sw1fil,
                               const BoundaryCalendar& cal, const std::string& suffix,
                               const std::string& fullName, const std::string& valueName, double min,
-                              double max) {
+                              double max, std::string_view what) {
     const std::vector<double> days =
         readDates(sim, unit, fileName, sw1fil, cal, "dd_bbc" + suffix, "mm_bbc" + suffix, fullName);
     const int n = static_cast<int>(days.size());
     std::vector<double> values(sw1fil == 0 ? kMaxDayMonthDates : kMaxFullDates, 0.0);
-    datafile::RDFDOR(sim, valueName, min, max, values, n);
+    datafile::RDFDOR(sim, valueName, min, max, values, n, what);
     std::vector<double> table;
     table.reserve(2 * days.size());
     for (int k = 0; k < n; ++k) {
@@ -114,19 +114,19 @@ void RDBBC(Simulation& sim, const std::string& fileName, int sw1fil, const Bound
     const GivenBottomBoundary coupled = b.coupled;
     b = BottomBoundary{};
     b.coupled = coupled;
-    datafile::RDSINR(sim, "swbotb", 1, 9, b.swbotb);
+    datafile::RDSINR(sim, "swbotb", 1, 9, b.swbotb, "kind of bottom boundary");
     switch (b.swbotb) {
         case 1:
-            b.gwlTable =
-                readTable(sim, unit, fileName, sw1fil, cal, "1", "date_bbc1", "gwlevel", -1000.0, 10.0);
+            b.gwlTable = readTable(sim, unit, fileName, sw1fil, cal, "1", "date_bbc1", "gwlevel", -1000.0,
+                                   10.0, "groundwater level, cm");
             break;
         case 2:
             datafile::RDSINR(sim, "swc2", 1, 2, b.swc2);
             if (b.swc2 == 1) {
                 double c2ave = 0.0, c2amp = 0.0, c2max = 0.0;
-                datafile::RDSDOR(sim, "c2ave", -10.0, 10.0, c2ave);
-                datafile::RDSDOR(sim, "c2amp", -10.0, 10.0, c2amp);
-                datafile::RDSDOR(sim, "c2max", 1.0, 366.0, c2max);
+                datafile::RDSDOR(sim, "c2ave", -10.0, 10.0, c2ave, "mean bottom flux, cm/d");
+                datafile::RDSDOR(sim, "c2amp", -10.0, 10.0, c2amp, "amplitude of the bottom flux, cm/d");
+                datafile::RDSDOR(sim, "c2max", 1.0, 366.0, c2max, "day of the largest bottom flux");
                 const double D = simulationDayOfYearDay(cal, c2max);
                 b.qbotTable.reserve(2 * 366);
                 for (int d = 1; d <= 366; ++d) {
@@ -134,19 +134,20 @@ void RDBBC(Simulation& sim, const std::string& fileName, int sw1fil, const Bound
                     b.qbotTable.push_back(c2ave + c2amp * std::cos(kCosineFrequency * (d - D)));
                 }
             } else {
-                b.qbotTable =
-                    readTable(sim, unit, fileName, sw1fil, cal, "2", "date_bbc2", "qbot", -1000.0, 10.0);
+                b.qbotTable = readTable(sim, unit, fileName, sw1fil, cal, "2", "date_bbc2", "qbot", -1000.0,
+                                        10.0, "bottom flux, cm/d");
             }
             break;
         case 3: {
-            datafile::RDSDOR(sim, "shape", 0.0, 1.0, b.shape);
-            datafile::RDSDOR(sim, "hdrain", -10000.0, 0.0, b.hdrain);
-            datafile::RDSDOR(sim, "rimlay", 0.0, 100000.0, b.rimlay);
-            datafile::RDSDOR(sim, "aqave", -1000.0, 1000.0, b.aqave);
-            datafile::RDSDOR(sim, "aqamp", 0.0, 1000.0, b.aqamp);
+            datafile::RDSDOR(sim, "shape", 0.0, 1.0, b.shape, "shape factor of the drain head, -");
+            datafile::RDSDOR(sim, "hdrain", -10000.0, 0.0, b.hdrain, "mean drain level, cm");
+            datafile::RDSDOR(sim, "rimlay", 0.0, 100000.0, b.rimlay,
+                             "resistance of the semi-pervious layer, d");
+            datafile::RDSDOR(sim, "aqave", -1000.0, 1000.0, b.aqave, "mean aquifer head, cm");
+            datafile::RDSDOR(sim, "aqamp", 0.0, 1000.0, b.aqamp, "amplitude of the aquifer head, cm");
             int aqtamx = 1;
-            datafile::RDSINR(sim, "aqtamx", 1, 366, aqtamx);
-            datafile::RDSDOR(sim, "aqper", 0.0, 366.0, b.aqper);
+            datafile::RDSINR(sim, "aqtamx", 1, 366, aqtamx, "day of the highest aquifer head");
+            datafile::RDSDOR(sim, "aqper", 0.0, 366.0, b.aqper, "period of the aquifer head, d");
             b.aquiferMaximumDay = simulationDayOfYearDay(cal, aqtamx);
             if (b.aqamp > 0.1) {
                 if (b.aqper <= 0.0)
@@ -164,25 +165,28 @@ void RDBBC(Simulation& sim, const std::string& fileName, int sw1fil, const Bound
             break;
         }
         case 4:
-            datafile::RDSDOR(sim, "cofqha", -100.0, 100.0, b.cofqha);
-            datafile::RDSDOR(sim, "cofqhb", -1.0, 1.0, b.cofqhb);
+            datafile::RDSDOR(sim, "cofqha", -100.0, 100.0, b.cofqha,
+                             "coefficient a of the flux-groundwater relation, cm/d");
+            datafile::RDSDOR(sim, "cofqhb", -1.0, 1.0, b.cofqhb,
+                             "coefficient b of the flux-groundwater relation, 1/cm");
             break;
         case 5:
-            b.headTable =
-                readTable(sim, unit, fileName, sw1fil, cal, "5", "date_bbc5", "presshead", -1.0e10, 1.0e10);
+            b.headTable = readTable(sim, unit, fileName, sw1fil, cal, "5", "date_bbc5", "presshead", -1.0e10,
+                                    1.0e10, "pressure head at the bottom, cm");
             break;
         case 9:
-            datafile::RDSDOR(sim, "shape_9", 0.0, 1.0, b.shape);
-            datafile::RDSDOR(sim, "hdrain_9", -10000.0, 0.0, b.hdrain);
-            b.aquiferHeadTable =
-                readTable(sim, unit, fileName, sw1fil, cal, "9a", "date_bb9a", "HeadAqAve", -1000.0, 1000.0);
-            datafile::RDSDOR(sim, "recires", 0.0, 100000.0, b.recires);
+            datafile::RDSDOR(sim, "shape_9", 0.0, 1.0, b.shape, "shape factor of the drain head, -");
+            datafile::RDSDOR(sim, "hdrain_9", -10000.0, 0.0, b.hdrain, "mean drain level, cm");
+            b.aquiferHeadTable = readTable(sim, unit, fileName, sw1fil, cal, "9a", "date_bb9a", "HeadAqAve",
+                                           -1000.0, 1000.0, "mean aquifer head, cm");
+            datafile::RDSDOR(sim, "recires", 0.0, 100000.0, b.recires,
+                             "resistance of the semi-pervious layer, d");
             if (sw1fil == 0)
-                b.extraFluxTable =
-                    readTable(sim, unit, fileName, sw1fil, cal, "9b", "date_bb9b", "Qbot", -1000.0, 10.0);
+                b.extraFluxTable = readTable(sim, unit, fileName, sw1fil, cal, "9b", "date_bb9b", "Qbot",
+                                             -1000.0, 10.0, "bottom flux, cm/d");
             else
-                b.extraFluxTable =
-                    readTable(sim, unit, fileName, sw1fil, cal, "9b", "date_bb9b", "Qbot", -10000.0, 1000.0);
+                b.extraFluxTable = readTable(sim, unit, fileName, sw1fil, cal, "9b", "date_bb9b", "Qbot",
+                                             -10000.0, 1000.0, "bottom flux, cm/d");
             break;
         default:
             break;

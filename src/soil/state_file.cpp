@@ -303,7 +303,6 @@ void restoreSolutes(Simulation& sim, const SavedState& saved) {
     if (!holds(saved, "CML"))
         fail(sim, saved.fileName, "it holds no solute state (written by a run without solute transport)");
     restore(sim, saved, soluteFields);
-    sim.run.clockIn.DTSOLU = sim.solute.DTSOLU;
 }
 
 void writeSavedState(Simulation& sim, const std::string& fileName) {

@@ -82,6 +82,8 @@ void RDSLT(Simulation& sim, const std::string& fileName, int numnod, int numlay,
             stopOnValue(sim, unit, fileName,
                         "poros should be greater than 0 with the aquifer reservoir (swbr = 1)");
     }
+    if (datafile::keywordPresent(sim, "swsolscheme"))
+        datafile::RDSINR(sim, "swsolscheme", 0, 1, par.swsolscheme);
     datafile::closeUnit(sim.io, unit);
 }
 

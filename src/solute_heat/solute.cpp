@@ -4,6 +4,8 @@
 #include <cmath>
 #include <limits>
 
+#include "solute_heat/solute_implicit.hpp"
+
 namespace orvan::solute_heat {
 
 namespace {
@@ -11,10 +13,14 @@ namespace {
 using soil::SoilProfile;
 using soil::SoilWaterState;
 
-constexpr double kTortuosityExponent = 2.3299999237060547;  // 2.33 in single precision
-constexpr double kAmountFloor = 1.0e-6;                     // mg/cm3 of soil
-constexpr double kInfiltrating = -1.0e-6;                   // QTOP below which water infiltrates (cm/d)
-constexpr double kIsothermTolerance = 0.001;                // relative change that ends the iteration
+// Amounts closer to 0 than this (mg/cm3 of soil) are set to 0, so that a front spreading into
+// clean soil leaves no denormal numbers behind: it lies 30 orders of magnitude below any amount
+// above 1e-250 mg/cm3, far below the balance's rounding. A negative amount (a sink that took
+// more than a sub-step's share) stays as it is, with concentration 0, and is refilled by what
+// flows in: no solute is created or lost.
+constexpr double kNegligibleAmount = 1.0e-280;
+constexpr double kInfiltrating = -1.0e-6;     // QTOP below which water infiltrates (cm/d)
+constexpr double kIsothermTolerance = 0.001;  // relative change that ends the iteration
 constexpr int kMaxSubstitutions = 100;
 constexpr double kMinDtsolu = 0.001;      // d
 constexpr double kNoCrackWater = 1.0e-7;  // cm of water below which no water passes the cracks
@@ -28,11 +34,6 @@ double relativePower(double c, double cref, double frexp) {
 // The adsorbed amount per soil volume for unit BULKDENS kf: cref (c/cref)^frexp.
 double adsorbed(double c, const SoluteParameters& par) {
     return par.kf > 0.0 ? par.cref * relativePower(c, par.cref, par.frexp) : 0.0;
-}
-
-double diffusion(const SoluteParameters& par, double ti, double thsat) {
-    if (par.ddif == 0.0) return 0.0;
-    return par.ddif * std::pow(ti, kTortuosityExponent) / (thsat * thsat);
 }
 
 // SAMPRO and SAMAQ; SAMCRA is kept by the crack part of the step.
@@ -61,36 +62,65 @@ void mixCrackWater(const SoluteStepInputs& in, double solIn, SoluteState& s) {
     s.CRACKINCONC = s.CRACKINWATER > kNoCrackWater ? solIn / s.CRACKINWATER : 0.0;
 }
 
-// One sub-step of length h of the compartment loop; ftop is the solute flux through the soil
-// surface (mg/cm2/d, negative into the soil).
-void transport(const SoilProfile& p, const SoilWaterState& w, const SoluteStepInputs& in, double h,
-               double ftop, double crackBudget, SoluteState& s) {
+// The drainage levels that exchange water with some compartment in the step.
+void setDrainageLevels(const SoilProfile& p, const SoilWaterState& w, const SoluteStepInputs& in,
+                       SoluteState& s) {
+    SoluteWork& work = s.work;
+    work.drainageLevels = 0;
+    if (!in.drainage) return;
+    for (int l = 1; l <= soil::kMaxDrainageLevels; ++l) {
+        const double* q = w.QDRA[l].data();
+        bool flows = false;
+        for (int i = 1; i <= p.numnod; ++i) flows |= q[i] != 0.0;
+        if (flows) work.DRAINAGELEVEL[work.drainageLevels++] = l;
+    }
+}
+
+// One pass of the compartment loop over h (d), from the fraction f0 to f1 of the water step. The
+// fluxes and rates take the concentrations cf: those at the start of the pass (the explicit
+// scheme, whose dispersion then carries the correction 0.5 h V^2 of its first-order time error)
+// or the implicit scheme's mean of the start and end of the step.
+struct TransportPass {
+    double h = 0.0, f0 = 0.0, f1 = 1.0;
+    const double* cf = nullptr;
+    // Weights of the concentrations below and above the lower interface of i.
+    const double* wbelow = nullptr;
+    const double* wabove = nullptr;
+    double ftop = 0.0;         // solute flux through the soil surface (mg/cm2/d, negative into the soil)
+    double crackBudget = 0.0;  // solute the cracks hold for the matrix (mg/cm2)
+    double negligible = 0.0;   // amounts within this of 0 are set to 0 (mg/cm3)
+};
+
+void transport(const SoilProfile& p, const SoilWaterState& w, const SoluteStepInputs& in,
+               const TransportPass& pass, SoluteState& s) {
     const SoluteParameters& par = s.par;
     const SoluteWork& work = s.work;
     const int n = p.numnod;
     const bool decomposes = par.decpot > 0.0;
+    const double h = pass.h;
+    const double* cf = pass.cf;
+    const bool linear = std::fabs(par.frexp - 1.0) < kLinearIsotherm;
 
-    double fup = ftop * h;
+    double fup = pass.ftop * h;
     s.PONDSOL += fup;
     double sdrain = 0.0;
     for (int i = 1; i <= n; ++i) {
         const int lay = p.LAYER[i];
         const soil::SoilLayer& L = p.layers[lay];
         const double rho = L.dryBulkDensity;
-        const double theta = w.THETA[i];
+        const double theta = waterContentAt(w, in.thetaStart, i, pass.f0);  // at the start of the pass
+        const double thetaEnd = waterContentAt(w, in.thetaStart, i, pass.f1);
         const double fmob = w.FMOB[i];
         const double dz = p.dz[i];
-        const double c = s.CML[i];
+        const double cold = s.CML[i];
+        const double c = cf[i];
 
-        // Flux through the lower interface over the sub-step, positive upward (mg/cm2).
+        // Flux through the lower interface over the pass, positive upward (mg/cm2).
         double flow;
         if (i < n) {
-            const double cnext = s.CML[i + 1];
-            const double ci = p.WDOWN[i] * cnext + p.WUP[i + 1] * c;
-            const double v = work.VEL[i];
-            flow = (w.QFLUX[i + 1] * ci +
-                    work.TI[i] * (work.DISP[i] + 0.5 * h * v * v) * (cnext - c) / p.DNODE[i + 1]) *
-                   h;
+            const double cnext = cf[i + 1];
+            const double ci = pass.wbelow[i] * cnext + pass.wabove[i] * c;
+            flow = (w.QFLUX[i + 1] * ci + work.COND[i] * (cnext - c)) * h;
         } else {
             const double q = w.QFLUX[n + 1];
             flow = (q > 0.0 ? q * s.CGROUND : q * c) * h;
@@ -117,8 +147,8 @@ void transport(const SoilProfile& p, const SoilWaterState& w, const SoluteStepIn
 
         // Lateral drainage (mg/cm2/d): out at the compartment's concentration, in at CGROUND.
         double dr = 0.0;
-        for (int l = 1; l <= soil::kMaxDrainageLevels; ++l) {
-            const double qd = w.QDRA[l][i];
+        for (int k = 0; k < work.drainageLevels; ++k) {
+            const double qd = w.QDRA[work.DRAINAGELEVEL[k]][i];
             if (qd != 0.0) dr += qd * (qd > 0.0 ? c : s.CGROUND);
         }
         sdrain += dr;
@@ -134,32 +164,31 @@ void transport(const SoilProfile& p, const SoilWaterState& w, const SoluteStepIn
             if (toCracks > 0.0)
                 toCracks = std::min(toCracks, std::max(amount * dz, 0.0));
             else
-                toCracks = std::max(toCracks, -std::max(crackBudget + s.CRACKEXCH, 0.0));
+                toCracks = std::max(toCracks, -std::max(pass.crackBudget + s.CRACKEXCH, 0.0));
             s.CRACKEXCH += toCracks;
             amount -= toCracks / dz;
         }
-        if (amount < kAmountFloor) {
-            s.SOLAMT[i] = 0.0;
+        if (std::fabs(amount) < pass.negligible) amount = 0.0;
+        s.SOLAMT[i] = amount;
+        if (amount <= 0.0)
             s.CML[i] = 0.0;
-        } else {
-            s.SOLAMT[i] = amount;
-            s.CML[i] = isothermConcentration(amount, theta, par.kf * rho * fmob, par.cref, par.frexp, c);
-        }
+        else if (linear)
+            s.CML[i] = amount / (thetaEnd + par.kf * rho * fmob);
+        else
+            s.CML[i] =
+                isothermConcentration(amount, thetaEnd, par.kf * rho * fmob, par.cref, par.frexp, cold);
 
         if (immobile) {
             const double fim = 1.0 - fmob;
             const double cim = s.CIM[i];
             const double deci = fim * kd * (L.thetim * cim + par.kf * rho * adsorbed(cim, par));
             s.DECTOT += deci * h * dz;
-            const double amountim = s.SOLAMTIM[i] + (ex - deci) * h;
-            if (amountim < kAmountFloor) {
-                s.SOLAMTIM[i] = 0.0;
-                s.CIM[i] = 0.0;
-            } else {
-                s.SOLAMTIM[i] = amountim;
-                s.CIM[i] =
-                    isothermConcentration(amountim / fim, L.thetim, par.kf * rho, par.cref, par.frexp, cim);
-            }
+            double amountim = s.SOLAMTIM[i] + (ex - deci) * h;
+            if (std::fabs(amountim) < pass.negligible) amountim = 0.0;
+            s.SOLAMTIM[i] = amountim;
+            s.CIM[i] = amountim > 0.0 ? isothermConcentration(amountim / fim, L.thetim, par.kf * rho,
+                                                              par.cref, par.frexp, cim)
+                                      : 0.0;
         }
         fup = flow;
     }
@@ -188,7 +217,7 @@ double moistureFactor(double theta, double rtheta, double bexp) {
 
 double isothermConcentration(double amount, double water, double sorption, double cref, double frexp,
                              double start) {
-    if (std::fabs(frexp - 1.0) < 0.001) {
+    if (std::fabs(frexp - 1.0) < kLinearIsotherm) {
         const double capacity = water + sorption;
         return capacity > 0.0 ? amount / capacity : 0.0;
     }
@@ -253,44 +282,66 @@ void startSoluteBalance(const SoilProfile& p, SoluteState& s) {
     s.SOLSTART = s.SAMPRO + s.SAMCRA;
 }
 
-double stableSoluteStep(const SoilProfile& p, const SoilWaterState& w, SoluteState& s) {
+void interfaceTerms(const SoilProfile& p, const SoilWaterState& w, SoluteState& s) {
     const SoluteParameters& par = s.par;
     SoluteWork& work = s.work;
+    for (int j = 1; j < p.numnod; ++j) {
+        const double ti = p.WDOWN[j] * w.THETA[j + 1] + p.WUP[j + 1] * w.THETA[j];
+        const double v = std::fabs(w.QFLUX[j + 1]) / ti;
+        work.TI[j] = ti;
+        work.VEL[j] = v;
+        work.DISP[j] = par.ldis * v + diffusion(par, ti, p.layerOf(j).THSAT);
+    }
+}
+
+double stableSoluteStep(const SoilProfile& p, const SoilWaterState& w, SoluteState& s,
+                        std::span<const double> thetaStart) {
+    const SoluteParameters& par = s.par;
+    const SoluteWork& work = s.work;
     const int n = p.numnod;
-    double bound = std::numeric_limits<double>::infinity();
+    interfaceTerms(p, w, s);
+    // The largest inverse of the two bounds, with one division per compartment: the convection
+    // bound (sqrt(D^2 + V^2 dz^2) - D) / V^2 is dz^2 / (sqrt(D^2 + V^2 dz^2) + D).
+    double inverse = 0.0;
     for (int j = 1; j <= n; ++j) {
-        const double theta = w.THETA[j];
-        double dd = 0.0;
-        if (j < n) {
-            const double ti = p.WDOWN[j] * w.THETA[j + 1] + p.WUP[j + 1] * theta;
-            dd = diffusion(par, ti, p.layerOf(j).THSAT);
-            const double v = std::fabs(w.QFLUX[j + 1]) / ti;
-            work.TI[j] = ti;
-            work.VEL[j] = v;
-            work.DISP[j] = par.ldis * v + dd;
-        }
+        const double thetaEnd = w.THETA[j];
+        // The bounds hold over the whole step: the drier of its start and end.
+        const double theta =
+            thetaStart.empty() ? thetaEnd : std::min(thetaEnd, thetaStart[static_cast<std::size_t>(j)]);
+        const double dd = j < n ? work.DISP[j] - par.ldis * work.VEL[j] : 0.0;
         const double dz = p.dz[j];
-        const double d = std::max(par.ldis * std::fabs(w.QFLUX[j]) / theta + dd, 1.0e-8);
-        bound = std::min(bound, 0.5 * dz * dz * theta / d);
-        const double v = std::max(std::fabs(w.QFLUX[j]), std::fabs(w.QFLUX[j + 1])) / theta;
+        const double dz2 = dz * dz;
+        const double perDz2Theta = 1.0 / (dz2 * theta);
+        const double perTheta = dz2 * perDz2Theta;
+        const double d = std::max(par.ldis * std::fabs(w.QFLUX[j]) * perTheta + dd, 1.0e-8);
+        inverse = std::max(inverse, 2.0 * d * perDz2Theta);
+        const double v = std::max(std::fabs(w.QFLUX[j]), std::fabs(w.QFLUX[j + 1])) * perTheta;
         if (v > 0.0) {
             const double dp = par.ldis * v + dd;
-            bound = std::min(bound, (std::sqrt(dp * dp + v * v * dz * dz) - dp) / (v * v));
+            inverse = std::max(inverse, (std::sqrt(dp * dp + v * v * dz2) + dp) * theta * perDz2Theta);
         }
     }
-    return bound;
+    return inverse > 0.0 ? 1.0 / inverse : std::numeric_limits<double>::infinity();
 }
 
 void SOLUTE(const SoilProfile& p, const SoilWaterState& w, const SoluteStepInputs& in, SoluteState& s) {
     const SoluteParameters& par = s.par;
     const double dt = in.dt;
 
-    const double stable = stableSoluteStep(p, w, s);
-    s.DTSOLU = std::max(std::min(in.dtmax, stable), kMinDtsolu);
+    // The explicit scheme's stable step and its sub-steps; the implicit scheme has no such bound
+    // and takes the whole step at once.
+    const bool implicitScheme = par.swsolscheme == 1;
     int substeps = 1;
-    if (dt > stable) substeps = static_cast<int>(std::ceil(dt / stable * (1.0 - 1.0e-12)));
+    if (implicitScheme) {
+        s.DTSOLU = in.dtmax;
+    } else {
+        const double stable = stableSoluteStep(p, w, s, in.thetaStart);
+        s.DTSOLU = std::max(std::min(in.dtmax, stable), kMinDtsolu);
+        if (dt > stable) substeps = static_cast<int>(std::ceil(dt / stable * (1.0 - 1.0e-12)));
+    }
     s.substeps = substeps;
     const double h = dt / substeps;
+    setDrainageLevels(p, w, in, s);
 
     // Ponding layer: the rain and irrigation solute falling on the soil matrix (the crack area's
     // share goes into the cracks), and the concentration of the water that was on the surface
@@ -319,7 +370,36 @@ void SOLUTE(const SoilProfile& p, const SoilWaterState& w, const SoluteStepInput
 
     s.stepBottom = 0.0;
     s.stepSurfaceWater = 0.0;
-    for (int k = 0; k < substeps; ++k) transport(p, w, in, h, ftop, crackBudget, s);
+    TransportPass pass;
+    pass.ftop = ftop;
+    pass.crackBudget = crackBudget;
+    pass.negligible = kNegligibleAmount;
+    SoluteWork& work = s.work;
+    if (implicitScheme) {
+        // One pass over the whole step with the Crank-Nicolson concentrations.
+        implicitFluxConcentrations(p, w, in, ftop, s);
+        pass.h = dt;
+        pass.cf = work.CFLUX.data();
+        pass.wbelow = work.WBELOW.data();
+        pass.wabove = work.WABOVE.data();
+        transport(p, w, in, pass, s);
+    } else {
+        // Equal sub-steps, each from the concentrations the one before left, with central
+        // interface concentrations and the dispersion corrected by 0.5 h V^2.
+        for (int i = 1; i < p.numnod; ++i) {
+            const double v = work.VEL[i];
+            work.COND[i] = work.TI[i] * (work.DISP[i] + 0.5 * h * v * v) / p.DNODE[i + 1];
+        }
+        pass.h = h;
+        pass.cf = s.CML.data();
+        pass.wbelow = p.WDOWN.data();
+        pass.wabove = p.WUP.data() + 1;
+        for (int k = 0; k < substeps; ++k) {
+            pass.f0 = static_cast<double>(k) / substeps;
+            pass.f1 = k + 1 == substeps ? 1.0 : static_cast<double>(k + 1) / substeps;
+            transport(p, w, in, pass, s);
+        }
+    }
     if (s.PONDSOL < 0.0) s.PONDSOL = 0.0;  // rounding of the sub-steps' sum when all of it infiltrated
 
     computeStorages(p, s);

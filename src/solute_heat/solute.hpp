@@ -39,10 +39,16 @@ struct CrackStep {
 
 // What a step reads besides the profile and the water state of the step just taken.
 struct SoluteStepInputs {
-    double dt = 0.0;                // length of the accepted water step (d)
-    double dtmax = 1.0;             // largest time step of the profile data (d)
-    double NETRAIN = 0.0;           // net rain rate of the step (cm/d)
-    double IRRFLUX = 0.0;           // net irrigation rate of the day (cm/d)
+    double dt = 0.0;  // length of the accepted water step (d)
+    // Water content at the start of the step per compartment (THPREV); the sub-steps take it
+    // linearly to THETA at its end. Empty: THETA all through the step.
+    std::span<const double> thetaStart;
+    double dtmax = 1.0;    // largest time step of the profile data (d)
+    double NETRAIN = 0.0;  // net rain rate of the step (cm/d)
+    double IRRFLUX = 0.0;  // net irrigation rate of the day (cm/d)
+    // Lateral drainage may move water (swdra > 0): the levels with flow are looked up; without
+    // it QDRA is 0 throughout.
+    bool drainage = true;
     bool heat = false;              // soil temperatures are simulated
     std::span<const double> TSOIL;  // soil temperature per compartment (degrees C), with heat
     bool cracks = false;            // shrinkage cracks are simulated (swcrack = 1)
@@ -71,8 +77,15 @@ void startSoluteBalance(const soil::SoilProfile& profile, SoluteState& state);
 //                update non-negative and no concentration overshoots;
 // DD = ddif TI^2.33 / THSAT^2 the diffusion at the lower interface of j (0 for the bottom
 // compartment). Without flow and dispersion the bound is unlimited.
+// With thetaStart the drier of the step's start and end water contents enters the bounds. Fills
+// the interface terms of the step (interfaceTerms) on the way.
 double stableSoluteStep(const soil::SoilProfile& profile, const soil::SoilWaterState& water,
-                        SoluteState& state);
+                        SoluteState& state, std::span<const double> thetaStart = {});
+
+// The step's terms at the lower interface of every compartment but the last, from its fluxes
+// and end water contents: water content TI, pore velocity VEL = |q| / TI and dispersion plus
+// diffusion DISP = ldis VEL + DD (cm2/d), in state.work.
+void interfaceTerms(const soil::SoilProfile& profile, const soil::SoilWaterState& water, SoluteState& state);
 
 // Crack water of a step (in.cracks), before the compartment loop, with IN the solute that entered
 // the cracks in the step (from the pond and the rain and irrigation on the crack area):
@@ -87,11 +100,13 @@ double stableSoluteStep(const soil::SoilProfile& profile, const soil::SoilWaterS
 // the exchange so far), so that neither turns negative; and it receives
 // QCRIN(i) CRACKCONC dt. SAMCRA = CRACKSTOR CRACKCONC + CRACKEXCH.
 
-// SOLUTE: advances the solute state over the accepted water step in.dt. With the step longer than
-// the stable step (time control's floors and its stretch to midnight allow that) the transport is
-// taken in equal sub-steps with the step's fluxes. Sets DTSOLU = max(0.001, min(dtmax, stable
-// step)) for time control, the storages SAMPRO, SAMCRA and SAMAQ, and the step's boundary terms
-// for SLTBAL.
+// SOLUTE: advances the solute state over the accepted water step in.dt, which the solute never
+// limits. The explicit scheme (swsolscheme 0) moves in as many equal sub-steps as its stable step
+// needs, with the step's fluxes and the water contents going linearly from in.thetaStart to
+// THETA; the implicit one (swsolscheme 1) in one Crank-Nicolson step (solute_implicit.hpp). Sets
+// DTSOLU = max(0.001, min(dtmax, stable step)) (dtmax with the implicit scheme), the number of
+// sub-steps, the storages SAMPRO, SAMCRA and SAMAQ, and the step's boundary terms for SLTBAL.
+// Amounts closer to 0 than 1e-280 mg/cm3 become 0; a negative one stays, with concentration 0.
 void SOLUTE(const soil::SoilProfile& profile, const soil::SoilWaterState& water, const SoluteStepInputs& in,
             SoluteState& state);
 

@@ -176,6 +176,15 @@ std::string F(double value, int w, int d) {
     return rightAligned(b.text, static_cast<std::size_t>(b.size), w);
 }
 
+std::string unsignedZeroF(double value, int w, int d) {
+    std::string text = F(value, w, d);
+    const std::size_t minus = text.find('-');
+    if (minus != std::string::npos && text.find_first_of("123456789", minus) == std::string::npos &&
+        text.find('*') == std::string::npos)
+        text[minus] = ' ';
+    return text;
+}
+
 void appendF(std::string& line, double value, int w, int d) {
     if (w <= 0) return;
     char buf[404];

@@ -21,6 +21,9 @@ namespace orvan::textfmt {
 std::string I(long long value, int w);
 std::string I(long long value, int w, int m);
 std::string F(double value, int w, int d);
+// Fw.d for a quantity whose sign means nothing once rounded away (a balance error): a value that
+// rounds to zero is written as 0.00, not -0.00. Same width as F.
+std::string unsignedZeroF(double value, int w, int d);
 std::string E(double value, int w, int d);
 // Ew.dEe: the exponent with exactly e digits (zero-padded); a value whose exponent needs more
 // digits gives w asterisks.

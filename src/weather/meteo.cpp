@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <span>
 #include <sstream>
 #include <string>
@@ -9,8 +11,11 @@
 
 #include "core/dates.hpp"
 #include "core/stop.hpp"
+#include "datafile/input_fault.hpp"
+#include "datafile/messages.hpp"
 #include "datafile/rddata.hpp"
 #include "datafile/units.hpp"
+#include "datafile/value_lines.hpp"
 #include "model/simulation.hpp"
 #include "textfmt/fixed_format.hpp"
 #include "weather/daily_forcing.hpp"
@@ -135,17 +140,18 @@ void readWeatherYear(Simulation& sim, const MeteoSettings& s, int cropType) {
     int n = 0;
     datafile::RDACHA(sim, "station", station, n, 80);
     const auto rows = [](auto& column) { return std::span(column).subspan(1, kMaxWeatherRows); };
-    datafile::RDFINR(sim, "dd", 1, 31, rows(y.dd), n);
-    datafile::RDFINR(sim, "mm", 1, 12, rows(y.mm), n);
+    datafile::RDFINR(sim, "dd", 1, 31, rows(y.dd), n, "day of the month");
+    datafile::RDFINR(sim, "mm", 1, 12, rows(y.mm), n, "month");
     std::vector<int> yyyy(kMaxWeatherRows);
-    datafile::RDFINR(sim, "yyyy", r.IYEAR, r.IYEAR, yyyy, n);
-    datafile::RDFDOR(sim, "rad", c.rad.min, c.rad.max, rows(y.rad), n);
-    datafile::RDFDOR(sim, "tmin", c.tmin.min, c.tmin.max, rows(y.tmin), n);
-    datafile::RDFDOR(sim, "tmax", c.tmax.min, c.tmax.max, rows(y.tmax), n);
-    datafile::RDFDOR(sim, "hum", c.hum.min, c.hum.max, rows(y.hum), n);
-    datafile::RDFDOR(sim, "wind", c.wind.min, c.wind.max, rows(y.wind), n);
-    datafile::RDFDOR(sim, "rain", c.rain.min, c.rain.max, rows(y.rain), n);
-    datafile::RDFDOR(sim, "etref", c.etref.min, c.etref.max, rows(y.etref), n);
+    datafile::RDFINR(sim, "yyyy", r.IYEAR, r.IYEAR, yyyy, n, "the year of the file");
+    datafile::RDFDOR(sim, "rad", c.rad.min, c.rad.max, rows(y.rad), n, "global radiation, kJ/m2/d");
+    datafile::RDFDOR(sim, "tmin", c.tmin.min, c.tmin.max, rows(y.tmin), n, "minimum temperature, degrees C");
+    datafile::RDFDOR(sim, "tmax", c.tmax.min, c.tmax.max, rows(y.tmax), n, "maximum temperature, degrees C");
+    datafile::RDFDOR(sim, "hum", c.hum.min, c.hum.max, rows(y.hum), n, "vapour pressure, kPa");
+    datafile::RDFDOR(sim, "wind", c.wind.min, c.wind.max, rows(y.wind), n, "wind speed at 2 m, m/s");
+    datafile::RDFDOR(sim, "rain", c.rain.min, c.rain.max, rows(y.rain), n, "rainfall, mm/d");
+    datafile::RDFDOR(sim, "etref", c.etref.min, c.etref.max, rows(y.etref), n,
+                     "reference evapotranspiration, mm/d");
     datafile::closeUnit(sim.io, unit);
     y.rows = n;
 
@@ -161,13 +167,55 @@ void readWeatherYear(Simulation& sim, const MeteoSettings& s, int cropType) {
         if (dayNumber(i) == i) continue;
         const std::string line = "in meteo file " + textfmt::padded(y.fileName, 80) + "the date of " +
                                  I(y.dd[i], 2) + "/" + I(y.mm[i], 2) + " is not correct!";
-        tell(sim, line);
+        if (sim.run.logUnit > 0 && datafile::unitOpen(sim.io, sim.run.logUnit))
+            datafile::writeLine(sim.io, sim.run.logUnit, line);
+        // The located form: the row's line, the date expected there and the date found.
+        int month = 0, day = 0;
+        NRTODA(y.year, i, month, day);
+        const std::string expected = dateText(day, month, y.year);
+        const std::string found = dateText(y.dd[i], y.mm[i], y.year);
+        datafile::InputFault f;
+        f.file = y.fileName;
+        f.line = datafile::valueLine(sim.io, y.fileName, "DD", i, datafile::keywordLine(sim, "dd"));
+        f.problem = "the row of " + expected + " is expected here (row " + std::to_string(i) +
+                    "; the file starts on 1 January with a row for every day), " + found + " found";
+        f.remedy = dayNumber(i) > i ? "add the missing row of " + expected
+                                    : "correct the date of this row or remove it";
+        datafile::showFault(sim.io, "METEO", f);
         sim.screen() << "  interrupt: first adapt meteo file !\n";
         sim.screen().flush();
-        throw Stop(line);
+        throw Stop(line, datafile::faultText(f));
     }
     y.rainDecimals = rainDecimalsOf(y);
 }
+
+}  // namespace
+
+void requireWeatherFiles(Simulation& sim) {
+    datafile::IoState& io = sim.io;
+    if (io.faults.collecting) return;
+    const KeySettings& key = sim.run.key;
+    // One CSV file holds every year of the period; otherwise each year has a file of its own.
+    const bool oneFile = isWeatherCsv(key.metfil);
+    std::string first;
+    for (int year = key.SSYEAR; year <= (oneFile ? key.SSYEAR : key.ESYEAR); ++year) {
+        const std::string name = dailyWeatherFileName(key.path, key.metfil, year);
+        std::ifstream in(datafile::resolveName(io, name), std::ios::binary);
+        if (in && !std::filesystem::is_directory(datafile::resolveName(io, name))) continue;
+        datafile::InputFault f = datafile::missingFileFault(io, name);
+        const bool exists = std::filesystem::exists(datafile::resolveName(io, name));
+        const std::string which = oneFile ? "of the period" : "of " + std::to_string(year);
+        f.problem = (exists ? "weather file " + which + " cannot be read: "
+                            : "missing weather file " + which + ": ") +
+                    f.problem.substr(f.problem.find("looked for"));
+        f.remedy = exists ? "make it readable" : f.remedy;
+        datafile::showFault(io, "METEO", f);
+        if (first.empty()) first = datafile::faultText(f);
+    }
+    if (!first.empty()) datafile::fatalStop(io, "", "", first, first);
+}
+
+namespace {
 
 // A missing value of a column that today's forcing uses stops the run.
 void requirePresent(Simulation& sim, const WeatherYear& y, int row, const char* column, double value,

@@ -24,4 +24,10 @@ namespace orvan::weather {
 // outside the file, a missing value that the day needs (tmin and tmax on every day of pass 2
 // with the numerical soil heat, swshf 2), and a bad sub-day file.
 void METEO(Simulation& sim, const MeteoSettings& settings);
+
+// Before the first day: every weather file of the years from ssrun to esrun (or the one CSV
+// file of the period) must exist and be readable. The missing ones are named (file, year, the name looked for
+// and the directory) and the run stops before it simulates a day. A check that gathers faults lists them
+// itself.
+void requireWeatherFiles(Simulation& sim);
 }  // namespace orvan::weather

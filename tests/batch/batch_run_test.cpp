@@ -77,7 +77,7 @@ void buildCase(const fs::path& root, const SixCase& c) {
 
 const std::vector<SixCase> kSixCases = {
     {"completed", "", Outcome::completed, "0", "", "bare.wba", "20"},
-    {"badkey", "", Outcome::stopped, "2", "Range error of identifier 'lat'", "", ""},
+    {"badkey", "", Outcome::stopped, "2", "orvan.kfl:29: lat = 99.0 is outside -60 .. 60", "", ""},
     {"nosuch", "", Outcome::missing, "", "run directory not found", "", ""},
     {"nonconverging", "", Outcome::interrupted, "1", "TIMER 9999: Nr of tsteps for 1day", "", ""},
     {"tworuns", "", Outcome::completed, "0", "", "bare.wba", "22"},  // 12 days of December, 10 of January
@@ -114,10 +114,11 @@ TEST(BatchRun, SixCasesEndAsSingleRunsWouldAndTheSummaryTellsHow) {
             EXPECT_EQ(f[11], "");
         else
             EXPECT_NE(f[11].find(c.messagePart), std::string::npos) << f[11];
-        if (c.outcome == Outcome::missing) {
+        // No run, no counts: a case that is missing or stopped on its input has them empty.
+        if (c.outcome == Outcome::missing || c.directory == "badkey") {
             EXPECT_EQ(f[6] + f[7] + f[8] + f[9] + f[10], "");
-            continue;
         }
+        if (c.outcome == Outcome::missing) continue;
 
         // The same run alone: the same exit status and the same files.
         const fs::path single = singleRoot / c.directory;

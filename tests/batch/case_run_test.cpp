@@ -44,7 +44,7 @@ TEST(CaseRunInDirectory, ListsTheFilesItCreatedInOrder) {
     EXPECT_EQ(report.files.front().filename(), "orvan.log");
     EXPECT_EQ(report.files.back().filename(), "orvan.oke");
     EXPECT_TRUE(report.messages.empty());
-    EXPECT_NE(screen.str().find("simulation succesfully terminated"), std::string::npos);
+    EXPECT_NE(screen.str().find("simulation successfully terminated"), std::string::npos);
 }
 
 struct StopCase {
@@ -67,36 +67,40 @@ TEST_P(CaseRunReport, HoldsTheLinesOfTheLog) {
     std::ostringstream screen;
     CaseReport report;
     EXPECT_EQ(runCase(dir.path(), "orvan", report, console, screen), c.status);
-    EXPECT_EQ(report.message, c.message);
+    EXPECT_TRUE(report.message.starts_with(c.message)) << report.message;
     auto at = report.messages.begin();
     for (const std::string& line : c.report) {
-        at = std::find(at, report.messages.end(), line);
+        at = std::find_if(at, report.messages.end(),
+                          [&](const std::string& m) { return m.starts_with(line); });
         ASSERT_NE(at, report.messages.end()) << line << "\n" << testing::readText(dir / "orvan.log");
     }
     EXPECT_TRUE(std::find(report.files.begin(), report.files.end(), dir / "orvan.log") != report.files.end());
 }
 
-INSTANTIATE_TEST_SUITE_P(Stops, CaseRunReport,
-                         ::testing::Values(StopCase{"scalar_for_a_list",
-                                                    {{"outfil", "'bare'"}},
-                                                    kRunStopped,
-                                                    "RDDATA: On data file this variable is scalar (OUTFIL)",
-                                                    {"Routine RDDATA, called by RDACHA, attempts to read",
-                                                     "into CHARACTER array OUTFIL",
-                                                     "ERROR in RDDATA: On data file this variable is scalar",
-                                                     "Fatal execution error in RDDATA"}},
-                                           StopCase{"missing_weather_file",
-                                                    {{"metfil", "'none'"}},
-                                                    kRunStopped,
-                                                    "ERROR in FOPENG: File does not exist",
-                                                    {"ERROR in FOPENG: File does not exist",
-                                                     "File name        =    none.016"}},
-                                           StopCase{"range",
-                                                    {{"lat", "99.0"}},
-                                                    kRunStopped,
-                                                    "RDSDOR: Range error of identifier 'lat'",
-                                                    {"ERROR in RDSDOR: Range error of identifier 'lat',"}}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Stops, CaseRunReport,
+    ::testing::Values(StopCase{"scalar_for_a_list",
+                               {{"outfil", "'bare'"}},
+                               kRunStopped,
+                               "orvan.kfl:40: outfil: holds a single value, a list is "
+                               "needed; write a list of one value with a repeat count: "
+                               "outfil = 1*value",
+                               {"Routine RDDATA, called by RDACHA, attempts to read",
+                                "into CHARACTER array OUTFIL",
+                                "ERROR in RDDATA: On data file this variable is scalar",
+                                "Fatal execution error in RDDATA"}},
+                      StopCase{"missing_weather_file",
+                               {{"metfil", "'none'"}},
+                               kRunStopped,
+                               "none.016: missing weather file of 2016: looked for none.016 in ",
+                               {"none.016: missing weather file of 2016"}},
+                      StopCase{"range",
+                               {{"lat", "99.0"}},
+                               kRunStopped,
+                               "orvan.kfl:29: lat = 99.0 is outside -60 .. 60",
+                               {"ERROR in RDSDOR: Range error of identifier 'lat',",
+                                "ERROR in RDSDOR: orvan.kfl:29: lat = 99.0 is outside"}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace orvan::batch

@@ -112,8 +112,7 @@ TEST(CaseCheck, FindsEachFaultOfACase) {
         {"a misspelt required keyword",
          [](const TempDir& d) { edit(d, "bare.pfd", "pondmx    =", "pondmax   ="); },
          kCaseFails,
-         {"error in profile bare.pfd:", "into DOUBLE PRECISION variable PONDMX",
-          "ERROR in RDDATA: Variable name not in data file",
+         {"bare.pfd: pondmx: is not in the file; add the line pondmx = ... (line 4 has pondmax: misspelt?)",
           "unused: pondmax = 0.2 in bare.pfd line 4 is not used; did you mean pondmx?"}},
         {"missing soil and weather files",
          [](const TempDir& d) {
@@ -121,23 +120,24 @@ TEST(CaseCheck, FindsEachFaultOfACase) {
              fs::remove(d / "real.017");
          },
          kCaseFails,
-         {"missing file: subsoil.sol\nmissing file: real.017\n", "2 missing, 0 errors"}},
+         {"missing file: subsoil.sol in ", "missing file: real.017 in ", "2 missing, 0 errors"}},
         {"a value out of range",
          [](const TempDir& d) { edit(d, "bare.pfd", "dtmax     = 0.2", "dtmax     = 5.0"); },
          kCaseFails,
-         {"ERROR in RDSDOR: Range error of identifier 'dtmax',", "value =  5.0000    , range = ["}},
+         {"bare.pfd:10: dtmax = 5.0 is outside 0.01 .. 0.5 (largest time step, d); write a value from 0.01 "
+          "to 0.5\n"}},
         {"inconsistent layers",
          [](const TempDir& d) { edit(d, "bare.pfd", "botcom    = 30 100", "botcom    = 30 90 "); },
          kCaseFails,
-         {"the values of botcom should ascend strictly and end at numnod"}},
+         {"bare.pfd:21: botcom: does not rise strictly to numnod"}},
         {"a bad bottom boundary option",
          [](const TempDir& d) { edit(d, "free.bbc", "swbotb = 7", "swbotb = 0"); },
          kCaseFails,
-         {"error in soil input of sub-run 1:", "'swbotb'"}},
+         {"free.bbc:6: swbotb = 0 is outside 1 .. 9 (kind of bottom boundary)"}},
         {"a missing irrigation file",
          [](const TempDir& d) { edit(d, "orvan.kfl", "irgfil  = ' ' ' '", "irgfil  = 'irr' 'irr'"); },
          kCaseFails,
-         {"missing file: irr.irg\n", "1 missing, 0 errors"}},
+         {"missing file: irr.irg in ", "1 missing, 0 errors"}},
         {"no key file",
          [](const TempDir& d) { fs::remove(d / "orvan.kfl"); },
          kCaseFails,
@@ -168,7 +168,7 @@ TEST(CaseCheck, CropFilesOfTheCalendarAreRead) {
     const CheckReport bad = checkCase(dir.path(), "orvan");
     const std::string text = reportText(bad);
     EXPECT_EQ(bad.status, kCaseFails) << text;
-    EXPECT_NE(text.find("error in crop file potato.crp:"), std::string::npos) << text;
+    EXPECT_NE(text.find("potato.crp: kdif: is not in the file"), std::string::npos) << text;
     EXPECT_NE(text.find("unused: kdiff "), std::string::npos) << text;
     EXPECT_NE(text.find("did you mean kdif?"), std::string::npos) << text;
     EXPECT_EQ(text.find("unused: kdir"), std::string::npos) << text;
@@ -182,10 +182,9 @@ TEST(CaseCheck, IrrigationFilesAreRead) {
         const char* to;
         const char* expected;
     } cases[] = {
-        {"fixed_irrigation", "summer.irg",
-         "depth  =", "depht  =", "error in irrigation file summer.irg of sub-run 1:"},
+        {"fixed_irrigation", "summer.irg", "depth  =", "depht  =", "summer.irg: depth: is not in the file"},
         {"scheduled_irrigation", "potato.cap",
-         "cirrs  =", "cirs   =", "error in irrigation scheduling file potato.cap"},
+         "cirrs  =", "cirs   =", "potato.cap: cirrs: is not in the file"},
     };
     for (const Case& c : cases) {
         TempDir dir;

@@ -185,6 +185,73 @@ TEST(DetailedCrop, AnthesisOnTheDayTheTemperatureSumReachesTsumea) {
     }
 }
 
+TEST(DetailedCrop, DayReachingAnthesisSpendsTheRestOfItsSumAfterAnthesis) {
+    // tsumea 150, tsumam 1550, dtsmtb the identity. The crossing day's degree-days beyond those
+    // that reach DVS 1 develop over tsumam: over tsumea they would count ten times.
+    struct Case {
+        const char* name;
+        int idsl;
+        double crossing;  // degree-days of the crossing day
+    };
+    for (const Case& c : {Case{"ends exactly at anthesis", 0, 10.0}, Case{"small excess", 0, 10.5},
+                          Case{"large excess", 0, 40.0}, Case{"short days, large excess", 1, 40.0}}) {
+        SCOPED_TRACE(c.name);
+        DetailedCropRun run;
+        DetailedCropLines lines;
+        lines.set("dtsmtb", "0.0 0.0 40.0 40.0").set("idsl", std::to_string(c.idsl));
+        if (c.idsl > 0) lines.set("dlc", "11.0").set("dlo", "16.0");
+        run.crop(1, lines);
+        run.start(1, 100);
+        // The day-length factor of a day at latitude 52 (about 0.6 to 1 from day 100 on).
+        const auto factor = [&](int daynr) {
+            return c.idsl == 0 ? 1.0
+                               : std::clamp((weather::ASTRO(daynr, 52.0).DAYLENP - 11.0) / 5.0, 0.0, 1.0);
+        };
+        // Days of 10 degree-days up to the last one that does not reach anthesis.
+        while ((1.0 - run.sim.run.DVS) * 150.0 > factor(run.sim.run.DAYNR) * 10.0 + 1e-9)
+            run.day(CropWeather{18e6, 10.0, 10.0});
+        const double before = run.sim.run.DVS;
+        const double f = factor(run.sim.run.DAYNR);
+        ASSERT_LT(before, 1.0);
+        if (c.idsl == 0) {
+            EXPECT_NEAR(before, 14.0 * 10.0 / 150.0, 1e-12);
+        }
+        const double beyond = c.crossing - (1.0 - before) * 150.0 / f;  // degree-days after anthesis
+        run.day(CropWeather{18e6, c.crossing, c.crossing});
+        EXPECT_NEAR(run.sim.run.DVS, 1.0 + std::max(0.0, beyond) / 1550.0, 1e-12) << "factor " << f;
+        if (c.idsl == 0) {
+            EXPECT_NEAR(run.sim.run.DVS, 1.0 + (c.crossing - 10.0) / 1550.0, 1e-12);
+        }
+    }
+}
+
+TEST(DetailedCrop, AnthesisToMaturityTakesTsumamDegreeDays) {
+    // Changing temperatures (5 to 25 degree-days) and short days before anthesis: the degree-days
+    // of the days after the crossing day up to the day of maturity add up to tsumam, short of it
+    // by at most the crossing day's and beyond it by less than the last day's.
+    DetailedCropRun run;
+    run.crop(1, DetailedCropLines{}
+                    .set("tsumea", "145.0")
+                    .set("dtsmtb", "0.0 0.0 40.0 40.0")
+                    .set("idsl", "1")
+                    .set("dlc", "11.0")
+                    .set("dlo", "16.0"));
+    run.start(1, 100);
+    double crossingDay = 0.0, after = 0.0, last = 0.0;
+    for (int d = 0; run.sim.run.DVS < 2.0 - 1e-9 && d < 400; ++d) {
+        const double tmean = 15.0 + 10.0 * std::sin(0.3 * d);
+        const bool beforeAnthesis = run.sim.run.DVS < 1.0;
+        run.day(CropWeather{18e6, tmean, tmean});
+        if (beforeAnthesis && run.sim.run.DVS >= 1.0) crossingDay = tmean;
+        if (!beforeAnthesis) after += tmean;
+        last = tmean;
+    }
+    ASSERT_GT(crossingDay, 0.0);
+    EXPECT_EQ(run.sim.run.CROPSTATUS, 1);
+    EXPECT_GE(after, 1550.0 - crossingDay);
+    EXPECT_LT(after, 1550.0 + last);
+}
+
 TEST(DetailedCrop, ShortDaysHoldBackDevelopmentBeforeAnthesis) {
     struct Case {
         int idsl, daynr;

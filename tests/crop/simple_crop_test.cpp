@@ -52,6 +52,46 @@ TEST(SimpleCrop, TemperatureSumsDriveDevelopment) {
     EXPECT_EQ(run.sim.run.CROPSTATUS, 0);
 }
 
+TEST(SimpleCrop, DayReachingAnthesisSpendsTheRestOfItsSumAfterAnthesis) {
+    // tsumea 80, tsumam 800, tbase 5: seven days of 10 degree-days leave 10 to anthesis; the
+    // crossing day's degree-days beyond them develop over tsumam.
+    struct Case {
+        double tmean;     // of the crossing day
+        double expected;  // DVS at its end, by hand
+    };
+    for (const Case& c : {Case{15.0, 1.0}, Case{15.4, 1.0 + 0.4 / 800.0}, Case{45.0, 1.0 + 30.0 / 800.0}}) {
+        SCOPED_TRACE(c.tmean);
+        CropRun run;
+        run.crop(1, CropLines{}.temperatureSums("80.0", "800.0", "5.0"));
+        run.start(1, 100, 1);
+        for (int d = 0; d < 7; ++d) run.day(0.3, 0.3, 15.0);
+        EXPECT_EQ(run.sim.run.DVS, 0.875);
+        run.day(0.3, 0.3, c.tmean);
+        EXPECT_NEAR(run.sim.run.DVS, c.expected, 1e-12);
+    }
+}
+
+TEST(SimpleCrop, AnthesisToMaturityTakesTsumamDegreeDays) {
+    // Changing temperatures: the degree-days after the crossing day up to the day of maturity add
+    // up to tsumam, short of it by at most the crossing day's, beyond it by less than the last's.
+    CropRun run;
+    run.crop(1, CropLines{}.temperatureSums("80.0", "900.0", "0.0"));
+    run.start(1, 100, 1);
+    double crossingDay = 0.0, after = 0.0, last = 0.0;
+    for (int d = 0; run.sim.run.CROPSTATUS == 0 && d < 400; ++d) {
+        const double tmean = 15.0 + 10.0 * std::sin(0.3 * d);
+        const bool beforeAnthesis = run.sim.run.DVS < 1.0;
+        run.day(0.3, 0.3, tmean);
+        if (beforeAnthesis && run.sim.run.DVS >= 1.0) crossingDay = tmean;
+        if (!beforeAnthesis) after += tmean;
+        last = tmean;
+    }
+    ASSERT_GT(crossingDay, 0.0);
+    EXPECT_EQ(run.sim.run.CROPSTATUS, 1);
+    EXPECT_GE(after, 900.0 - crossingDay);
+    EXPECT_LT(after, 900.0 + last);
+}
+
 TEST(SimpleCrop, CanopyAndRootsFollowTheTables) {
     CropRun run;
     run.sim.soil.profile.rds = 30.0;

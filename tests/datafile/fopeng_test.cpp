@@ -239,7 +239,11 @@ TEST_F(FopengFailure, StopCarriesTheCauseAndTheLogGetsTheReportWhenScreenIsOff) 
     } catch (const Stop& e) {
         EXPECT_STREQ(e.what(), "ERROR in FOPENG: File does not exist");
     }
-    EXPECT_EQ(out.str(), " Fatal execution error, see also log-file\n");
+    // The located message names the file, the name looked for (lower case) and the directory.
+    const std::string located = "Missing.dat: missing file: looked for missing.dat in " +
+                                std::filesystem::absolute(dir).lexically_normal().string() +
+                                "; create it, or correct the name that points to it";
+    EXPECT_EQ(out.str(), located + "\n Fatal execution error, see also log-file\n");
     EXPECT_EQ(readFile("orvan.log"),
               " ERROR in FOPENG: File does not exist\n"
               "\n"
@@ -250,7 +254,8 @@ TEST_F(FopengFailure, StopCarriesTheCauseAndTheLogGetsTheReportWhenScreenIsOff) 
               "   File type        =    FS\n"
               "   Record length    =    0\n"
               "   Delete privilege =    \n"
-              " Fatal execution error\n");
+              " ERROR in FOPENG: " +
+                  located + "\n Fatal execution error\n");
 }
 
 TEST_F(FopengFailure, OverwriteQuestionNeedsTheScreen) {

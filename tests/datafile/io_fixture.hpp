@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "datafile/io_state.hpp"
+#include "support/located_lines.hpp"
 #include "support/temp_dir.hpp"
 
 namespace orvan::datafile::testing {
@@ -37,12 +38,12 @@ class IoFixture : public ::testing::Test {
         s << f.rdbuf();
         return s.str();
     }
-    // The console output as lines.
+    // The console output as lines, without the located messages of stops.
     std::vector<std::string> consoleLines() const {
         std::vector<std::string> lines;
         std::istringstream s(out.str());
         for (std::string l; std::getline(s, l);) lines.push_back(l);
-        return lines;
+        return orvan::testing::withoutLocatedLines(lines);
     }
 
   private:

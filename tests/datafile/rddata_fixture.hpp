@@ -11,11 +11,12 @@
 #include <string>
 #include <vector>
 
+#include "core/stop.hpp"
 #include "datafile/messages.hpp"
 #include "datafile/rddata.hpp"
 #include "datafile/units.hpp"
 #include "model/simulation.hpp"
-#include "core/stop.hpp"
+#include "support/located_lines.hpp"
 #include "support/temp_dir.hpp"
 
 namespace orvan::datafile::testing {
@@ -37,8 +38,10 @@ class ReaderTest : public ::testing::Test {
         out << text;
     }
 
-    // The log lines written since the last call.
-    std::vector<std::string> newLogLines() {
+    // The log lines written since the last call, without the located messages of stops.
+    std::vector<std::string> newLogLines() { return orvan::testing::withoutLocatedLines(allNewLogLines()); }
+    // The same with them.
+    std::vector<std::string> allNewLogLines() {
         flushUnit(sim_->io, kLogUnit);
         std::ifstream in(dir_.path() / "test.log");
         std::vector<std::string> all;

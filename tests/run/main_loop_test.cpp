@@ -111,7 +111,7 @@ TEST(MainLoop, BareSoilRunsBothPassesWithSoilOnlyInTheActualPass) {
     EXPECT_TRUE(t.dir.exists("orvan.log"));  // file names are opened in lower case
     EXPECT_EQ(t.dir.read("orvan.oke"), "  Orvan version 2.09d : simulation succesfully terminated!\n");
     EXPECT_NE(t.screen.str().find(" Running ORVAN ....\n"), std::string::npos);
-    EXPECT_NE(t.screen.str().find("  Orvan version 2.09d : simulation succesfully terminated!\n"),
+    EXPECT_NE(t.screen.str().find("  Orvan version 2.09d : simulation successfully terminated!\n"),
               std::string::npos);
     EXPECT_NE(t.dir.read("orvan.log").find(" Orvan version 2.09d:  simulation succesfully terminated!"),
               std::string::npos);

@@ -262,20 +262,20 @@ TEST(TimerStep, TooManyStepsInOneDayRegistersAFatalErrorAndContinues) {
     EXPECT_EQ(f.sim.errors.GETERRORSTATUS(), 0);
 }
 
-TEST(TimerStep, SolutePondingAndRainfallLimitTheStep) {
+TEST(TimerStep, PondingLimitsTheStepAndSoluteDoesNot) {
     struct Case {
         const char* what;
         int swsolu, swdra;
-        double dtsolu, wls, pond, pondmx, rsro;
+        double wls, pond, pondmx, rsro;
         double expected;
     };
     const Case cases[] = {
-        {"solute limit", 1, 0, 0.05, 0, 0, 0, 0, 0.05},
-        {"solute limit off", 0, 0, 0.05, 0, 0, 0, 0, 0.1},
-        {"surface water above pondmx", 0, 2, 1, 5.0, 0.0, 1.0, 1.0, 0.019999999552965164},
-        {"ponding above pondmx", 0, 2, 1, 0.0, 2.0, 1.0, 1.0, 0.019999999552965164},
-        {"below pondmx", 0, 2, 1, 0.5, 0.5, 1.0, 1.0, 0.1},
-        {"basic drainage ignores ponding", 0, 1, 1, 5.0, 5.0, 1.0, 1.0, 0.1},
+        // Solute transport takes sub-steps within the water step: it never shortens it.
+        {"solute on", 1, 0, 0, 0, 0, 0, 0.1},
+        {"surface water above pondmx", 0, 2, 5.0, 0.0, 1.0, 1.0, 0.019999999552965164},
+        {"ponding above pondmx", 0, 2, 0.0, 2.0, 1.0, 1.0, 0.019999999552965164},
+        {"below pondmx", 0, 2, 0.5, 0.5, 1.0, 1.0, 0.1},
+        {"basic drainage ignores ponding", 0, 1, 5.0, 5.0, 1.0, 1.0, 0.1},
     };
     for (const Case& c : cases) {
         ClockFixture f;
@@ -283,7 +283,6 @@ TEST(TimerStep, SolutePondingAndRainfallLimitTheStep) {
         RunState& r = f.sim.run;
         r.key.swsolu = c.swsolu;
         r.key.swdra = c.swdra;
-        r.clockIn.DTSOLU = c.dtsolu;
         r.clockIn.WLS = c.wls;
         f.sim.soil.water.POND = c.pond;
         f.sim.soil.profile.pondmx = c.pondmx;

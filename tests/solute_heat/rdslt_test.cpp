@@ -72,6 +72,14 @@ TEST(RdsltTest, ReadsEveryOptionAndSetsSwitchedOffOptionsToTheirInactiveValues) 
         EXPECT_EQ(p.haquif, 200.0);
         EXPECT_EQ(p.poros, 0.35);
         EXPECT_EQ(run.state.CGROUND, 0.05);  // cdraini with the aquifer reservoir
+        EXPECT_EQ(p.swsolscheme, 0);         // the explicit scheme without the keyword
+    }
+    {
+        Keywords k = allOptions();
+        k["swsolscheme"] = "1";
+        SoluteFileRun run;
+        run.read(k);
+        EXPECT_EQ(run.state.par.swsolscheme, 1);
     }
     {
         Keywords k = allOptions();
@@ -109,6 +117,7 @@ TEST(RdsltTest, StopsOnValuesTheEquationsCannotTake) {
         {"poros", "0.0", "poros should be greater than 0 with the aquifer reservoir"},
         {"cmli", "0.5 0.5", ""},  // two values for three compartments
         {"kf", "101.0", ""},      // out of range
+        {"swsolscheme", "2", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.keyword);

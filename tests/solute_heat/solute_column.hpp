@@ -42,6 +42,7 @@ struct SoluteFile {
     double decpot = 0.0, gampar = 0.0, rtheta = 0.3, bexp = 1.0, fdepth = 1.0;
     int swbr = 0;
     double cdrain = 0.0;
+    int swsolscheme = -1;  // the numerical scheme; -1: the keyword left out
 
     std::string text(int numnod, int numlay) const {
         std::ostringstream o;
@@ -55,6 +56,7 @@ struct SoluteFile {
             o << "decpot = " << real(decpot) << "\ngampar = " << real(gampar) << "\nrtheta = " << real(rtheta)
               << "\nbexp = " << real(bexp) << "\nfdepth = " << numlay << "*" << real(fdepth) << "\n";
         o << "swpref = 0\nswbr = " << swbr << "\ncdrain = " << real(cdrain) << "\n";
+        if (swsolscheme >= 0) o << "swsolscheme = " << swsolscheme << "\n";
         return o.str();
     }
 };

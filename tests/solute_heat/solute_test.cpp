@@ -48,10 +48,17 @@ TEST(SoluteBalanceTest, ClosesOverRunsWithRainOutflowAdsorptionDecompositionAndC
         {"decomposition", decay, 1},
         {"chained sub-runs, pond on the last day", rain, 2},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
+    for (const auto& [c, scheme] : {std::pair{cases[0], -1},
+                                    {cases[1], -1},
+                                    {cases[2], -1},
+                                    {cases[3], -1},
+                                    {cases[1], 1},
+                                    {cases[2], 1},
+                                    {cases[3], 1}}) {
+        SCOPED_TRACE(::testing::Message() << c.name << (scheme == 1 ? ", implicit" : ", explicit"));
         SoluteColumnSetup setup;
         setup.solute = c.file;
+        setup.solute.swsolscheme = scheme;
         SoluteColumn col(setup);
         ASSERT_TRUE(col.startSubRun(1));
         const int days = 60;
@@ -122,6 +129,36 @@ TEST(SoluteStepTest, UnitPulseUnderFastConvectionStaysBetweenZeroAndOne) {
     // The pulse has moved about 45 cm down, 9 compartments, and spread.
     const auto peak = std::max_element(f.s.CML.begin() + 1, f.s.CML.begin() + f.p.numnod + 1);
     EXPECT_NEAR(static_cast<double>(peak - f.s.CML.begin()), 3 + 9, 1.0);
+}
+
+TEST(SoluteStepTest, TinyAmountsMoveAsLargeOnesDo) {
+    // A pulse of 1 and one of 1e-6 mg/cm3 (an amount of 4e-7 mg/cm3 of soil) pass the column
+    // and leave through its bottom: transport is linear, so every amount and the mass that left
+    // scale by 1e-6, and both balances close; no amount is discarded for being small.
+    for (const int scheme : {0, 1}) {
+        SCOPED_TRACE(scheme);
+        std::vector<double> left, profile;
+        for (const double c0 : {1.0, 1.0e-6}) {
+            FastFlow f;
+            f.s.par.swsolscheme = scheme;
+            f.s.CML[3] = c0;
+            f.s.SOLAMT[3] = 0.4 * c0;
+            startSoluteBalance(f.p, f.s);
+            SoluteStepInputs in;
+            in.dt = 0.5;
+            in.dtmax = 0.5;
+            for (int step = 0; step < 26; ++step) {
+                SOLUTE(f.p, f.w, in, f.s);
+                SLTBAL(in, f.s);
+            }
+            EXPECT_LT(std::fabs(soluteBalance(f.s)), 1.0e-9 * f.s.SOLSTART);
+            left.push_back(-f.s.SQBOT);
+            profile.push_back(f.s.SAMPRO);
+        }
+        ASSERT_GT(left[0], 0.5 * 0.4 * 5.0);  // most of the pulse has left
+        EXPECT_NEAR(left[1] / left[0], 1.0e-6, 1.0e-15);
+        EXPECT_NEAR(profile[1] / profile[0], 1.0e-6, 1.0e-12);
+    }
 }
 
 TEST(SoluteStepTest, StableStepBoundsConvectionAndDispersion) {

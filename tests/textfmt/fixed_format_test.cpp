@@ -155,3 +155,21 @@ TEST(FloatFormat, AppendedFieldsEqualTheFields) {
         }
     }
 }
+
+// A balance error that rounds to zero has no sign; every other value is written as by F, in the
+// same width.
+TEST(FloatFormat, UnsignedZeroForARoundedAwaySign) {
+    struct Case {
+        double value;
+        int w, d;
+        const char* text;
+    } cases[] = {
+        {-0.001, 5, 2, " 0.00"},    {-0.0, 7, 2, "   0.00"}, {-0.004999, 5, 2, " 0.00"},
+        {-0.005001, 5, 2, "-0.01"}, {-12.5, 5, 2, "*****"},  {0.004, 5, 2, " 0.00"},
+        {-1.25, 7, 2, "  -1.25"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(orvan::textfmt::unsignedZeroF(c.value, c.w, c.d), c.text) << c.value;
+        EXPECT_EQ(orvan::textfmt::unsignedZeroF(c.value, c.w, c.d).size(), static_cast<std::size_t>(c.w));
+    }
+}

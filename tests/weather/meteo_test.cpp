@@ -171,9 +171,14 @@ TEST_F(MeteoTest, FileStartingOnTheSecondOfJanuaryStops) {
     EXPECT_THROW(METEO(sim, settings), Stop);
     const std::string line = "in meteo file " + std::string("weather.990") + std::string(80 - 11, ' ') +
                              "the date of  2/ 1 is not correct!";
-    EXPECT_NE(screen.str().find(line + "\n  interrupt: first adapt meteo file !"), std::string::npos)
-        << screen.str();
+    // The long-standing line stays in the log; the screen has the located form, with the row's line.
     EXPECT_NE(log().find(line), std::string::npos);
+    EXPECT_NE(
+        screen.str().find("weather.990:3: the row of 1/1/1990 is expected here (row 1; the file starts on 1 "
+                          "January with a row for every day), 2/1/1990 found; add the missing row of "
+                          "1/1/1990\n  interrupt: first adapt meteo file !"),
+        std::string::npos)
+        << screen.str();
 }
 
 TEST_F(MeteoTest, GapInTheFileStopsAtTheFirstWrongRow) {
@@ -182,7 +187,9 @@ TEST_F(MeteoTest, GapInTheFileStopsAtTheFirstWrongRow) {
               }));
     today(1990, 1);
     EXPECT_THROW(METEO(sim, settings), Stop);
-    EXPECT_NE(screen.str().find("the date of 10/ 2 is not correct!"), std::string::npos) << screen.str();
+    EXPECT_NE(log().find("the date of 10/ 2 is not correct!"), std::string::npos) << log();
+    EXPECT_NE(screen.str().find("weather.990:42: the row of 9/2/1990 is expected here"), std::string::npos)
+        << screen.str();
 }
 
 TEST_F(MeteoTest, DaysOutsideTheFileStop) {

@@ -1,0 +1,221 @@
+// The messages of stops on bad input, as a user meets them: the bundled example with one small
+// mistake, run by the program. Each message names the file, the line and the keyword in one
+// form, on the screen and in the log; `orvan check` reports every fault of a case at once; the
+// command line takes help, --version, a key file named with its extension, and refuses unknown
+// options.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "support/program_case.hpp"
+#include "support/temp_dir.hpp"
+
+namespace fs = std::filesystem;
+using orvan::testing::TempDir;
+using orvan::testing::textLines;
+
+namespace {
+
+int runProgram(const TempDir& dir, const std::string& args) {
+    const std::string cmd =
+        "cd '" + dir.path().string() + "' && '" ORVAN_BINARY "' " + args + " < /dev/null > screen.txt 2>&1";
+    const int status = std::system(cmd.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// Replaces the first `from` of a file of the case by `to`.
+void edit(const TempDir& dir, const std::string& file, const std::string& from, const std::string& to) {
+    std::string text = dir.read(file);
+    const auto at = text.find(from);
+    ASSERT_NE(at, std::string::npos) << file << " has no " << from;
+    text.replace(at, from.size(), to);
+    dir.write(file, text);
+}
+
+void removeLine(const TempDir& dir, const std::string& file, int line) {
+    std::vector<std::string> lines = textLines(dir.read(file));
+    ASSERT_LT(line - 1, static_cast<int>(lines.size()));
+    lines.erase(lines.begin() + line - 1);
+    std::string text;
+    for (const std::string& l : lines) text += l + "\n";
+    dir.write(file, text);
+}
+
+std::string directoryOf(const TempDir& dir) {
+    return fs::absolute(dir.path()).lexically_normal().string();
+}
+
+bool hasLine(const std::vector<std::string>& lines, const std::string& line) {
+    return std::find(lines.begin(), lines.end(), line) != lines.end();
+}
+
+struct FaultCase {
+    const char* name;
+    std::function<void(const TempDir&)> mistake;
+    // The located message; "DIR" stands for the case directory.
+    std::string message;
+    const char* routine;  // of the log line " ERROR in ROUTINE: message" ("" for " ERROR: ")
+};
+
+class LocatedMessages : public ::testing::TestWithParam<FaultCase> {};
+
+TEST_P(LocatedMessages, NameFileLineAndKeywordOnScreenAndInLog) {
+    const FaultCase& c = GetParam();
+    TempDir dir;
+    orvan::testing::copyExample(dir, "bare_soil");
+    c.mistake(dir);
+    std::string message = c.message;
+    if (const auto at = message.find("DIR"); at != std::string::npos)
+        message.replace(at, 3, directoryOf(dir));
+
+    EXPECT_EQ(runProgram(dir, ""), 2) << dir.read("screen.txt");
+    const std::vector<std::string> screen = textLines(dir.read("screen.txt"));
+    EXPECT_TRUE(hasLine(screen, message)) << dir.read("screen.txt");
+    const std::string prefix = *c.routine ? " ERROR in " + std::string(c.routine) + ": " : " ERROR: ";
+    EXPECT_TRUE(hasLine(textLines(dir.read("orvan.log")), prefix + message)) << dir.read("orvan.log");
+    EXPECT_FALSE(dir.exists("orvan.oke"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, LocatedMessages,
+    ::testing::Values(
+        FaultCase{"range_of_a_soil_parameter",
+                  [](const TempDir& d) { edit(d, "topsoil.sol", "cofgen3 = 15.0", "cofgen3 = -15.0"); },
+                  "topsoil.sol:5: cofgen3 = -15.0 is outside 0.01 .. 10000 (saturated conductivity, cm/d); "
+                  "write a value from 0.01 to 10000",
+                  "RDSDOR"},
+        FaultCase{
+            "bottom_boundary_switch",
+            [](const TempDir& d) { edit(d, "free.bbc", "swbotb = 7 ", "swbotb = 12"); },
+            "free.bbc:6: swbotb = 12 is outside 1 .. 9 (kind of bottom boundary); write a value from 1 to 9",
+            "RDSINR"},
+        FaultCase{
+            "weather_value_on_the_line_of_its_row",
+            [](const TempDir& d) { edit(d, "real.016", "4.19    8.8", "4.19   -8.8"); },
+            "real.016:26: rain(3) = -8.8 is outside 0 .. 1000 (rainfall, mm/d); write a value from 0 to 1000",
+            "RDFDOR"},
+        FaultCase{
+            "absent_keyword_points_to_the_misspelt_one",
+            [](const TempDir& d) { edit(d, "topsoil.sol", "cofgen4 =", "cofgen4x ="); },
+            "topsoil.sol: cofgen4: is not in the file; add the line cofgen4 = ... (line 6 has cofgen4x: "
+            "misspelt?)",
+            "RDSDOR"},
+        FaultCase{"integer_for_a_real",
+                  [](const TempDir& d) { edit(d, "bare.pfd", "dtmax     = 0.2 ", "dtmax     = 1   "); },
+                  "bare.pfd:10: dtmax: holds a whole number, a real number is needed; write a number with a "
+                  "decimal point (5.0, not 5)",
+                  "RDSDOR"},
+        FaultCase{"consistency_of_a_reader",
+                  [](const TempDir& d) {
+                      edit(d, "bare.pfd", "dtmin     = 1.0e-5", "dtmin     = 0.05  ");
+                      edit(d, "bare.pfd", "dtmax     = 0.2 ", "dtmax     = 0.02");
+                  },
+                  "bare.pfd:9: dtmin: is larger than dtmax; write a dtmin of at most dtmax", ""},
+        FaultCase{"syntax_error",
+                  [](const TempDir& d) { edit(d, "bare.pfd", "pondmx    = 0.2 ", "pondmx    = 0.2,"); },
+                  "bare.pfd:5: There must be another value at 'swcfbs    = 0'", "RDINDX"},
+        FaultCase{
+            "file_name_in_another_letter_case",
+            [](const TempDir& d) {
+                edit(d, "bare.pfd", "'topsoil'", "'TopSoil'");
+                fs::rename(d / "topsoil.sol", d / "TopSoil.sol");
+            },
+            "TopSoil.sol: missing file: looked for topsoil.sol in DIR; rename TopSoil.sol to topsoil.sol "
+            "(file names are opened in lower case)",
+            "FOPENG"},
+        FaultCase{
+            "weather_file_of_a_later_year", [](const TempDir& d) { fs::remove(d / "real.017"); },
+            "real.017: missing weather file of 2017: looked for real.017 in DIR; create it, or correct the "
+            "name that points to it",
+            "METEO"},
+        FaultCase{"weather_file_of_the_period",
+                  [](const TempDir& d) { edit(d, "orvan.kfl", "metfil  = 'real'", "metfil  = 'none.csv'"); },
+                  "none.csv: missing weather file of the period: looked for none.csv in DIR; create it, or "
+                  "correct the name that points to it",
+                  "METEO"},
+        FaultCase{
+            "missing_weather_row", [](const TempDir& d) { removeLine(d, "real.016", 33); },
+            "real.016:33: the row of 10/1/2016 is expected here (row 10; the file starts on 1 January with a "
+            "row for every day), 11/1/2016 found; add the missing row of 10/1/2016",
+            "METEO"}),
+    [](const ::testing::TestParamInfo<FaultCase>& info) { return std::string(info.param.name); });
+
+// One check of a case with three faults in three files reports all three, located, on the
+// screen and in its log; a misspelt optional keyword is pointed to the keyword the reader tests.
+TEST(CaseCheckInOnePass, ReportsEveryFault) {
+    TempDir dir;
+    orvan::testing::copyExample(dir, "bare_soil");
+    edit(dir, "topsoil.sol", "cofgen3 = 15.0", "cofgen3 = -15.0");
+    edit(dir, "free.bbc", "swbotb = 7 ", "swbotb = 12");
+    edit(dir, "real.016", "4.19    8.8", "4.19   -8.8");
+    dir.write("bare.pfd", dir.read("bare.pfd") + "swsolvr = 1\n");
+    EXPECT_EQ(runProgram(dir, "check"), 2) << dir.read("screen.txt");
+    const std::vector<std::string> screen = textLines(dir.read("screen.txt"));
+    const std::vector<std::string> log = textLines(dir.read("orvan_check.log"));
+    for (const std::string& fault : {
+             std::string("topsoil.sol:5: cofgen3 = -15.0 is outside 0.01 .. 10000"),
+             std::string("free.bbc:6: swbotb = 12 is outside 1 .. 9"),
+             std::string("real.016:26: rain(3) = -8.8 is outside 0 .. 1000"),
+         }) {
+        const auto starts = [&](const std::string& prefix) {
+            return [&, prefix](const std::string& l) { return l.starts_with(prefix + fault); };
+        };
+        EXPECT_EQ(std::count_if(screen.begin(), screen.end(), starts("")), 1) << fault << "\n"
+                                                                              << dir.read("screen.txt");
+        EXPECT_EQ(std::count_if(log.begin(), log.end(), starts(" ERROR: ")), 1) << fault;
+    }
+    EXPECT_TRUE(std::any_of(screen.begin(), screen.end(), [](const std::string& l) {
+        return l.find("swsolvr = 1 in bare.pfd line ") != std::string::npos &&
+               l.ends_with("did you mean swsolver?");
+    })) << dir.read("screen.txt");
+    // The switch fault of free.bbc is the only one of that file: what it would read next is not
+    // reported as missing.
+    EXPECT_EQ(dir.read("screen.txt").find("free.bbc: "), std::string::npos) << dir.read("screen.txt");
+    EXPECT_NE(dir.read("screen.txt").find("0 missing, 3 errors, 1 unused name: the case would not start"),
+              std::string::npos);
+}
+
+// A crop of fixed duration is not asked its temperature sums; a misspelling of one in its file is
+// pointed to the name asked of the other crop's file.
+TEST(CaseCheckInOnePass, SuggestsNamesAskedOfAnotherFileOfTheSameKind) {
+    TempDir dir;
+    orvan::testing::copyExample(dir, "simple_crop");
+    dir.write("potato.crp", dir.read("potato.crp") + "tsumae = 900.0\n");
+    EXPECT_EQ(runProgram(dir, "check"), 1) << dir.read("screen.txt");
+    EXPECT_NE(dir.read("screen.txt").find("unused: tsumae = 900.0 in potato.crp line "), std::string::npos);
+    EXPECT_NE(dir.read("screen.txt").find(" is not used; did you mean tsumea?"), std::string::npos)
+        << dir.read("screen.txt");
+}
+
+TEST(CommandLine, HelpVersionKeyFileNameAndUnknownOptions) {
+    TempDir dir;
+    orvan::testing::copyExample(dir, "bare_soil");
+    for (const char* help : {"help", "--help", "-h"}) {
+        EXPECT_EQ(runProgram(dir, help), 0) << help;
+        EXPECT_TRUE(dir.read("screen.txt").starts_with("Usage: orvan")) << help;
+    }
+    EXPECT_EQ(runProgram(dir, "--version"), 0);
+    EXPECT_NE(dir.read("screen.txt").find("Orvan version"), std::string::npos);
+    EXPECT_FALSE(dir.exists("orvan.log"));  // none of them starts a run
+
+    for (const char* bad : {"--bogus", "-x", "orvan other"}) {
+        EXPECT_EQ(runProgram(dir, bad), 2) << bad;
+        const std::string screen = dir.read("screen.txt");
+        EXPECT_TRUE(screen.starts_with("orvan: ")) << screen;
+        EXPECT_NE(screen.find("Usage: orvan"), std::string::npos) << screen;
+    }
+    EXPECT_NE(dir.read("screen.txt").find("other is not expected"), std::string::npos);
+    EXPECT_FALSE(dir.exists("orvan.log"));
+
+    // A name ending in .kfl is the key file itself; the run goes as with its base name.
+    edit(dir, "orvan.kfl", "esrun   = 31-dec-2017", "esrun   = 10-jan-2016");
+    EXPECT_EQ(runProgram(dir, "orvan.kfl"), 0) << dir.read("screen.txt");
+    EXPECT_TRUE(dir.exists("orvan.oke"));
+    EXPECT_NE(dir.read("screen.txt").find("simulation successfully terminated!"), std::string::npos);
+}
+
+}  // namespace
