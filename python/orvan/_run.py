@@ -5,9 +5,10 @@ from __future__ import annotations
 import os
 from dataclasses import dataclass, field
 from pathlib import Path
-from typing import List, Optional
+from typing import Any, Dict, List, Optional, Tuple
 
 from . import _orvan
+from ._case import set_items
 
 # Exit status of a run and its outcome, as the program reports them.
 _OUTCOMES = {0: "completed", 1: "interrupted", 2: "stopped"}
@@ -80,18 +81,31 @@ class Result:
         raise KeyError(f"{self.case_dir}: the run wrote no file {name}")
 
 
-def run(case_dir: "os.PathLike[str] | str" = ".", name: str = "orvan", *, check: bool = False) -> Result:
+def run(case_dir: "os.PathLike[str] | str" = ".", name: str = "orvan", *, set: Optional[Dict[str, Any]] = None,
+        check: bool = False) -> Result:
     """Runs the key file ``name``.kfl of ``case_dir`` in this process.
 
     The case runs exactly as ``orvan NAME`` in that directory (the same files, the same exit
     status) in a simulation of its own, with no console input; the interpreter lock is released
     while it runs. A run that does not complete raises nothing unless ``check`` is true, then
     :class:`RunError` with its message.
+
+    ``set`` gives keywords of the input files other values for this run only, as
+    ``orvan --set`` does: ``{"topsoil.sol:cofgen3": 20.0, "orvan.kfl:esrun": "31-dec-2016"}``
+    (numbers, texts, dates, lists; see :func:`orvan.literal`). The files are not changed. A
+    file the case does not read, or a keyword no reader asks of it, stops the run (exit status
+    2) with the closest name in ``message``.
     """
+    return run_items(case_dir, name, set_items(set or {}), check)
+
+
+def run_items(case_dir: "os.PathLike[str] | str", name: str, items: List[Tuple[str, str, str]],
+              check: bool = False) -> Result:
+    """:func:`run` with the values set as (file, keyword, literal) triples."""
     directory = Path(case_dir).resolve()
     if not directory.is_dir():
         raise FileNotFoundError(f"no case directory {directory}")
-    raw = _orvan.run_case(directory, str(name))
+    raw = _orvan.run_case(directory, str(name), items)
     result = Result(
         case_dir=directory,
         name=str(name),

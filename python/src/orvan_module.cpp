@@ -13,14 +13,19 @@
 #include <limits>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "batch/case_run.hpp"
 #include "bmi_binding.hpp"
+#include "check/case_check.hpp"
+#include "core/run_state.hpp"
+#include "datafile/case_edit.hpp"
+#include "datafile/overrides.hpp"
 #include "export/case_outputs.hpp"
 #include "export/file_layouts.hpp"
 #include "export/output_tables.hpp"
-#include "core/run_state.hpp"
+#include "run/routines.hpp"
 
 namespace py = pybind11;
 namespace fs = std::filesystem;
@@ -240,16 +245,42 @@ py::dict tableDict(const ReadFile& f) {
     return d;
 }
 
-py::dict runCase(const fs::path& dir, const std::string& name) {
+using Overrides = std::vector<orvan::datafile::KeywordOverride>;
+
+// Values set as (file, keyword, value written as in a data file).
+Overrides overridesOf(const std::vector<std::tuple<std::string, std::string, std::string>>& set) {
+    Overrides all;
+    for (const auto& [file, keyword, value] : set) {
+        try {
+            all.push_back(orvan::datafile::parseOverride(file + ":" + keyword + "=" + value));
+        } catch (const std::invalid_argument& e) {
+            throw py::value_error(e.what());
+        }
+    }
+    return all;
+}
+
+py::dict runCase(const fs::path& dir, const std::string& name,
+                 const std::vector<std::tuple<std::string, std::string, std::string>>& set) {
+    const Overrides overrides = overridesOf(set);
     orvan::batch::CaseReport report;
     int status = 0;
     std::string screen;
     {
         py::gil_scoped_release release;
-        std::istringstream console;
-        std::ostringstream out;
-        status = orvan::batch::runCase(dir, name, report, console, out);
-        screen = out.str();
+        // Values set must name a file the case reads and a keyword a reader asks of it, as for
+        // `orvan --set`: otherwise the run does not start and ends as a stop.
+        report.messages = orvan::check::overrideProblems(dir, name, overrides);
+        if (!report.messages.empty()) {
+            report.message = report.messages.front();
+            status = orvan::kRunStopped;
+            for (const std::string& p : report.messages) screen += " orvan: " + p + "\n";
+        } else {
+            std::istringstream console;
+            std::ostringstream out;
+            status = orvan::batch::runCase(dir, name, report, console, out, overrides);
+            screen = out.str();
+        }
     }
     py::dict d;
     d["exit_status"] = status;
@@ -269,6 +300,81 @@ py::dict runCase(const fs::path& dir, const std::string& name) {
     else
         d["largest_balance_error"] = py::none();
     return d;
+}
+
+// The values of a data file (or of a data text): per keyword its type letter, whether it is a
+// list, its line and its values (None for a missing value; dates as serial day numbers).
+py::list keywordValues(const std::vector<orvan::datafile::FileKeywordValues>& all) {
+    py::list out;
+    for (const auto& k : all) {
+        py::list values;
+        for (const auto& v : k.values) {
+            if (v.missing)
+                values.append(py::none());
+            else if (k.type == 'I')
+                values.append(py::int_(v.integer));
+            else if (k.type == 'L')
+                values.append(py::bool_(v.integer != 0));
+            else if (k.type == 'C')
+                values.append(py::str(v.text));
+            else
+                values.append(py::float_(v.real));
+        }
+        out.append(py::make_tuple(k.name, std::string(1, k.type), k.array, k.line, values));
+    }
+    return out;
+}
+
+py::list parseFile(const fs::path& file) {
+    try {
+        return keywordValues(orvan::datafile::parseDataFile(file));
+    } catch (const std::invalid_argument& e) {
+        throw py::value_error(e.what());
+    }
+}
+
+py::list parseText(const std::string& text, const std::string& name) {
+    try {
+        return keywordValues(orvan::datafile::parseDataText(text, name));
+    } catch (const std::invalid_argument& e) {
+        throw py::value_error(e.what());
+    }
+}
+
+// The data files a case reads (as its readers name them), found by reading it as `orvan check`
+// does, and the problems of values set for it.
+py::dict inspectCase(const fs::path& dir, const std::string& name,
+                     const std::vector<std::tuple<std::string, std::string, std::string>>& set) {
+    orvan::check::CheckOptions options;
+    options.overrides = overridesOf(set);
+    options.logName = "orvan_set.log";
+    orvan::check::CheckReport report;
+    {
+        py::gil_scoped_release release;
+        report = orvan::check::checkCase(dir, name, options);
+        std::error_code ec;
+        if (!report.directoryBusy) fs::remove(dir / options.logName, ec);
+    }
+    py::dict d;
+    d["files"] = report.files;
+    d["problems"] = report.overrides;
+    d["errors"] = report.errors;
+    d["missing"] = report.missing;
+    return d;
+}
+
+void saveCase(const fs::path& from, const fs::path& to,
+              const std::vector<std::tuple<std::string, std::string, std::string>>& set) {
+    const Overrides overrides = overridesOf(set);
+    try {
+        orvan::datafile::saveCase(from, to, overrides);
+    } catch (const std::invalid_argument& e) {
+        throw py::value_error(e.what());
+    }
+}
+
+std::string literal(const std::string& value) {
+    return orvan::datafile::overrideLiteral(value);
 }
 
 py::dict readCase(const fs::path& dir, const std::string& name) {
@@ -319,7 +425,14 @@ py::list layouts() {
 
 PYBIND11_MODULE(_orvan, m) {
     m.doc() = "The compiled core of the orvan package: in-process runs and the output readers.";
-    m.def("run_case", &runCase, py::arg("case_dir"), py::arg("name"),
+    m.def("parse_file", &parseFile, py::arg("path"), "The keywords of a data file with their values.");
+    m.def("parse_text", &parseText, py::arg("text"), py::arg("name"), "The keywords of a data text.");
+    m.def("inspect_case", &inspectCase, py::arg("case_dir"), py::arg("name"), py::arg("set"),
+          "The data files the case reads and the problems of the values set for it.");
+    m.def("save_case", &saveCase, py::arg("from_dir"), py::arg("to_dir"), py::arg("set"),
+          "Copies the case with the values written into its files.");
+    m.def("literal", &literal, py::arg("value"), "A value as a data-file literal (a bare word quoted).");
+    m.def("run_case", &runCase, py::arg("case_dir"), py::arg("name"), py::arg("set"),
           "Runs name.kfl in case_dir in a simulation of its own; the interpreter lock is released "
           "while it runs. Returns the exit status, messages, files written and counts of the run.");
     m.def("read_case", &readCase, py::arg("case_dir"), py::arg("name"),

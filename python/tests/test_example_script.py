@@ -31,3 +31,18 @@ def test_example_script(tmp_path, name, pictures):
     assert written == sorted(pictures)
     for p in pictures:
         assert (tmp_path / name / f"{p}.png").read_bytes()[:4] == b"\x89PNG"
+
+
+def test_sweep_script(tmp_path):
+    """The sweep example runs six variants in-process and saves each as a case of its own."""
+    env = dict(os.environ, PYTHONPATH=str(Path(orvan.__file__).resolve().parents[1]))
+    done = subprocess.run([sys.executable, str(REPO / "examples" / "python" / "sweep.py"), "--out", str(tmp_path),
+                           "--save"], env=env, capture_output=True, text=True, stdin=subprocess.DEVNULL)
+    assert done.returncode == 0, done.stderr
+    rows = [line.split() for line in done.stdout.splitlines()[2:]]
+    assert [(r[0], r[1]) for r in rows[:2]] == [("2", "2016"), ("2", "2017")]
+    assert len(rows) == 12
+    # A higher conductivity drains more in the first year.
+    assert float(rows[0][3]) > float(rows[-2][3])
+    assert orvan.Case(tmp_path / "k30").get("topsoil.sol", "cofgen3") == 30.0
+    assert orvan.Case(tmp_path / "bare_soil").get("topsoil.sol", "cofgen3") == 15.0

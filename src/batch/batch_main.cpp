@@ -12,6 +12,7 @@
 #include <fstream>
 #include <iostream>
 #include <map>
+#include <set>
 
 #include "batch/case_list.hpp"
 #include "batch/case_run.hpp"
@@ -19,6 +20,8 @@
 #include "batch/runner.hpp"
 #include "batch/shard.hpp"
 #include "batch/summary.hpp"
+#include "batch/variant_table.hpp"
+#include "datafile/case_edit.hpp"
 
 namespace orvan::batch {
 
@@ -122,6 +125,9 @@ int merge(const BatchArguments& a) {
     return allCompleted ? kBatchAllCompleted : kBatchCaseFailed;
 }
 
+int runAndSummarise(const std::vector<BatchCase>& cases, RunnerOptions& options, bool summaryToStdout,
+                    const std::string& scope);
+
 int runList(const BatchArguments& a) {
     if (a.operands.size() != 1)
         throw UsageError(a.operands.empty()
@@ -164,12 +170,79 @@ int runList(const BatchArguments& a) {
                   : "batch-summary.csv";
         options.summaryFile = base / name;
     }
+    std::string scope;
+    if (shard)
+        scope = " (shard " + std::to_string(shard->k) + " of " + std::to_string(shard->n) + " of " +
+                std::to_string(listed) + " listed)";
+    return runAndSummarise(cases, options, summaryToStdout, scope);
+}
+
+// Variants of a template case, each written into a directory of its own under --out and run
+// there as a case of a list.
+int runTable(const BatchArguments& a, const OverrideCheck& checkOverrides) {
+    const std::filesystem::path templateDir = *a.templateDir;
+    const std::string baseName = templateBaseName(templateDir);
+    const std::vector<Variant> variants = readVariantTable(*a.table);
+    const std::filesystem::path out = std::filesystem::absolute(a.out.value_or("variants"));
+
+    RunnerOptions options;
+    options.jobs = a.jobs.value_or(availableProcessors());
+    options.timeoutSeconds = a.timeoutSeconds;
+    options.terminal = ::isatty(STDERR_FILENO) == 1;
+    const bool summaryToStdout = a.summary == "-";
+    if (!summaryToStdout)
+        options.summaryFile = a.summary ? std::filesystem::path(*a.summary) : out / "batch-summary.csv";
+
+    // A resumed batch keeps the rows of the variants that completed and runs the others again.
+    std::set<int> done;
+    if (a.resume && !summaryToStdout && std::filesystem::exists(options.summaryFile)) {
+        for (const SummaryRow& row : readSummaryFile(options.summaryFile)) {
+            const bool sameVariant = row.index >= 1 && row.index <= static_cast<int>(variants.size()) &&
+                                     row.fields[1] == variants[static_cast<std::size_t>(row.index - 1)].name;
+            if (row.outcome == Outcome::completed && sameVariant) {
+                done.insert(row.index);
+                options.keptRows.push_back(row.fields);
+            }
+        }
+    }
+    // Every variant is checked against the template before anything is written.
+    for (const Variant& v : variants) {
+        if (done.count(v.row) || !checkOverrides) continue;
+        const std::vector<std::string> problems = checkOverrides(templateDir, baseName, v.overrides);
+        if (!problems.empty())
+            throw UsageError(*a.table + ":" + std::to_string(v.line) + ": " + problems.front());
+    }
+    std::vector<BatchCase> cases;
+    for (const Variant& v : variants) {
+        if (done.count(v.row)) continue;
+        const std::filesystem::path dir = out / v.name;
+        try {
+            datafile::saveCase(templateDir, dir, v.overrides);
+        } catch (const std::exception& e) {
+            throw UsageError(*a.table + ":" + std::to_string(v.line) + ": " + e.what());
+        }
+        BatchCase c;
+        c.index = v.row;
+        c.line = v.line;
+        c.directoryText = v.name;
+        c.directory = dir;
+        c.baseName = baseName;
+        cases.push_back(std::move(c));
+    }
+    const std::string scope = done.empty()
+                                  ? std::string()
+                                  : " (" + std::to_string(done.size()) + " of " +
+                                        std::to_string(variants.size()) + " variants completed before)";
+    return runAndSummarise(cases, options, summaryToStdout, scope);
+}
+
+int runAndSummarise(const std::vector<BatchCase>& cases, RunnerOptions& options, bool summaryToStdout,
+                    const std::string& scope) {
     if (::access("/proc/self/exe", X_OK) != 0) throw UsageError("cannot find the program's own binary");
     // A summary that cannot be written stops the batch before any case runs.
-    if (!summaryToStdout) writeSummaryFile(options.summaryFile, {});
+    if (!summaryToStdout) writeSummaryFile(options.summaryFile, options.keptRows);
 
-    std::cerr << "orvan batch: " << cases.size() << " cases";
-    if (shard) std::cerr << " (shard " << shard->k << " of " << shard->n << " of " << listed << " listed)";
+    std::cerr << "orvan batch: " << cases.size() << " cases" << scope;
     std::cerr << ", " << options.jobs << (options.jobs == 1 ? " worker" : " workers") << "\n";
     const auto start = Progress::Clock::now();
     const std::vector<CaseResult> results = runCases(cases, options, std::cerr);
@@ -181,7 +254,7 @@ int runList(const BatchArguments& a) {
         outcomes.push_back(r.outcome);
         rows.push_back(summaryFields(r));
     }
-    if (summaryToStdout) writeSummary(std::cout, rows);
+    if (summaryToStdout) writeSummary(std::cout, withKeptRows(options.keptRows, rows));
     std::cerr << "orvan batch: " << results.size() << " cases in " << clockText(elapsed) << ": "
               << tally(outcomes) << "; summary "
               << (summaryToStdout ? "on standard output" : "in " + options.summaryFile.string()) << "\n";
@@ -235,6 +308,14 @@ BatchArguments parseBatchArguments(const std::vector<std::string>& args) {
             a.shard = takeValue();
         } else if (name == "--timeout") {
             a.timeoutSeconds = seconds(takeValue());
+        } else if (name == "--table") {
+            a.table = takeValue();
+        } else if (name == "--template") {
+            a.templateDir = takeValue();
+        } else if (name == "--out") {
+            a.out = takeValue();
+        } else if (name == "--resume") {
+            a.resume = true;
         } else if (name == "--run-case") {
             a.runCase = takeValue();
         } else if (name == "--report-fd") {
@@ -243,13 +324,19 @@ BatchArguments parseBatchArguments(const std::vector<std::string>& args) {
             throw UsageError("unknown option " + arg);
         }
     }
-    if (a.merge && (a.jobs || a.shard || a.timeoutSeconds))
+    if (a.merge && (a.jobs || a.shard || a.timeoutSeconds || a.table))
         throw UsageError("--merge joins summaries; it takes only --summary and the summary files");
+    if (a.table.has_value() != a.templateDir.has_value())
+        throw UsageError("--table and --template go together: the table of variants and the case they vary");
+    if ((a.out || a.resume) && !a.table) throw UsageError("--out and --resume belong to --table");
+    if (a.table && !a.operands.empty()) throw UsageError("--table takes no list of run directories");
+    if (a.table && a.shard) throw UsageError("--shard slices a list; a table runs whole");
     return a;
 }
 
 void batchUsage(std::ostream& out) {
     out << "Usage: orvan batch [options] LIST\n"
+           "       orvan batch [options] --table VARIANTS.csv --template DIR [--out DIR] [--resume]\n"
            "       orvan batch --merge [--summary FILE] SUMMARY...\n"
            "  Runs every case of LIST, each exactly as `orvan NAME` run in its directory would,\n"
            "  several at a time, and writes a summary of their outcomes (CSV).\n"
@@ -265,6 +352,12 @@ void batchUsage(std::ostream& out) {
            "                        SLURM_ARRAY_TASK_COUNT)\n"
            "  --timeout SECONDS     kill a case still running after this time\n"
            "  --merge               join shard summaries into one (standard output without --summary)\n"
+           "  --table FILE          variants of the case in --template DIR, one a row: a header of\n"
+           "                        FILE:KEYWORD columns and an optional name column; each variant\n"
+           "                        is the template with those values, run in a directory of its own\n"
+           "  --out DIR             the variants' directories (default ./variants); the summary\n"
+           "                        goes there (batch-summary.csv) unless --summary says otherwise\n"
+           "  --resume              skip the variants whose summary row says completed\n"
            "  -h, --help            this text\n"
            "Exit status: 0 every case completed, 1 a case did not, 2 bad arguments or list.\n";
 }
@@ -280,7 +373,7 @@ int availableProcessors() {
     return online > 0 ? static_cast<int>(std::min<long>(online, kMaxJobs)) : 1;
 }
 
-int batchMain(const std::vector<std::string>& args) {
+int batchMain(const std::vector<std::string>& args, const OverrideCheck& checkOverrides) {
     try {
         const BatchArguments a = parseBatchArguments(args);
         if (a.help) {
@@ -294,6 +387,7 @@ int batchMain(const std::vector<std::string>& args) {
             if (a.reportFd >= 0) sendReport(a.reportFd, encodeReport(report));
             return status;
         }
+        if (a.table) return runTable(a, checkOverrides);
         return a.merge ? merge(a) : runList(a);
     } catch (const UsageError& e) {
         std::cerr << "orvan batch: " << e.what() << "\n(orvan batch --help shows the usage)\n";

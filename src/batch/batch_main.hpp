@@ -2,10 +2,14 @@
 // `orvan batch`: many runs from a list of run directories, with a summary of their outcomes.
 //   orvan batch [-j N] [--summary FILE] [--shard K/N|slurm] [--timeout SECONDS] LIST
 //   orvan batch --merge [--summary FILE] SUMMARY...
+#include <filesystem>
+#include <functional>
 #include <iosfwd>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "datafile/overrides.hpp"
 
 namespace orvan::batch {
 
@@ -20,6 +24,11 @@ struct BatchArguments {
     std::optional<std::string> shard;
     std::optional<double> timeoutSeconds;
     std::vector<std::string> operands;  // the list, or the summaries to merge
+    // A table of variants of a template case (--table, --template, --out, --resume).
+    std::optional<std::string> table;
+    std::optional<std::string> templateDir;
+    std::optional<std::string> out;
+    bool resume = false;
     // Internal: run one case in the working directory and report to a descriptor (the form in
     // which the batch starts each case).
     std::optional<std::string> runCase;
@@ -36,6 +45,13 @@ void batchUsage(std::ostream& out);
 int availableProcessors();
 
 // The sub-command: `args` are the arguments after "batch".
-int batchMain(const std::vector<std::string>& args);
+// The problems of values set for a case (a file it does not read, a keyword no reader asks of
+// it), each a message; the program passes the check of `orvan check`, which the batch, a command
+// of its own, does not reach. Without one the variants of a table are not checked before they run.
+using OverrideCheck =
+    std::function<std::vector<std::string>(const std::filesystem::path& dir, const std::string& baseName,
+                                           const std::vector<datafile::KeywordOverride>& overrides)>;
+
+int batchMain(const std::vector<std::string>& args, const OverrideCheck& checkOverrides = {});
 
 }  // namespace orvan::batch

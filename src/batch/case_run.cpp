@@ -9,16 +9,18 @@
 #include <sstream>
 
 #include "core/error_registry.hpp"
-#include "run/model_routines.hpp"
-#include "model/simulation.hpp"
 #include "core/stop.hpp"
 #include "core/task.hpp"
+#include "model/simulation.hpp"
+#include "run/model_routines.hpp"
 
 namespace orvan::batch {
 
 namespace {
 
 constexpr const char* kReportTag = "orvan-case-report 1";
+
+SubRunBalance subRunBalance(const Simulation& sim);
 
 // The model's routines, counting the days and accepted time steps of the actual pass.
 class CountingRoutines : public OrvanRoutines {
@@ -36,6 +38,7 @@ class CountingRoutines : public OrvanRoutines {
     void SOIL(int task, Simulation& sim) override {
         if (task == kInitialise) soilStarted_ = true;
         OrvanRoutines::SOIL(task, sim);
+        if (task == kFinish) report_.subRuns.push_back(subRunBalance(sim));
     }
 
     bool soilStarted() const { return soilStarted_; }
@@ -44,6 +47,21 @@ class CountingRoutines : public OrvanRoutines {
     CaseReport& report_;
     bool soilStarted_ = false;
 };
+
+SubRunBalance subRunBalance(const Simulation& sim) {
+    const soil::WaterBalanceSums& b = sim.soil.task.balance;
+    const soil::CumulativeWaterSums& c = b.cumulative;
+    SubRunBalance s;
+    s.rain = c.rainGross;
+    s.runoff = c.runoff;
+    s.evaporation = c.evaporationActual;
+    s.transpiration = c.transpirationActual;
+    s.bottomFlux = c.bottomFlux;
+    s.drainage = c.drainageTotal + c.rapidDrainage;
+    s.storageChange = b.storageFinal - b.storageInitial;
+    s.balanceError = b.balanceError;
+    return s;
+}
 
 // A message on one line: line ends become " | ", runs of blanks one blank.
 std::string oneLine(const std::string& text) {
@@ -158,8 +176,10 @@ std::string stopMessage(const std::string& stopText, const Simulation& sim) {
     return reason.empty() ? message : reason;
 }
 
-int runIn(Simulation& sim, const std::string& baseName, CaseReport& report, std::ostream& errorOut) {
+int runIn(Simulation& sim, const std::string& baseName, CaseReport& report, std::ostream& errorOut,
+          const std::vector<datafile::KeywordOverride>& overrides = {}) {
     report = CaseReport{};
+    sim.reader.overrides = overrides;
     CountingRoutines routines(report);
     int status = kRunStopped;
     try {
@@ -200,9 +220,10 @@ int runCase(const std::string& baseName, CaseReport& report) {
 }
 
 int runCase(const std::filesystem::path& dir, const std::string& baseName, CaseReport& report,
-            std::istream& console, std::ostream& screen) {
+            std::istream& console, std::ostream& screen,
+            const std::vector<datafile::KeywordOverride>& overrides) {
     Simulation sim(dir, console, screen);
-    return runIn(sim, baseName, report, screen);
+    return runIn(sim, baseName, report, screen, overrides);
 }
 
 std::string encodeReport(const CaseReport& report) {
@@ -217,6 +238,16 @@ std::string encodeReport(const CaseReport& report) {
         out << "\n";
     }
     out << report.unconvergedSteps << "\n" << oneLine(report.message) << "\n";
+    for (const SubRunBalance& b : report.subRuns) {
+        out << "subrun";
+        for (double v : {b.rain, b.runoff, b.evaporation, b.transpiration, b.bottomFlux, b.drainage,
+                         b.storageChange, b.balanceError}) {
+            char buffer[40];
+            std::snprintf(buffer, sizeof buffer, " %.17g", v);
+            out << buffer;
+        }
+        out << "\n";
+    }
     return out.str();
 }
 
@@ -245,6 +276,16 @@ bool decodeReport(const std::string& text, CaseReport& report) {
     };
     if (!real(balance, r.balanceError) || !real(largest, r.largestBalanceError)) return false;
     r.message = message;
+    for (std::string line; std::getline(in, line);) {
+        std::istringstream fields(line);
+        std::string tag;
+        SubRunBalance b;
+        if (!(fields >> tag >> b.rain >> b.runoff >> b.evaporation >> b.transpiration >> b.bottomFlux >>
+              b.drainage >> b.storageChange >> b.balanceError) ||
+            tag != "subrun")
+            return false;
+        r.subRuns.push_back(b);
+    }
     report = r;
     return true;
 }

@@ -8,7 +8,21 @@
 #include <string>
 #include <vector>
 
+#include "datafile/overrides.hpp"
+
 namespace orvan::batch {
+
+// The water balance of one sub-run at its end (cm): cumulative sums since its start.
+struct SubRunBalance {
+    double rain = 0.0;  // gross rainfall
+    double runoff = 0.0;
+    double evaporation = 0.0;    // actual soil evaporation
+    double transpiration = 0.0;  // actual transpiration
+    double bottomFlux = 0.0;     // net flux through the bottom, positive upward
+    double drainage = 0.0;       // lateral drainage of all levels and rapid drainage
+    double storageChange = 0.0;  // storage at the end minus storage at the start
+    double balanceError = 0.0;
+};
 
 // What a run tells the batch besides its exit status.
 struct CaseReport {
@@ -27,6 +41,8 @@ struct CaseReport {
     // The files the run created that exist at its end (log, marker, output files), in the
     // order they were created.
     std::vector<std::filesystem::path> files;
+    // The balance of every sub-run that ended, in order.
+    std::vector<SubRunBalance> subRuns;
 };
 
 // Runs the key file `baseName`.kfl in the working directory; returns the exit status of
@@ -34,9 +50,11 @@ struct CaseReport {
 int runCase(const std::string& baseName, CaseReport& report);
 
 // The same in the run directory `dir`, with the console on the given streams: several such runs,
-// each in its own directory, can go on at once in one process.
+// each in its own directory, can go on at once in one process, with values set for the run
+// (`overrides`, applied as `orvan --set` applies them; the caller checks them first).
 int runCase(const std::filesystem::path& dir, const std::string& baseName, CaseReport& report,
-            std::istream& console, std::ostream& screen);
+            std::istream& console, std::ostream& screen,
+            const std::vector<datafile::KeywordOverride>& overrides = {});
 
 // The report as the few text lines a run sends back to the batch, and back.
 std::string encodeReport(const CaseReport& report);

@@ -399,6 +399,7 @@ void BatchRun::keepSummary(bool force) {
     std::vector<std::vector<std::string>> rows;
     for (const auto& r : results_)
         if (r) rows.push_back(summaryFields(*r));
+    rows = withKeptRows(options_.keptRows, std::move(rows));
     try {
         writeSummaryFile(options_.summaryFile, rows);
     } catch (const UsageError& e) {
@@ -427,6 +428,7 @@ void classifyEnd(const ProcessEnd& end, double timeoutSeconds, CaseResult& resul
             }
         }
         result.message = report.message;
+        result.subRuns = report.subRuns;
     }
     if (end.signal) {
         result.exitStatus = 128 + *end.signal;

@@ -23,6 +23,8 @@ struct RunnerOptions {
     std::optional<double> timeoutSeconds;  // a run still going after this is killed
     std::filesystem::path summaryFile;     // kept up to date while the batch runs (none when empty)
     bool terminal = false;                 // progress rewritten in place on standard error
+    // Rows of cases not run again (a resumed batch), kept in the summary in case order.
+    std::vector<std::vector<std::string>> keptRows;
 };
 
 // The outcome of a case from the way its process ended: `exitStatus` when it exited, `signal`

@@ -2,10 +2,12 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -43,6 +45,30 @@ const std::string& summaryHeader() {
         "balance_error_cm,unconverged_steps,largest_balance_error_cm,message";
     return header;
 }
+
+std::vector<std::string> subRunColumns(int n) {
+    std::vector<std::string> names;
+    for (const char* term : {"rain", "runoff", "evaporation", "transpiration", "bottom_flux", "drainage",
+                             "storage_change", "balance_error"})
+        names.push_back(std::string(term) + "_cm_" + std::to_string(n));
+    return names;
+}
+
+namespace {
+
+constexpr std::size_t kBaseColumns = 12;
+constexpr std::size_t kSubRunColumns = 8;
+
+std::string headerFor(std::size_t columns) {
+    std::string header = summaryHeader();
+    const std::size_t subRuns =
+        columns > kBaseColumns ? (columns - kBaseColumns + kSubRunColumns - 1) / kSubRunColumns : 0;
+    for (std::size_t n = 1; n <= subRuns; ++n)
+        for (const std::string& c : subRunColumns(static_cast<int>(n))) header += "," + c;
+    return header;
+}
+
+}  // namespace
 
 std::string csvField(const std::string& value) {
     if (value.find_first_of(",\"\r\n") == std::string::npos) return value;
@@ -84,7 +110,7 @@ bool readCsvRecord(std::istream& in, std::vector<std::string>& fields) {
     return true;
 }
 
-std::vector<std::string> summaryFields(const CaseResult& r) {
+static std::vector<std::string> baseFields(const CaseResult& r) {
     auto number = [](const auto& v) { return v ? std::to_string(*v) : std::string(); };
     return {std::to_string(r.index),
             r.directory,
@@ -100,10 +126,36 @@ std::vector<std::string> summaryFields(const CaseResult& r) {
             r.message};
 }
 
+std::vector<std::string> summaryFields(const CaseResult& r) {
+    std::vector<std::string> fields = baseFields(r);
+    for (const SubRunBalance& b : r.subRuns)
+        for (double v : {b.rain, b.runoff, b.evaporation, b.transpiration, b.bottomFlux, b.drainage,
+                         b.storageChange, b.balanceError})
+            fields.push_back(formatted("%.6g", v));
+    return fields;
+}
+
+std::vector<std::vector<std::string>> withKeptRows(const std::vector<std::vector<std::string>>& kept,
+                                                   std::vector<std::vector<std::string>> rows) {
+    if (kept.empty()) return rows;
+    rows.insert(rows.end(), kept.begin(), kept.end());
+    const auto number = [](const std::vector<std::string>& r) {
+        return r.empty() ? 0 : std::atoi(r[0].c_str());
+    };
+    std::stable_sort(rows.begin(), rows.end(),
+                     [&](const auto& a, const auto& b) { return number(a) < number(b); });
+    return rows;
+}
+
 void writeSummary(std::ostream& out, const std::vector<std::vector<std::string>>& rows) {
-    out << summaryHeader() << "\n";
+    std::size_t columns = kBaseColumns;
+    for (const auto& row : rows) columns = std::max(columns, row.size());
+    const std::string header = headerFor(columns);
+    columns = static_cast<std::size_t>(std::count(header.begin(), header.end(), ',')) + 1;
+    out << header << "\n";
     for (const auto& row : rows) {
-        for (std::size_t i = 0; i < row.size(); ++i) out << (i ? "," : "") << csvField(row[i]);
+        for (std::size_t i = 0; i < columns; ++i)
+            out << (i ? "," : "") << (i < row.size() ? csvField(row[i]) : std::string());
         out << "\n";
     }
 }
@@ -134,7 +186,7 @@ std::vector<SummaryRow> readSummaryFile(const std::filesystem::path& file) {
     std::ostringstream header;
     if (!readCsvRecord(in, fields)) throw UsageError(file.string() + ": empty file, not a batch summary");
     for (std::size_t i = 0; i < fields.size(); ++i) header << (i ? "," : "") << fields[i];
-    if (header.str() != summaryHeader())
+    if (header.str() != headerFor(fields.size()))
         throw UsageError(file.string() + ": not a batch summary (header differs)");
     const std::size_t columns = fields.size();
     std::vector<SummaryRow> rows;

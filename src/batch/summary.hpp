@@ -14,12 +14,18 @@
 //   balance_error_cm  the water-balance error of the soil column at the end of the last sub-run
 //                   that started (cm); empty when none started
 //   message         the first error message of the run, if any
+// then, for each sub-run n = 1, 2, ... of the case with the most sub-runs, the water balance
+// of sub-run n at its end (cm): rain_cm_n, runoff_cm_n, evaporation_cm_n, transpiration_cm_n,
+// bottom_flux_cm_n, drainage_cm_n, storage_change_cm_n, balance_error_cm_n; empty fields where
+// a case has no such sub-run or did not run.
 #include <filesystem>
 #include <istream>
 #include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
+
+#include "batch/case_run.hpp"
 
 namespace orvan::batch {
 
@@ -41,10 +47,13 @@ struct CaseResult {
     std::optional<long long> unconvergedSteps;
     std::optional<double> largestBalanceError;
     std::string message;
+    std::vector<SubRunBalance> subRuns;  // the balance of every sub-run that ended
 };
 
-// The header line of the summary (without the line end).
+// The header line of the summary without the sub-run columns (without the line end).
 const std::string& summaryHeader();
+// The names of the balance columns of sub-run n (1-based).
+std::vector<std::string> subRunColumns(int n);
 
 // One field in CSV notation.
 std::string csvField(const std::string& value);
@@ -53,11 +62,16 @@ bool readCsvRecord(std::istream& in, std::vector<std::string>& fields);
 
 // The fields of one row.
 std::vector<std::string> summaryFields(const CaseResult& r);
-// Writes the header and the rows.
+// Writes the header and the rows: the header has the balance columns of as many sub-runs as the
+// widest row has; shorter rows get empty fields.
 void writeSummary(std::ostream& out, const std::vector<std::vector<std::string>>& rows);
 // Writes a summary file through a temporary file beside it, renamed into place, so that a
 // reader never sees half a file. Throws UsageError when it cannot be written.
 void writeSummaryFile(const std::filesystem::path& file, const std::vector<std::vector<std::string>>& rows);
+
+// The rows of `kept` and `rows` together, in the order of their case numbers.
+std::vector<std::vector<std::string>> withKeptRows(const std::vector<std::vector<std::string>>& kept,
+                                                   std::vector<std::vector<std::string>> rows);
 
 // A row read back from a summary file.
 struct SummaryRow {

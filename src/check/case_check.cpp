@@ -19,6 +19,7 @@
 #include "datafile/rddata.hpp"
 #include "datafile/run_files.hpp"
 #include "datafile/run_lock.hpp"
+#include "datafile/text_helpers.hpp"
 #include "datafile/units.hpp"
 #include "irrigation/rdcap.hpp"
 #include "irrigation/rdirg.hpp"
@@ -26,6 +27,7 @@
 #include "model/irrigation_state.hpp"
 #include "model/simulation.hpp"
 #include "run/command_line.hpp"
+#include "run/keyword_reference.hpp"
 #include "run/model_routines.hpp"
 #include "run/model_soil_processes.hpp"
 #include "soil/bottom_boundary.hpp"
@@ -54,13 +56,16 @@ class CheckSoilProcesses : public ModelSoilProcesses {
 // Lines of the log that only tell what was parsed; the report keeps the messages.
 bool isReadingNotice(const std::string& line) {
     return line.empty() || line.rfind(" Data file   ", 0) == 0 || line.rfind(" Contents of ", 0) == 0 ||
-           line.rfind(" Fatal execution error", 0) == 0 || line.find_first_not_of(' ') == std::string::npos;
+           line.rfind(" Override of ", 0) == 0 || line.rfind(" Fatal execution error", 0) == 0 ||
+           line.find_first_not_of(' ') == std::string::npos;
 }
 
 class Checker {
   public:
-    Checker(const fs::path& dir, const std::string& baseName)
-        : baseName_(baseName), sim_(dir, console_, screen_) {}
+    Checker(const fs::path& dir, const std::string& baseName, const CheckOptions& options)
+        : baseName_(baseName), logName_(options.logName), sim_(dir, console_, screen_) {
+        sim_.reader.overrides = options.overrides;
+    }
 
     CheckReport run();
 
@@ -78,8 +83,10 @@ class Checker {
     void checkCrops(const std::string& label);
     void checkWeather();
     void collectUnused();
+    void checkOverrides();
 
     std::string baseName_;
+    std::string logName_;
     std::istringstream console_;
     std::ostringstream screen_;  // what the readers write to the console
     Simulation sim_;
@@ -92,13 +99,13 @@ class Checker {
 std::uintmax_t Checker::logSize() {
     datafile::flushUnit(sim_.io, sim_.run.logUnit);
     std::error_code ec;
-    const std::uintmax_t size = fs::file_size(sim_.runDir() / kCheckLog, ec);
+    const std::uintmax_t size = fs::file_size(sim_.runDir() / logName_, ec);
     return ec ? 0 : size;
 }
 
 std::vector<std::string> Checker::logLinesSince(std::uintmax_t mark) {
     datafile::flushUnit(sim_.io, sim_.run.logUnit);
-    std::ifstream in(sim_.runDir() / kCheckLog, std::ios::binary);
+    std::ifstream in(sim_.runDir() / logName_, std::ios::binary);
     in.seekg(static_cast<std::streamoff>(mark));
     std::vector<std::string> lines;
     for (std::string l; std::getline(in, l);)
@@ -285,6 +292,45 @@ void Checker::collectUnused() {
         if (cut(u)) report_.unused.push_back(datafile::unusedKeywordMessage(u));
 }
 
+void Checker::checkOverrides() {
+    using datafile::KeywordOverride;
+    using datafile::KeywordUse;
+    // Reading that stopped has not asked everything: the error is the case's, not the values'.
+    if (!report_.errors.empty() || !report_.missing.empty()) return;
+    std::vector<std::string> filesRead;
+    for (const KeywordUse& use : sim_.reader.keywordUse) filesRead.push_back(datafile::toLower(use.fileName));
+    for (const KeywordOverride& o : sim_.reader.overrides) {
+        const std::string set = "--set " + o.file + ":" + o.keyword;
+        const auto use = std::find_if(
+            sim_.reader.keywordUse.begin(), sim_.reader.keywordUse.end(),
+            [&](const KeywordUse& u) { return datafile::overrideOf(o, sim_.runDir(), u.fileName); });
+        if (use == sim_.reader.keywordUse.end()) {
+            const std::string close = datafile::closestKeyword(o.file, filesRead);
+            report_.overrides.push_back(set + ": the case reads no file " + o.file +
+                                        (close.empty() ? "" : "; did you mean " + close + "?"));
+            continue;
+        }
+        // A file whose reading stopped has not been asked everything.
+        if (cutShort_.count(use->upperName) > 0) continue;
+        const std::string upper = datafile::toUpper(o.keyword);
+        const bool asked = std::any_of(use->asked.begin(), use->asked.end(),
+                                       [&](const std::string& a) { return datafile::toUpper(a) == upper; });
+        if (asked) continue;
+        // A keyword of the file kind read under other switches says under which.
+        const FileKindKeywords* kind = fileKindOf(use->fileName);
+        const KeywordEntry* entry = kind ? findKeyword(*kind, o.keyword) : nullptr;
+        std::string why;
+        if (entry && *entry->when) {
+            why = " (it is read when " + std::string(entry->when) + ")";
+        } else {
+            const std::string close = datafile::closestKeyword(o.keyword, use->asked);
+            if (!close.empty()) why = "; did you mean " + datafile::toLower(close) + "?";
+        }
+        report_.overrides.push_back(set + ": no reader asks for " + datafile::toLower(o.keyword) + " in " +
+                                    o.file + " with the settings of this case" + why);
+    }
+}
+
 CheckReport Checker::run() {
     using namespace datafile;
     RunState& r = sim_.run;
@@ -295,11 +341,12 @@ CheckReport Checker::run() {
                                  (holder.empty() ? std::string() : " (process " + holder + ")") +
                                  "; check the case when it has ended");
         report_.status = kCaseFails;
+        report_.directoryBusy = true;
         return report_;
     }
     sim_.errors.ERRORINIT();
     r.logUnit = GETUN(sim_.io, kOutputUnitFirst, kOutputUnitEnd);
-    FOPNTX(sim_.io, r.logUnit, kCheckLog, "new", "del");
+    FOPNTX(sim_.io, r.logUnit, logName_, "new", "del");
     MESSINI(sim_.io, false, true, r.logUnit);
     // Faults a reader can step over are gathered, so that one check reports them all.
     sim_.io.faults.collecting = true;
@@ -312,7 +359,10 @@ CheckReport Checker::run() {
         checkWeather();
     }
     collectUnused();
+    checkOverrides();
     report_.filesRead = static_cast<int>(sim_.reader.keywordUse.size());
+    for (const datafile::KeywordUse& use : sim_.reader.keywordUse) report_.files.push_back(use.fileName);
+    report_.keywordUse = sim_.reader.keywordUse;
     // The log gets the unused names of the report, in the warning form of a run's log.
     for (const std::string& u : report_.unused)
         tryWriteLine(sim_.io, r.logUnit, " WARNING from RDDATA: " + u);
@@ -323,7 +373,7 @@ CheckReport Checker::run() {
     }
     closeUnit(sim_.io, r.logUnit);
 
-    if (!report_.missing.empty() || !report_.errors.empty())
+    if (!report_.missing.empty() || !report_.errors.empty() || !report_.overrides.empty())
         report_.status = kCaseFails;
     else if (!report_.unused.empty())
         report_.status = kUnusedNamesOnly;
@@ -336,27 +386,46 @@ std::string plural(std::size_t n, const std::string& word) {
 
 }  // namespace
 
-CheckReport checkCase(const fs::path& dir, const std::string& baseName) {
-    Checker checker(dir, baseName);
+CheckReport checkCase(const fs::path& dir, const std::string& baseName, const CheckOptions& options) {
+    Checker checker(dir, baseName, options);
     return checker.run();
+}
+
+std::vector<std::string> overrideProblems(const fs::path& dir, const std::string& baseName,
+                                          const std::vector<datafile::KeywordOverride>& overrides) {
+    if (overrides.empty()) return {};
+    CheckOptions options;
+    options.overrides = overrides;
+    options.logName = "orvan_set.log";
+    CheckReport report;
+    {
+        Checker checker(dir, baseName, options);
+        report = checker.run();
+    }
+    std::error_code ec;
+    if (!report.directoryBusy) fs::remove(dir / options.logName, ec);
+    return report.overrides;
 }
 
 void printReport(std::ostream& out, const std::string& baseName, const CheckReport& report) {
     for (const std::string& m : report.missing) out << "missing file: " << m << "\n";
     for (const std::string& e : report.errors) out << e << "\n";
+    for (const std::string& o : report.overrides) out << o << "\n";
     for (const std::string& u : report.unused) out << "unused: " << u << "\n";
     const char* verdict = report.status == kCaseStarts        ? "the case would start"
                           : report.status == kUnusedNamesOnly ? "the case would start, with unused names"
                                                               : "the case would not start";
     out << "check of " << baseName << ".kfl: " << plural(static_cast<std::size_t>(report.filesRead), "file")
-        << " read, " << report.missing.size() << " missing, " << plural(report.errors.size(), "error") << ", "
+        << " read, " << report.missing.size() << " missing, "
+        << plural(report.errors.size() + report.overrides.size(), "error") << ", "
         << plural(report.unused.size(), "unused name") << ": " << verdict << "\n";
 }
 
-int runCheckCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+int runCheckCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
+                    const fs::path& dir, const std::vector<datafile::KeywordOverride>& overrides) {
     std::string baseName = "orvan";
     if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
-        out << "Usage: orvan check [name]\n"
+        out << "Usage: orvan check [-C dir] [--set file:keyword=value]... [name]\n"
                "  Reads the key file name.kfl (default: orvan.kfl) and every input file it names, without\n"
                "  running the case; reports missing files, the readers' errors and the names no reader "
                "uses.\n"
@@ -368,7 +437,9 @@ int runCheckCommand(const std::vector<std::string>& args, std::ostream& out, std
         return kCaseFails;
     }
     if (!args.empty()) baseName = keyFileBaseName(args[0]);
-    const CheckReport report = checkCase(fs::current_path(), baseName);
+    CheckOptions options;
+    options.overrides = overrides;
+    const CheckReport report = checkCase(dir, baseName, options);
     printReport(out, baseName, report);
     return report.status;
 }

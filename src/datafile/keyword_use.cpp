@@ -165,6 +165,16 @@ void noteAsked(ReaderState& reader, std::string_view asked) {
     if (!known) use.asked.push_back(spelt);
 }
 
+void noteRequest(ReaderState& reader, const KeywordRequest& request) {
+    if (reader.activeUse < 0 || reader.activeUse >= static_cast<int>(reader.keywordUse.size())) return;
+    std::vector<KeywordRequest>& all = reader.keywordUse[static_cast<std::size_t>(reader.activeUse)].requests;
+    const bool known = std::any_of(all.begin(), all.end(), [&](const KeywordRequest& k) {
+        return k.name == request.name && k.routine == request.routine && k.min == request.min &&
+               k.max == request.max && k.count == request.count;
+    });
+    if (!known) all.push_back(request);
+}
+
 std::string closestKeyword(std::string_view name, const std::vector<std::string>& known) {
     std::string best;
     int bestDistance = 0;

@@ -20,6 +20,9 @@ void noteFileNames(ReaderState& reader, const std::string& fileName, const std::
 // removed).
 void noteAsked(ReaderState& reader, std::string_view asked);
 
+// Notes a request of a reading call of the active file (once per distinct request).
+void noteRequest(ReaderState& reader, const KeywordRequest& request);
+
 struct UnusedKeyword {
     std::string fileName;    // the data file as its reader named it
     std::string name;        // upper case, as in the index

@@ -5,6 +5,7 @@
 #include <climits>
 #include <iostream>
 #include <optional>
+#include <utility>
 
 #include "datafile/record_reader.hpp"
 #include "datafile/scanner.hpp"
@@ -139,14 +140,14 @@ struct Statement {
 
 class Parser {
   public:
-    Parser(RecordReader& data, ScratchRecords& scratch, std::string_view fileName, ParseMessages& messages,
+    Parser(RecordReader& data, ScratchWriter writer, std::string_view fileName, ParseMessages& messages,
            bool valueLines)
         : reader_(data),
           scanner_([this](int kind, std::string_view message, const Token& t) { RDERR(kind, message, &t); },
                    [&messages](std::string_view module, std::string_view message) {
                        messages.fatal(module, message);
                    }),
-          writer_(scratch),
+          writer_(std::move(writer)),
           fileName_(fileName),
           messages_(messages),
           valueLines_(valueLines) {}
@@ -360,7 +361,9 @@ Statement Parser::RDSCTB() {
         const std::size_t k = st.names.size();
         if (k > 0) {
             const auto column = static_cast<std::size_t>((st.valueCount - 1) % static_cast<long long>(k));
-            if (tok.kind != TMISS) {
+            // An integer among reals is a real: nothing is lost.
+            const bool integerAsReal = tok.kind == TINTEG && st.columnTypes[column] == 'F';
+            if (tok.kind != TMISS && !integerAsReal) {
                 char& columnType = st.columnTypes[column];
                 if (columnType == '?') {
                     columnType = tok.type;
@@ -383,8 +386,12 @@ Statement Parser::RDSCTB() {
                 auto& lines = st.valueLines[column];
                 if (lines.empty() || lines.back().second != line_) lines.emplace_back(element, line_);
             }
-            writer_.store(static_cast<int>(column), tok.type, repeat,
-                          tok.kind == TLOGIC ? tok.logicalValue : tok.intValue, tok.doubleValue, value);
+            if (integerAsReal)
+                writer_.store(static_cast<int>(column), 'F', repeat, 0, static_cast<double>(tok.intValue),
+                              value);
+            else
+                writer_.store(static_cast<int>(column), tok.type, repeat,
+                              tok.kind == TLOGIC ? tok.logicalValue : tok.intValue, tok.doubleValue, value);
         }
         repeat = 1;
     }
@@ -437,8 +444,14 @@ ParseResult Parser::run(int maxNames) {
 ParseResult RDINDX(RecordReader& data, ScratchRecords& scratch, std::string_view fileName,
                    ParseMessages& messages, int maxNames, int declaredNameLength, bool valueLines) {
     if (declaredNameLength >= 32) messages.fatal("RDINDX", "variable names too long");
-    Parser parser(data, scratch, fileName, messages, valueLines);
+    Parser parser(data, ScratchWriter(scratch), fileName, messages, valueLines);
     return parser.run(maxNames);
+}
+
+ParseResult RDINDXAppend(RecordReader& data, ScratchRecords& scratch, int firstFreeRecord,
+                         std::string_view fileName, ParseMessages& messages) {
+    Parser parser(data, ScratchWriter(scratch, firstFreeRecord), fileName, messages, false);
+    return parser.run(ILNDAT);
 }
 
 }  // namespace orvan::datafile

@@ -48,5 +48,10 @@ struct ParseResult {
 ParseResult RDINDX(RecordReader& data, ScratchRecords& scratch, std::string_view fileName,
                    ParseMessages& messages, int maxNames = ILNDAT, int declaredNameLength = kMaxNameLength,
                    bool valueLines = false);
+// The same, appending the values to a scratch file whose records below `firstFreeRecord` are in
+// use (the header included): for values parsed from another text into the scratch file of a
+// data file, such as the values set for a run.
+ParseResult RDINDXAppend(RecordReader& data, ScratchRecords& scratch, int firstFreeRecord,
+                         std::string_view fileName, ParseMessages& messages);
 
 }  // namespace orvan::datafile

@@ -16,6 +16,7 @@
 #include "datafile/keyword_use.hpp"
 #include "datafile/library.hpp"
 #include "datafile/messages.hpp"
+#include "datafile/overrides.hpp"
 #include "datafile/parser.hpp"
 #include "datafile/reader_state.hpp"
 #include "datafile/record_reader.hpp"
@@ -132,6 +133,42 @@ void claimScratchFile(DataFileLibrary& sim, ParsedFile& file) {
     FATALERR(io, "RDINIT", "no free scratch file name");
 }
 
+// The values set for this run of the file just parsed: each is parsed as the statement
+// "KEYWORD = VALUE" into the file's scratch records after its own values, and its index entry
+// replaces that of the file (or is added). A value that is not one statement of that keyword
+// stops the run like an error of the file.
+void applyOverrides(DataFileLibrary& sim, const std::string& fileName, MemoryScratchRecords& records,
+                    ParseResult& result) {
+    for (const KeywordOverride& o : sim.reader.overrides) {
+        if (!overrideOf(o, sim.io.runDir, fileName)) continue;
+        const std::string statement = o.keyword + " = " + o.value;
+        const std::string source = "--set " + o.file + ":" + statement;
+        RecordReader text = RecordReader::ofText(statement);
+        EngineParseMessages messages(sim);
+        ParseResult set = RDINDXAppend(text, records, result.nextFreeRecord, source, messages);
+        const std::string upper = toUpper(o.keyword);
+        if (set.errors == 0 && (set.index.size() != 1 || set.index.front().name != upper)) {
+            engineLine(sim, " ERROR in " + source + ": the value must be one value or one list of values");
+            set.errors = 1;
+        }
+        if (set.errors > 0)
+            fatalStop(sim.io, "", "", "the value of " + source + " cannot be read (see the log)");
+        result.nextFreeRecord = set.nextFreeRecord;
+        IndexEntry entry = set.index.front();
+        const auto old = std::find_if(result.index.begin(), result.index.end(),
+                                      [&](const IndexEntry& e) { return e.name == upper; });
+        const bool replaced = old != result.index.end();
+        if (replaced) {
+            entry.line = old->line;
+            *old = entry;
+        } else {
+            entry.line = 0;
+            result.index.push_back(entry);
+        }
+        logLine(sim, overrideLogLine(o) + (replaced ? "" : " (added)"));
+    }
+}
+
 // Parses the data file into a new scratch file of `file` on `unit`; stops the run when it has
 // errors. The records are built in `image` and written to the scratch file in one transfer once
 // the index is complete.
@@ -171,6 +208,7 @@ std::vector<IndexEntry> parseIntoScratch(DataFileLibrary& sim, int unit, const s
         fatalStop(io, "", "",
                   "Number of errors in data file " + upperName + ":" + std::to_string(result.errors), first);
     }
+    applyOverrides(sim, fileName, records, result);
     ScratchWriter appender(records, result.nextFreeRecord);
     appender.writeIndex(upperName, result.index);
     if (appender.failed()) FATALERR(io, "RDTMP1", "cannot write the scratch file");
@@ -272,6 +310,35 @@ std::string_view codeMessage(int code) {
     }
 }
 
+// What to write instead, for the mismatches of type and count; empty for the other codes.
+std::string whatToWrite(const ReadCall& call, const std::string& name, int code) {
+    const std::string example = [&] {
+        switch (call.kind) {
+            case Request::Character:
+                return name + " = 'text'";
+            case Request::Integer:
+                return name + " = 1";
+            case Request::Logical:
+                return name + " = .TRUE.";
+            case Request::DateTime:
+                return name + " = 31-dec-2019";
+            default:
+                return name + " = 1.5";
+        }
+    }();
+    const char* what = call.kind == Request::Character  ? "a text between single quotes"
+                       : call.kind == Request::Integer  ? "a whole number without a decimal point"
+                       : call.kind == Request::Logical  ? ".TRUE. or .FALSE."
+                       : call.kind == Request::DateTime ? "a date without quotes"
+                                                        : "a number";
+    if (code >= 5 && code <= 9) return std::string("Write ") + what + ", for instance " + example;
+    if (code == 10) return "Write a single value, without a repeat count, for instance " + example;
+    const auto values = [](int n) { return std::to_string(n) + (n == 1 ? " value" : " values"); };
+    if (code == 12) return "Write exactly " + values(call.countRequired);
+    if (code == 13) return "Write at most " + values(call.declaredLength);
+    return "";
+}
+
 // The fault of an input error, in the located form: the file, the line of the variable (when
 // the file holds it), the keyword, what is wrong and what to write instead.
 InputFault inputFault(DataFileLibrary& sim, const ReadCall& call, const std::string& variable, int code,
@@ -307,7 +374,7 @@ InputFault inputFault(DataFileLibrary& sim, const ReadCall& call, const std::str
             case Request::DateTime:
                 return "write a date such as 1-jan-2016";
             default:
-                return "write a number with a decimal point (5.0, not 5)";
+                return "write a number (5.0)";
         }
     };
     switch (code) {
@@ -339,12 +406,6 @@ InputFault inputFault(DataFileLibrary& sim, const ReadCall& call, const std::str
             f.problem =
                 "holds a list of " + std::to_string(e ? e->count : 0) + " values, one value is needed";
             f.remedy = "write a single value";
-            break;
-        case 11:
-            f.problem = "holds a single value, a list is needed";
-            f.remedy = call.quantity == Quantity::Fixed && call.countRequired > 1
-                           ? "write " + count + " values"
-                           : "write a list of one value with a repeat count: " + f.keyword + " = 1*value";
             break;
         case 12:
             f.problem = "holds " + std::to_string(e ? e->count : 0) + " values, " + count + " are needed";
@@ -394,6 +455,8 @@ void inputError(DataFileLibrary& sim, const ReadCall& call, const std::string& v
         for (const std::string& l : block) sim.screen() << textfmt::trimRight(" " + l) << '\n';
     }
     engineLine(sim, " ERROR in RDDATA: " + std::string(codeMessage(code)));
+    const std::string hint = whatToWrite(call, toLower(variable), code);
+    if (!hint.empty()) engineLine(sim, " " + hint);
     showFault(sim.io, call.routine, fault);
     fatalStop(sim.io, "RDDATA", "",
               std::string("RDDATA: ") + std::string(codeMessage(code)) + " (" + variable + ")",
@@ -427,12 +490,14 @@ int RDDATA(DataFileLibrary& sim, const ReadCall& call, std::string_view requeste
         std::find_if(r.index.begin(), r.index.end(), [&](const IndexEntry& e) { return e.name == upper; });
     if (it == r.index.end()) return fail(4);
     const IndexEntry& e = *it;
-    if (e.type != '-' && e.type != requestLetter(call.kind)) {
+    // An integer literal is taken as a real value: nothing is lost.
+    const bool integerAsReal = e.type == 'I' && requestLetter(call.kind) == 'F';
+    if (e.type != '-' && e.type != requestLetter(call.kind) && !integerAsReal) {
         const int code = e.type == 'C' ? 5 : e.type == 'I' ? 6 : e.type == 'F' ? 7 : e.type == 'L' ? 8 : 9;
         return fail(code, &e);
     }
     if (call.quantity == Quantity::Single && e.mark == 'a') return fail(10, &e);
-    if (call.quantity != Quantity::Single && e.mark == 's') return fail(11, &e);
+    // A single value is a list of one.
     if (call.quantity == Quantity::Fixed && e.count != call.countRequired) return fail(12, &e);
     if (e.count > call.declaredLength) return fail(13, &e);
 
@@ -453,7 +518,7 @@ int RDDATA(DataFileLibrary& sim, const ReadCall& call, std::string_view requeste
             c.missing = item.missing;
             if (!item.missing) {
                 c.intValue = item.intValue;
-                c.doubleValue = item.doubleValue;
+                c.doubleValue = integerAsReal ? static_cast<double>(item.intValue) : item.doubleValue;
                 c.text = item.text;
             }
         }
@@ -575,6 +640,9 @@ void readNumbers(DataFileLibrary& sim, const char* routine, Request kind, Quanti
                  bool rangeChecked, std::string_view what = {}) {
     std::fill(values.begin(), values.end(), missing);
     if (countFound) *countFound = 0;
+    noteRequest(sim.reader,
+                {toUpper(textfmt::trimRight(name)), routine, rangeChecked ? static_cast<double>(min) : 0.0,
+                 rangeChecked ? static_cast<double>(max) : 0.0, required});
     std::vector<Cell> cells = cellsFor(values.size());
     bool faulted = false;
     const int count =
@@ -603,6 +671,7 @@ void readStrings(DataFileLibrary& sim, const char* routine, Quantity q, std::str
     const std::string missing = missingText(stringLength);
     std::fill(values.begin(), values.end(), missing);
     if (countFound) *countFound = 0;
+    noteRequest(sim.reader, {toUpper(textfmt::trimRight(name)), routine, 0.0, 0.0, required});
     std::vector<Cell> cells = cellsFor(values.size());
     bool faulted = false;
     const int count = RDDATA(

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "datafile/overrides.hpp"
 #include "datafile/scratch_file.hpp"
 
 namespace orvan::datafile {
@@ -32,12 +33,21 @@ struct FileKeyword {
     bool asked = false;
 };
 
+// One kind of request a reader made of a data file: the reading call and its bounds.
+struct KeywordRequest {
+    std::string name;             // upper case
+    std::string routine;          // the reading call ("RDSDOR")
+    double min = 0.0, max = 0.0;  // the range of a number (both 0 for texts and dates)
+    int count = 0;                // the count of a fixed-count read, 0 otherwise
+};
+
 // What the readers asked of one data file over the whole run.
 struct KeywordUse {
     std::string fileName;   // as given at its first initialisation
     std::string upperName;  // as in the list of parsed files
     std::vector<FileKeyword> names;
     std::vector<std::string> asked;  // every name asked, as the reader spelt it, in order of first asking
+    std::vector<KeywordRequest> requests;  // every distinct request, in order of first asking
 };
 
 struct ReaderState {
@@ -61,6 +71,9 @@ struct ReaderState {
     // the entry of the active file.
     std::vector<KeywordUse> keywordUse;
     int activeUse = -1;
+
+    // Values set for this run (`orvan --set`), applied to the parsed values of their files.
+    std::vector<KeywordOverride> overrides;
 
     // Message settings of the engine.
     bool toScreen = true;

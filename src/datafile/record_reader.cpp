@@ -1,5 +1,7 @@
 #include "datafile/record_reader.hpp"
 
+#include <algorithm>
+
 namespace orvan::datafile {
 
 RecordReader::RecordReader(std::istream& in)
@@ -8,6 +10,15 @@ RecordReader::RecordReader(std::istream& in)
           in.read(buffer, static_cast<std::streamsize>(size));
           return static_cast<std::size_t>(in.gcount());
       }) {}
+
+RecordReader RecordReader::ofText(std::string_view text) {
+    return RecordReader([text, at = std::size_t{0}](char* buffer, std::size_t size) mutable -> std::size_t {
+        const std::size_t n = std::min(size, text.size() - at);
+        std::copy_n(text.data() + at, n, buffer);
+        at += n;
+        return n;
+    });
+}
 
 bool RecordReader::peekByte(unsigned char& c) {
     if (chunkPos_ >= chunkSize_) {

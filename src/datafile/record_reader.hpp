@@ -9,6 +9,7 @@
 #include <functional>
 #include <istream>
 #include <string>
+#include <string_view>
 
 namespace orvan::datafile {
 
@@ -22,6 +23,8 @@ class RecordReader {
 
     explicit RecordReader(ByteSource source) : source_(std::move(source)) {}
     explicit RecordReader(std::istream& in);
+    // The records of a text in memory (which must outlive the reader).
+    static RecordReader ofText(std::string_view text);
 
     // Reads the next record. Returns false at the end of input (the record is then empty).
     bool next(std::string& record, bool& truncated);

@@ -38,6 +38,7 @@ constexpr std::array<std::int8_t, 256> makeClassTable() {
     std::array<std::int8_t, 256> t{};  // everything "other" by default
     t['\r'] = cCR;
     t[' '] = cBlank;
+    t['\t'] = cBlank;  // a tab separates like a blank (files written by spreadsheets and scripts)
     t['!'] = cBang;
     t['$'] = cDollar;
     t['\''] = cQuote;

@@ -79,7 +79,8 @@ ExportSummary exportCase(const fs::path& dir, const std::string& baseName, const
     return summary;
 }
 
-int runExportCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+int runExportCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
+                     const fs::path& dir) {
     if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
         out << "Usage: orvan export [--csv] [--netcdf] [--out dir] [name]\n"
                "  Converts the output files of the run of name.kfl (default: orvan.kfl) into CSV files\n"
@@ -89,7 +90,6 @@ int runExportCommand(const std::vector<std::string>& args, std::ostream& out, st
     }
     Options o;
     if (!parse(args, o, err)) return 2;
-    const fs::path dir = fs::current_path();
     try {
         const ExportSummary s =
             exportCase(dir, o.baseName, o.out.empty() ? dir : o.out, o.csv, o.netcdf, out);

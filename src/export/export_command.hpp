@@ -23,6 +23,8 @@ ExportSummary exportCase(const std::filesystem::path& dir, const std::string& ba
 // The command: without --csv and --netcdf both forms are written; exit 0, 1 when the run left no
 // output file, 2 on an error.
 
-int runExportCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+// The case is that of `dir` (the working directory, or that of -C).
+int runExportCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
+                     const std::filesystem::path& dir = std::filesystem::current_path());
 
 }  // namespace orvan::exporting

@@ -14,11 +14,13 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
     CommandLine c;
     if (args.empty()) return c;
     const std::string& first = args[0];
-    if (first == "batch" || first == "check" || first == "export" || first == "weather-csv") {
-        c.action = first == "batch"    ? CommandLine::Action::Batch
-                   : first == "check"  ? CommandLine::Action::Check
-                   : first == "export" ? CommandLine::Action::Export
-                                       : CommandLine::Action::WeatherCsv;
+    if (first == "batch" || first == "check" || first == "export" || first == "keywords" ||
+        first == "weather-csv") {
+        c.action = first == "batch"      ? CommandLine::Action::Batch
+                   : first == "check"    ? CommandLine::Action::Check
+                   : first == "export"   ? CommandLine::Action::Export
+                   : first == "keywords" ? CommandLine::Action::Keywords
+                                         : CommandLine::Action::WeatherCsv;
         c.rest.assign(args.begin() + 1, args.end());
         return c;
     }

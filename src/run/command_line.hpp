@@ -8,7 +8,7 @@
 namespace orvan {
 
 struct CommandLine {
-    enum class Action { Run, Help, Version, Batch, Check, Export, WeatherCsv, Error };
+    enum class Action { Run, Help, Version, Batch, Check, Export, Keywords, WeatherCsv, Error };
     Action action = Action::Run;
     std::string baseName = "orvan";  // key file without ".kfl"
     std::vector<std::string> rest;   // the arguments of a sub-command
@@ -19,7 +19,8 @@ struct CommandLine {
 std::string keyFileBaseName(std::string_view argument);
 
 // `orvan [NAME | NAME.kfl]`, `orvan help | --help | -h`, `orvan --version`, `orvan batch ...`,
-// `orvan check ...`, `orvan export ...`, `orvan weather-csv ...`. An unknown option or a second
+// `orvan check ...`, `orvan export ...`, `orvan keywords ...`, `orvan weather-csv ...` (the run's
+// options -C and --set taken out first). An unknown option or a second
 // name is an error.
 CommandLine parseCommandLine(const std::vector<std::string>& args);
 

@@ -79,15 +79,14 @@ TEST_P(CaseRunReport, HoldsTheLinesOfTheLog) {
 
 INSTANTIATE_TEST_SUITE_P(
     Stops, CaseRunReport,
-    ::testing::Values(StopCase{"scalar_for_a_list",
-                               {{"outfil", "'bare'"}},
+    ::testing::Values(StopCase{"real_for_an_integer",
+                               {{"fmay", "1.0"}},
                                kRunStopped,
-                               "orvan.kfl:40: outfil: holds a single value, a list is "
-                               "needed; write a list of one value with a repeat count: "
-                               "outfil = 1*value",
-                               {"Routine RDDATA, called by RDACHA, attempts to read",
-                                "into CHARACTER array OUTFIL",
-                                "ERROR in RDDATA: On data file this variable is scalar",
+                               "orvan.kfl:21: fmay: holds a real number, a whole number is needed; write a whole "
+                               "number, without a decimal point",
+                               {"Routine RDDATA, called by RDSINR, attempts to read", "into INTEGER variable FMAY",
+                                "ERROR in RDDATA: On data file this variable is REAL",
+                                "Write a whole number without a decimal point, for instance fmay = 1",
                                 "Fatal execution error in RDDATA"}},
                       StopCase{"missing_weather_file",
                                {{"metfil", "'none'"}},

@@ -104,11 +104,11 @@ INSTANTIATE_TEST_SUITE_P(
             "topsoil.sol: cofgen4: is not in the file; add the line cofgen4 = ... (line 6 has cofgen4x: "
             "misspelt?)",
             "RDSDOR"},
-        FaultCase{"integer_for_a_real",
-                  [](const TempDir& d) { edit(d, "bare.pfd", "dtmax     = 0.2 ", "dtmax     = 1   "); },
-                  "bare.pfd:10: dtmax: holds a whole number, a real number is needed; write a number with a "
-                  "decimal point (5.0, not 5)",
-                  "RDSDOR"},
+        FaultCase{"real_for_an_integer",
+                  [](const TempDir& d) { edit(d, "bare.pfd", "swredu    = 1  ", "swredu    = 1.0"); },
+                  "bare.pfd:6: swredu: holds a real number, a whole number is needed; write a whole number, "
+                  "without a decimal point",
+                  "RDSINR"},
         FaultCase{"consistency_of_a_reader",
                   [](const TempDir& d) {
                       edit(d, "bare.pfd", "dtmin     = 1.0e-5", "dtmin     = 0.05  ");

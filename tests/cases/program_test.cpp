@@ -77,7 +77,8 @@ TEST(Program, MissingKeyFileStopsWithNonZeroStatusAndNoMarker) {
 TEST(Program, HelpAndVersion) {
     orvan::testing::TempDir dir;
     EXPECT_EQ(runOrvan(dir.path(), "--help"), 0);
-    EXPECT_NE(dir.read("screen.txt").find("Usage: orvan [name | name.kfl]"), std::string::npos);
+    EXPECT_NE(dir.read("screen.txt").find("Usage: orvan [-C dir] [--set file:keyword=value]... [name | name.kfl]"),
+              std::string::npos);
     EXPECT_EQ(runOrvan(dir.path(), "--version"), 0);
     EXPECT_NE(dir.read("screen.txt").find("Orvan version 2.09d"), std::string::npos);
     EXPECT_FALSE(dir.exists("orvan.log"));  // options do not start a run

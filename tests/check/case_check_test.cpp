@@ -242,7 +242,8 @@ TEST(CaseCheck, CommandExitStatus) {
     EXPECT_EQ(run("nosuch"), 2);
     EXPECT_EQ(run("one two"), 2);
     EXPECT_EQ(run("--help"), 0);
-    EXPECT_NE(dir.read("check.txt").find("Usage: orvan check [name]"), std::string::npos);
+    EXPECT_NE(dir.read("check.txt").find("Usage: orvan check [-C dir] [--set file:keyword=value]... [name]"),
+              std::string::npos);
 }
 
 }  // namespace

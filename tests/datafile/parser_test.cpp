@@ -66,8 +66,11 @@ INSTANTIATE_TEST_SUITE_P(
 INSTANTIATE_TEST_SUITE_P(
     TypesAndNames, ParseIndex,
     ::testing::Values(
-        IndexCase{"a = 1.0 2", "A:F:a:2", {"1:Inconsistent variable type"}},
-        IndexCase{"a = 1.0 2 3", "A:F:a:3", {"1:Inconsistent variable type", "1:Inconsistent variable type"}},
+        // An integer among reals is a real; a real among integers is a type error.
+        IndexCase{"a = 1.0 2", "A:F:a:2", {}}, IndexCase{"a = 2*1.0 3*2", "A:F:a:5", {}},
+        IndexCase{"a = 1 2.0", "A:I:a:2", {"1:Inconsistent variable type"}},
+        IndexCase{
+            "a = 1 2.0 3.0", "A:I:a:3", {"1:Inconsistent variable type", "1:Inconsistent variable type"}},
         IndexCase{"a = 1\nb = 2\na = 3", "A:I:s:1 B:I:s:1", {"3:Variable A: name already used"}},
         IndexCase{"abcdefghijklmnopqrstuvwxyz01234 = 1", "ABCDEFGHIJKLMNOPQRSTUVWXYZ01234:I:s:1", {}},
         IndexCase{"abcdefghijklmnopqrstuvwxyz012345 = 1", "", {"1:Variable name too long"}},
@@ -97,7 +100,10 @@ INSTANTIATE_TEST_SUITE_P(
         IndexCase{"s = 'abc' // 5", "S:C:s:1", {"1:After // next string expected"}},
         IndexCase{"l = .True.", "L:L:s:1", {}}, IndexCase{"l = .t.", "L:L:s:1", {"1:Not a logical value"}},
         IndexCase{"l = .FALSEX.", "L:L:s:1", {"1:Not a logical value"}},
-        IndexCase{"x =\t5", "X:I:s:1", {"1:Value expected"}}));
+        // A tab separates like a blank.
+        IndexCase{"x =\t5", "X:I:s:1", {}},
+        IndexCase{"x\t=\t5\t6.0", "X:I:a:2", {"1:Inconsistent variable type"}},
+        IndexCase{"a\tb\n1\t2", "A:I:a:1 B:I:a:1", {}}));
 
 INSTANTIATE_TEST_SUITE_P(
     Dates, ParseIndex,
@@ -147,14 +153,14 @@ TEST(ParseValues, LongStringsAndManyValuesSpanRecords) {
 }
 
 TEST(ParseRecords, LineEndsGiveTheSameIndexAndLineNumbers) {
-    const std::vector<std::string> lines = {"* weather", "a b", "1 2", "3 4 5", "x = 1.0 2", "", "y = 'abc'"};
+    const std::vector<std::string> lines = {"* weather", "a b", "1 2", "3 4 5", "x = 1 2.0", "", "y = 'abc'"};
     std::vector<std::unique_ptr<testing::Parsed>> parsed;
     for (const char* end : {"\r\n", "\n", "\r"}) {
         std::string text;
         for (const std::string& l : lines) text += l + end;
         parsed.push_back(parseText(text));
     }
-    EXPECT_EQ(parsed[0]->index(), "A:I:a:2 B:I:a:2 X:F:a:2 Y:C:s:1");
+    EXPECT_EQ(parsed[0]->index(), "A:I:a:2 B:I:a:2 X:I:a:2 Y:C:s:1");
     EXPECT_EQ(parsed[0]->messages(),
               (std::vector<std::string>{"5:Previous table is incomplete", "5:Inconsistent variable type"}));
     for (std::size_t i = 1; i < parsed.size(); ++i) {
@@ -167,10 +173,10 @@ TEST(ParseRecords, LineEndSplitAcrossReadChunksIsOneRecordEnd) {
     // The file is read in chunks of 1024 bytes: the carriage return falls just before, on and
     // just after the last byte of the first chunk.
     for (std::size_t crAt : {1022u, 1023u, 1024u}) {
-        const std::string text = "* " + std::string(crAt - 2, 'c') + "\r\nx = 1\r\ny = 2.0 3\r\n";
+        const std::string text = "* " + std::string(crAt - 2, 'c') + "\r\nx = 1\r\ny = 2 3.0\r\n";
         ASSERT_EQ(text[crAt], '\r');
         auto p = parseText(text);
-        EXPECT_EQ(p->index(), "X:I:s:1 Y:F:a:2");
+        EXPECT_EQ(p->index(), "X:I:s:1 Y:I:a:2");
         EXPECT_EQ(p->messages(), std::vector<std::string>{"3:Inconsistent variable type"});
     }
 }

@@ -170,7 +170,7 @@ TEST_F(ReadingCalls, ScratchFileWrittenInOnePieceHasTheRecordLayout) {
 }
 
 TEST_F(ReadingCalls, ADataFileWithErrorsStopsAndLeavesNoScratchFile) {
-    writeFile("bad.dat", "a = 1\nb = 1.0 2\na = 3\n");
+    writeFile("bad.dat", "a = 1\nb = 1 2.0\na = 3\n");
     EXPECT_TRUE(stops([](Simulation& s) { RDINIT(s, 10, kLogUnit, "Bad.dat"); }));
     EXPECT_EQ(newLogLines(), (std::vector<std::string>{
                                  "",
@@ -178,8 +178,8 @@ TEST_F(ReadingCalls, ADataFileWithErrorsStopsAndLeavesNoScratchFile) {
                                  "",
                                  " Line Error text                               Somewhere here",
                                  " ==== ==========                               ==============",
-                                 "    2 Inconsistent variable type               [b = 1.0 2]",
-                                 "                                                        ^",
+                                 "    2 Inconsistent variable type               [b = 1 2.0]",
+                                 "                                                      ^-^",
                                  "     3  Variable A: name already used",
                                  "",
                                  "",
@@ -234,19 +234,25 @@ TEST_P(InputErrors, WriteTheBlockAndStop) {
     EXPECT_EQ(newLogLines(), expected);
 }
 
+// The block, the message and, for a mismatch of type or count, what to write instead.
 std::vector<std::string> single(const std::string& routine, const std::string& kind, const std::string& name,
-                                const std::string& message) {
-    return {"", " Routine RDDATA, called by " + routine + ", attempts to read",
-            " a single value from file INPUT.DAT", " into " + kind + " variable " + name,
-            " ERROR in RDDATA: " + message};
+                                const std::string& message, const std::string& hint = "") {
+    std::vector<std::string> lines = {"", " Routine RDDATA, called by " + routine + ", attempts to read",
+                                      " a single value from file INPUT.DAT",
+                                      " into " + kind + " variable " + name, " ERROR in RDDATA: " + message};
+    if (!hint.empty()) lines.push_back(" " + hint);
+    return lines;
 }
 
 std::vector<std::string> array(const std::string& routine, const std::string& quantity,
                                const std::string& kind, const std::string& name, int declared,
-                               const std::string& message) {
-    return {" Routine RDDATA, called by " + routine + ", attempts to read",
-            " " + quantity + " from file INPUT.DAT", " into " + kind + " array " + name,
-            " (with declared length" + textfmt::I(declared, 5) + ") :", " ERROR in RDDATA: " + message};
+                               const std::string& message, const std::string& hint = "") {
+    std::vector<std::string> lines = {
+        " Routine RDDATA, called by " + routine + ", attempts to read",
+        " " + quantity + " from file INPUT.DAT", " into " + kind + " array " + name,
+        " (with declared length" + textfmt::I(declared, 5) + ") :", " ERROR in RDDATA: " + message};
+    if (!hint.empty()) lines.push_back(" " + hint);
+    return lines;
 }
 
 // Receiving variables of the reads in the tables.
@@ -287,66 +293,64 @@ INSTANTIATE_TEST_SUITE_P(
                            Targets t;
                            RDSDOR(s, "s", 0, 1, t.d);
                        },
-                       single("RDSDOR", "DOUBLE PRECISION", "S", "On data file this is a CHARACTER string")},
+                       single("RDSDOR", "DOUBLE PRECISION", "S", "On data file this is a CHARACTER string",
+                              "Write a number, for instance s = 1.5")},
         InputErrorCase{"Integer",
                        [](Simulation& s) {
                            Targets t;
-                           RDSDOR(s, "i", 0, 10, t.d);
+                           RDSCHA(s, "i", t.str);
                        },
-                       single("RDSDOR", "DOUBLE PRECISION", "I", "On data file this variable is INTEGER")},
+                       single("RDSCHA", "CHARACTER", "I", "On data file this variable is INTEGER",
+                              "Write a text between single quotes, for instance i = 'text'")},
         InputErrorCase{"Real",
                        [](Simulation& s) {
                            Targets t;
                            RDSINR(s, "x", 0, 10, t.k);
                        },
-                       single("RDSINR", "INTEGER", "X", "On data file this variable is REAL")},
+                       single("RDSINR", "INTEGER", "X", "On data file this variable is REAL",
+                              "Write a whole number without a decimal point, for instance x = 1")},
         InputErrorCase{"Logical",
                        [](Simulation& s) {
                            Targets t;
                            RDSCHA(s, "l", t.str);
                        },
-                       single("RDSCHA", "CHARACTER", "L", "On data file this variable is LOGICAL")},
+                       single("RDSCHA", "CHARACTER", "L", "On data file this variable is LOGICAL",
+                              "Write a text between single quotes, for instance l = 'text'")},
         InputErrorCase{"DateTime",
                        [](Simulation& s) {
                            Targets t;
                            RDSDOR(s, "t", 0, 1, t.d);
                        },
-                       single("RDSDOR", "DOUBLE PRECISION", "T", "On data file this is a DATE_TIME")},
+                       single("RDSDOR", "DOUBLE PRECISION", "T", "On data file this is a DATE_TIME",
+                              "Write a number, for instance t = 1.5")},
         InputErrorCase{"Array",
                        [](Simulation& s) {
                            Targets t;
                            RDSDOR(s, "arr", 0, 9, t.d);
                        },
-                       single("RDSDOR", "DOUBLE PRECISION", "ARR", "On data file this variable is an array")},
-        InputErrorCase{"Scalar",
-                       [](Simulation& s) {
-                           Targets t;
-                           int n = 0;
-                           RDADOR(s, "x", 0, 9, t.d5, n);
-                       },
-                       array("RDADOR", "an unspecified number of values", "DOUBLE PRECISION", "X", 5,
-                             "On data file this variable is scalar")},
+                       single("RDSDOR", "DOUBLE PRECISION", "ARR", "On data file this variable is an array",
+                              "Write a single value, without a repeat count, for instance arr = 1.5")},
         InputErrorCase{"NotOfRequestedSize",
                        [](Simulation& s) {
                            Targets t;
                            RDFDOR(s, "arr", 0, 9, t.d3, 3);
                        },
                        array("RDFDOR", "precisely     3 values", "DOUBLE PRECISION", "ARR", 3,
-                             "Array on data file not of requested size")},
+                             "Array on data file not of requested size", "Write exactly 3 values")},
         InputErrorCase{"NotOfRequestedSizeBeforeTooLarge",
                        [](Simulation& s) {
                            Targets t;
                            RDFDOR(s, "three", 0, 9, t.d3, 4);
                        },
                        array("RDFDOR", "precisely     4 values", "DOUBLE PRECISION", "THREE", 3,
-                             "Array on data file not of requested size")},
+                             "Array on data file not of requested size", "Write exactly 4 values")},
         InputErrorCase{"TooLarge",
                        [](Simulation& s) {
                            Targets t;
                            RDFDOR(s, "arr", 0, 9, t.d3, 4);
                        },
                        array("RDFDOR", "precisely     4 values", "DOUBLE PRECISION", "ARR", 3,
-                             "Array on data file too large")},
+                             "Array on data file too large", "Write at most 3 values")},
         InputErrorCase{"TooLargeAnyCount",
                        [](Simulation& s) {
                            Targets t;
@@ -354,7 +358,7 @@ INSTANTIATE_TEST_SUITE_P(
                            RDAINR(s, "i", 0, 9, std::span<int>(t.i5.data(), 0), n);
                        },
                        array("RDAINR", "an unspecified number of values", "INTEGER", "I", 0,
-                             "On data file this variable is scalar")},
+                             "Array on data file too large", "Write at most 0 values")},
         InputErrorCase{"StringTooLong",
                        [](Simulation& s) {
                            Targets t;

@@ -134,7 +134,7 @@ TEST(CropCalendarFile, ReadingErrorsStopTheRun) {
         std::string text, message;
     };
     const Case cases[] = {
-        {"crpfil = 'a' 'b'\r\nType = 1\r\n", "On data file this variable is scalar"},
+        {"crpfil = 'a' 'b'\r\nType = 1\r\n", "Array on data file not of requested size"},
         {kTwoCrops.substr(0, kTwoCrops.find("Type")) + "Type = 1 4\r\n" +
              kTwoCrops.substr(kTwoCrops.find("capfil")),
          "Range error of identifier 'Type(  2)'"},

@@ -153,15 +153,13 @@ TEST(KeyFile, FailuresStopWithTheirMessage) {
          " fatal error in key-file: esrun 31/12/2000 lies before ssrun 01/01/2001", true},
         {"missing keyword", [](KeyLines& k) { k.remove("fmay"); }, "Variable name not in data file", false},
         {"out of range", [](KeyLines& k) { k.set("fmay", "13"); }, "Range error of identifier 'fmay'", false},
-        {"wrong type", [](KeyLines& k) { k.set("lat", "52"); }, "On data file this variable is INTEGER",
+        {"wrong type", [](KeyLines& k) { k.set("fmay", "1.0"); }, "On data file this variable is REAL",
          false},
         {"list of wrong length", [](KeyLines& k) { k.set("drfil", "'d1' 'd2' 'd3'"); },
          "irgfil gives 2 values, drfil 3; a list of files per sub-run gives one value for every sub-run or "
          "one "
          "value for all",
          false},
-        {"one name without a list", [](KeyLines& k) { k.set("drfil", "'d1'"); },
-         "On data file this variable is scalar", false},
         {"name too long", [](KeyLines& k) { k.set("project", "'abcdefghijklmnopq'"); },
          "String(s) on data file too long", false},
         {"blank text-file name", [](KeyLines& k) { k.set("swafo", "2").set("afonam", "' '"); },
