@@ -38,6 +38,7 @@ void usage(std::ostream& out) {
            "  Exit status: 0 normal end, 1 simulation interrupted (see orvan.log), 2 stopped on an error.\n"
            "Options:\n"
            "  help, --help, -h  this text\n"
+           "  --netcdf          the run also writes its values at full precision into outfil.nc\n"
            "  --version         version of the model and of this build\n"
            "Commands:\n"
            "  check      reads the case's input files without running it and reports missing files,\n"
@@ -128,6 +129,7 @@ int main(int argc, char** argv) {
         if (!problems.empty()) return orvan::kRunStopped;
         orvan::Simulation sim(dir);
         sim.reader.overrides = options.overrides;
+        sim.run.netcdfRequested = command.netcdf;
         orvan::OrvanRoutines routines;
         return orvan::ORVAN(sim, routines, command.baseName);
     } catch (const orvan::Stop&) {

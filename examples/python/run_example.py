@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
-"""Runs a bundled example case in this process, prints its water balance and saves the first
-pictures of the run as PNG files.
+"""Runs a bundled example case in this process, prints its water balance (and the net bottom flux
+at full precision, from the run's NetCDF file) and saves the first pictures of the run as PNG files.
 
     PYTHONPATH=build/python python3 examples/python/run_example.py [EXAMPLE] [--out DIR]
 
@@ -52,7 +52,7 @@ def main() -> int:
         shutil.rmtree(case)
     shutil.copytree(source, case)
 
-    result = orvan.run(case)
+    result = orvan.run(case, netcdf=True)  # also the run's NetCDF file of full-precision values
     print(f"{args.example}: run {result.outcome} (exit status {result.exit_status}), "
           f"{result.simulated_days} days in {result.time_steps} time steps")
     if not result.ok:
@@ -62,6 +62,9 @@ def main() -> int:
 
     out = orvan.read(case)
     print_balance(out)
+    flux = out.netcdf["bottom_flux_cumulative"]
+    print(f"\nNet bottom flux of the last sub-run at full precision: {flux[-1].item():.6f} cm "
+          f"(the balance report prints {flux[-1].item():.2f})")
 
     pictures = {
         "water_balance.png": lambda p: orvan.plot.water_balance(out, path=p),

@@ -15,7 +15,7 @@ in different directories can go on side by side in threads.
 
 from . import _orvan
 from ._case import Case, literal
-from ._read import Outputs, read
+from ._read import Outputs, StaleOutputsError, read
 from ._run import Result, RunError, run
 from . import plot
 from . import bmi
@@ -23,4 +23,5 @@ from . import bmi
 __version__ = _orvan.build_version
 model_version = _orvan.model_version
 
-__all__ = ["run", "Result", "RunError", "Case", "literal", "read", "Outputs", "plot", "bmi", "model_version"]
+__all__ = ["run", "Result", "RunError", "Case", "literal", "read", "Outputs", "StaleOutputsError", "plot", "bmi",
+           "model_version"]

@@ -82,7 +82,7 @@ class Result:
 
 
 def run(case_dir: "os.PathLike[str] | str" = ".", name: str = "orvan", *, set: Optional[Dict[str, Any]] = None,
-        check: bool = False) -> Result:
+        check: bool = False, netcdf: bool = False) -> Result:
     """Runs the key file ``name``.kfl of ``case_dir`` in this process.
 
     The case runs exactly as ``orvan NAME`` in that directory (the same files, the same exit
@@ -95,17 +95,20 @@ def run(case_dir: "os.PathLike[str] | str" = ".", name: str = "orvan", *, set: O
     (numbers, texts, dates, lists; see :func:`orvan.literal`). The files are not changed. A
     file the case does not read, or a keyword no reader asks of it, stops the run (exit status
     2) with the closest name in ``message``.
+
+    ``netcdf=True`` makes the run write its NetCDF file of full-precision values (as
+    ``orvan --netcdf``), which ``orvan.read`` then takes.
     """
-    return run_items(case_dir, name, set_items(set or {}), check)
+    return run_items(case_dir, name, set_items(set or {}), check, netcdf)
 
 
 def run_items(case_dir: "os.PathLike[str] | str", name: str, items: List[Tuple[str, str, str]],
-              check: bool = False) -> Result:
+              check: bool = False, netcdf: bool = False) -> Result:
     """:func:`run` with the values set as (file, keyword, literal) triples."""
     directory = Path(case_dir).resolve()
     if not directory.is_dir():
         raise FileNotFoundError(f"no case directory {directory}")
-    raw = _orvan.run_case(directory, str(name), items)
+    raw = _orvan.run_case(directory, str(name), items, bool(netcdf))
     result = Result(
         case_dir=directory,
         name=str(name),

@@ -145,7 +145,7 @@ def groundwater(source, *, ax=None, path: Optional[PathLike] = None) -> Figure:
             transform=ax.get_yaxis_transform())
     if len(out.depths):
         # The bottom of the profile: the centre of the last compartment plus half its thickness.
-        bottom = out.depths[-1] - (out.depths[-2] - out.depths[-1]) / 2 if len(out.depths) > 1 else 2 * out.depths[-1]
+        bottom = out.depths[-1] - out.thicknesses[-1] / 2
         ax.axhline(bottom, color="grey", linestyle=":", linewidth=1.0)
         ax.text(0.005, bottom, " bottom of the profile", color="grey", fontsize="small", va="bottom",
                 transform=ax.get_yaxis_transform())
@@ -183,7 +183,7 @@ def profile(source, variable: str = "water_content", *, ax=None, path: Optional[
         lo, hi = float(np.nanmin(values)), float(np.nanmax(values))
         norm = colors.SymLogNorm(linthresh=1.0, vmin=lo, vmax=max(hi, lo + 1.0), base=10)
     fig, ax = _figure(ax)
-    mesh = ax.pcolormesh(ds["time"].to_numpy(), ds["depth"].to_numpy(), values.T, cmap=cmap, norm=norm,
+    mesh = ax.pcolormesh(ds["time"].to_numpy(), ds["z"].to_numpy(), values.T, cmap=cmap, norm=norm,
                          shading="nearest")
     units = ds[variable].attrs.get("units", "")
     fig.colorbar(mesh, ax=ax, label=label if variable in _PROFILE_STYLE else f"{variable} ({units})")
@@ -202,7 +202,7 @@ def crop(source, *, path: Optional[PathLike] = None) -> Figure:
     crops = out["crop"]
     fig = Figure(figsize=(9.0, 6.0), layout="constrained")
     top, bottom = fig.subplots(2, 1, sharex=True)
-    for number, rows in crops.groupby("crop", sort=True):
+    for number, rows in crops.groupby("crop_number", sort=True):
         rows = rows.sort_values("date", kind="stable")
         top.plot(rows["date"], rows["leaf_area_index"], marker=".", label=f"crop {number}")
     top.set_ylabel("leaf area index (m2/m2)")

@@ -123,14 +123,6 @@ py::object dates(const std::vector<long long>& days) {
         .attr("astype")("datetime64[D]");
 }
 
-// The crop's number of a numbered file (".cr2" gives 2).
-int fileNumber(const OutputFile& f) {
-    if (!f.layout->numbered) return 0;
-    const std::string ext = f.path.extension().string();
-    const char last = ext.empty() ? '0' : ext.back();
-    return last >= '1' && last <= '9' ? last - '0' : 0;
-}
-
 struct ReadFile {
     OutputFile file;
     Table table;
@@ -168,7 +160,7 @@ py::dict tableDict(const ReadFile& f) {
     d["form"] = formName(layout.form);
     d["path"] = f.file.path;
     d["fixed_sub_run"] = f.file.fixedSubRun;
-    d["number"] = fileNumber(f.file);
+    d["number"] = cropNumber(f.file);
     d["initial_profiles"] = layout.initialProfiles;
     py::list fields;
     for (const Field* field : t.valueFields) {
@@ -228,8 +220,12 @@ py::dict tableDict(const ReadFile& f) {
         for (std::size_t i = 0; i < initial.size(); ++i) a.mutable_data()[i] = initial[i];
         columns["initial"] = a;
     }
-    if (layout.form == FileForm::WideProfile || layout.form == FileForm::StateBlocks)
-        columns["compartment"] = toArray(compartment);
+    if (layout.form != FileForm::TimeSeries) columns["compartment"] = toArray(compartment);
+    if (layout.numbered) {
+        py::list crop;
+        for (const Row& r : t.rows) crop.append(py::str(r.crop));
+        columns["crop"] = crop;
+    }
     if (layout.form != FileForm::TimeSeries) {
         const Field depthField{FieldRole::Depth, 0, "depth", "cm", "", ""};
         columns["depth"] = column(depth, depthField, f, integers);
@@ -261,7 +257,7 @@ Overrides overridesOf(const std::vector<std::tuple<std::string, std::string, std
 }
 
 py::dict runCase(const fs::path& dir, const std::string& name,
-                 const std::vector<std::tuple<std::string, std::string, std::string>>& set) {
+                 const std::vector<std::tuple<std::string, std::string, std::string>>& set, bool netcdf) {
     const Overrides overrides = overridesOf(set);
     orvan::batch::CaseReport report;
     int status = 0;
@@ -278,7 +274,7 @@ py::dict runCase(const fs::path& dir, const std::string& name,
         } else {
             std::istringstream console;
             std::ostringstream out;
-            status = orvan::batch::runCase(dir, name, report, console, out, overrides);
+            status = orvan::batch::runCase(dir, name, report, console, out, overrides, netcdf);
             screen = out.str();
         }
     }
@@ -377,14 +373,14 @@ std::string literal(const std::string& value) {
     return orvan::datafile::overrideLiteral(value);
 }
 
-py::dict readCase(const fs::path& dir, const std::string& name) {
+py::dict readCase(const fs::path& dir, const std::string& name, bool force) {
     ReadCase c;
     {
         py::gil_scoped_release release;
         c.outputs = findCaseOutputs(dir, name);
-        for (const OutputFile& f : c.outputs.files)
-            c.files.push_back(
-                {f, readTable(*f.layout, f.path, f.fixedSubRun, c.outputs.calendar, c.outputs.depths)});
+        // Outputs of an earlier or unfinished run are not read unless forced (the caller refuses them).
+        if (c.outputs.current || force)
+            for (const OutputFile& f : c.outputs.files) c.files.push_back({f, readOutputFile(c.outputs, f)});
     }
     py::dict d;
     d["base_name"] = c.outputs.baseName;
@@ -401,6 +397,17 @@ py::dict readCase(const fs::path& dir, const std::string& name) {
         depths.push_back(v);
     }
     d["depths"] = toArray(depths);
+    std::vector<double> thicknesses(c.outputs.thicknesses.begin() + (c.outputs.thicknesses.empty() ? 0 : 1),
+                                    c.outputs.thicknesses.end());
+    d["thicknesses"] = toArray(thicknesses);
+    d["complete"] = c.outputs.current;
+    d["refused"] = !c.outputs.current && !force && !c.outputs.files.empty();
+    d["stale_message"] = std::string(kStaleOutputs);
+    d["stale_reason"] = c.outputs.staleReason;
+    py::list runNetcdf;
+    for (const fs::path& p : c.outputs.runNetcdf) runNetcdf.append(p);
+    d["run_netcdf"] = runNetcdf;
+
     py::list tables;
     for (const ReadFile& f : c.files) tables.append(tableDict(f));
     d["tables"] = tables;
@@ -432,10 +439,10 @@ PYBIND11_MODULE(_orvan, m) {
     m.def("save_case", &saveCase, py::arg("from_dir"), py::arg("to_dir"), py::arg("set"),
           "Copies the case with the values written into its files.");
     m.def("literal", &literal, py::arg("value"), "A value as a data-file literal (a bare word quoted).");
-    m.def("run_case", &runCase, py::arg("case_dir"), py::arg("name"), py::arg("set"),
+    m.def("run_case", &runCase, py::arg("case_dir"), py::arg("name"), py::arg("set"), py::arg("netcdf") = false,
           "Runs name.kfl in case_dir in a simulation of its own; the interpreter lock is released "
           "while it runs. Returns the exit status, messages, files written and counts of the run.");
-    m.def("read_case", &readCase, py::arg("case_dir"), py::arg("name"),
+    m.def("read_case", &readCase, py::arg("case_dir"), py::arg("name"), py::arg("force") = false,
           "Reads every output file of the case by the file layouts; returns its tables as arrays.");
     m.def("layouts", &layouts, "The output file kinds the reader knows.");
     bindBmi(m);

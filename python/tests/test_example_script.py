@@ -27,6 +27,8 @@ def test_example_script(tmp_path, name, pictures):
     bal = orvan.read(tmp_path / name)["bal"]
     rain = bal[(bal["sub_run"] == 1) & (bal["term"] == "rain")]["value"].item()
     assert f"rain {rain:.2f}" in done.stdout
+    full = orvan.read(tmp_path / name).netcdf["bottom_flux_cumulative"][-1].item()
+    assert f"Net bottom flux of the last sub-run at full precision: {full:.6f} cm" in done.stdout
     written = sorted(p.stem for p in (tmp_path / name).glob("*.png"))
     assert written == sorted(pictures)
     for p in pictures:

@@ -68,7 +68,7 @@ def test_time_depth_picture(runs, tmp_path, variable):
     fig = plot.profile(out, variable, path=png)
     mesh = next(c for c in fig.axes[0].collections if isinstance(c, QuadMesh))
     ds = out.to_xarray()
-    shown = np.asarray(mesh.get_array()).reshape(ds.sizes["depth"], ds.sizes["time"])
+    shown = np.asarray(mesh.get_array()).reshape(ds.sizes["compartment"], ds.sizes["time"])
     np.testing.assert_array_equal(shown, ds[variable].values.T)
     assert is_png(png)
     with pytest.raises(KeyError):
@@ -83,7 +83,7 @@ def test_crop_leaf_area_and_transpiration(runs, tmp_path):
     assert sorted(lai) == ["crop 1", "crop 2"]
     crops = out["crop"]
     assert np.asarray(lai["crop 2"].get_ydata(), float).tolist() == \
-        crops.loc[crops["crop"] == 2, "leaf_area_index"].tolist()
+        crops.loc[crops["crop_number"] == 2, "leaf_area_index"].tolist()
     transpiration = finite_lines(bottom)
     actual = np.asarray(transpiration["actual transpiration"].get_ydata(), float)
     assert actual[-1] == pytest.approx(out["wba"]["transpiration_actual"].iloc[-1]) and actual[-1] > 0

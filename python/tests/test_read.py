@@ -115,7 +115,8 @@ EXTERNAL = [(r"^swate *= *0", "swate = 1\natenam = 'ext'")]
 KINDS = [
     ("wba", "bare_soil", [], "wba", [("bare.wba", {})], ["date", "sub_run"] + WBA, rows_wba),
     ("inc", "bare_soil", [], "inc", [("bare.inc", {})], ["date", "sub_run"] + INC, rows_inc),
-    ("vap", "bare_soil", [], "vap", [("bare.vap", {})], ["date", "sub_run", "depth"] + VAP, rows_vap),
+    ("vap", "bare_soil", [], "vap", [("bare.vap", {})], ["date", "sub_run", "compartment", "depth"] + VAP,
+     rows_vap),
     ("wba per sub-run", "fixed_irrigation", [], "wba",
      [("irr2016.wba", {"sub_run": 1}), ("irr2017.wba", {"sub_run": 2})], ["date", "sub_run"] + WBA, rows_wba),
     ("tep", "soil_heat", [], "tep", [("heat.tep", {})],
@@ -126,12 +127,13 @@ KINDS = [
     ("air", "fixed_irrigation", [(r"^swair *= *0", "swair = 1\nairnam = 'irr'")], "air", [("irr.air", {})],
      ["date", "sub_run", "day_count", "irrigation_depth", "irrigation_concentration"], rows_air),
     ("sba", "solute_tracer", [], "sba", [("tracer.sba", {})], ["date", "sub_run"] + SBA, rows_sba),
-    ("simple crops", "simple_crop", [], "crop", [("field.cr1", {"crop": 1}), ("field.cr2", {"crop": 2})],
-     ["date", "sub_run", "crop"] + CROP, rows_crop),
-    ("detailed crop", "detailed_crop", [], "crop", [("field.cr1", {"crop": 1})],
-     ["date", "sub_run", "crop"] + DETAILED, rows_detailed),
-    ("sc", "scheduled_irrigation", [], "sc", [("field.sc1", {"crop": 1})],
-     ["date", "sub_run", "crop", "day_of_crop", "irrigation_depth"], rows_sc),
+    ("simple crops", "simple_crop", [], "crop",
+     [("field.cr1", {"crop": "potato", "crop_number": 1}), ("field.cr2", {"crop": "rye", "crop_number": 2})],
+     ["date", "sub_run", "crop", "crop_number"] + CROP, rows_crop),
+    ("detailed crop", "detailed_crop", [], "crop", [("field.cr1", {"crop": "potato", "crop_number": 1})],
+     ["date", "sub_run", "crop", "crop_number"] + DETAILED, rows_detailed),
+    ("sc", "scheduled_irrigation", [], "sc", [("field.sc1", {"crop": "potato", "crop_number": 1})],
+     ["date", "sub_run", "crop", "crop_number", "day_of_crop", "irrigation_depth"], rows_sc),
     ("drf", "ditch_weir", [], "drf", [("ditch.drf", {})],
      ["date", "sub_run", "day"] + [n + "_increment" for n in DRAINED] + DRAINED, rows_drf),
     ("swb", "ditch_weir", [], "swb", [("ditch.swb", {})], ["date", "sub_run"] + SWB, rows_swb),
@@ -148,7 +150,8 @@ def test_every_field_of_a_file_kind_is_read(example, name, edits, kind, files, c
     assert list(df.columns) == columns
     assert [Path(f).name for f in df.attrs["files"]] == [f for f, _ in files]
     assert df["date"].dtype == "datetime64[ns]"
-    assert set(df.attrs["units"]) >= set(columns) - {"date", "sub_run", "crop", "initial", "compartment"}
+    assert set(df.attrs["units"]) >= set(columns) - {"date", "sub_run", "crop", "crop_number", "initial",
+                                                     "compartment"}
     # Every row against the words of the data lines, file after file.
     expected = []
     for file, extra in files:
@@ -161,6 +164,13 @@ def test_every_field_of_a_file_kind_is_read(example, name, edits, kind, files, c
                     expected.append(row)
     assert expected, "no data lines"
     expected = pd.DataFrame(expected)
+    if kind == "vap":
+        # Blocks of one line per compartment; the depths are the exact centres of the profile,
+        # printed to 0.1 cm in the file.
+        compartment = np.arange(len(expected)) % len(out.depths) + 1
+        np.testing.assert_allclose(expected["depth"], out.depths[compartment - 1], atol=0.05 + 1e-9)
+        expected["depth"] = out.depths[compartment - 1]
+        expected["compartment"] = compartment
     got = df[list(expected.columns)].reset_index(drop=True)
     pd.testing.assert_frame_equal(got, expected, check_dtype=False, rtol=1e-12)
 
@@ -213,12 +223,14 @@ def test_profiles_as_an_xarray_dataset(example):
     out = orvan.read(directory)
     vap = out["vap"]
     ds = out.to_xarray()
-    assert ds["water_content"].dims == ("time", "depth")
-    assert ds.sizes == {"time": vap["date"].nunique(), "depth": len(out.depths)}
-    assert ds["depth"].values.tolist() == sorted(out.depths.tolist(), reverse=True)
+    assert ds["water_content"].dims == ("time", "compartment")
+    assert ds.sizes == {"time": vap["date"].nunique(), "compartment": len(out.depths)}
+    assert ds["compartment"].values.tolist() == list(range(1, len(out.depths) + 1))
+    assert ds["z"].values.tolist() == out.depths.tolist()
     assert ds["water_content"].attrs["units"] == "cm3/cm3"
     row = vap.iloc[len(vap) // 2]
-    cell = ds.sel(time=row["date"], depth=row["depth"])
+    cell = ds.sel(time=row["date"], compartment=row["compartment"])
+    assert cell["z"].item() == row["depth"]
     assert cell["water_content"].item() == row["water_content"]
     assert cell["pressure_head"].item() == row["pressure_head"]
     assert cell["sub_run"].item() == row["sub_run"]

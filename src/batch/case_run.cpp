@@ -221,8 +221,9 @@ int runCase(const std::string& baseName, CaseReport& report) {
 
 int runCase(const std::filesystem::path& dir, const std::string& baseName, CaseReport& report,
             std::istream& console, std::ostream& screen,
-            const std::vector<datafile::KeywordOverride>& overrides) {
+            const std::vector<datafile::KeywordOverride>& overrides, bool netcdf) {
     Simulation sim(dir, console, screen);
+    sim.run.netcdfRequested = netcdf;
     return runIn(sim, baseName, report, screen, overrides);
 }
 

@@ -51,10 +51,11 @@ int runCase(const std::string& baseName, CaseReport& report);
 
 // The same in the run directory `dir`, with the console on the given streams: several such runs,
 // each in its own directory, can go on at once in one process, with values set for the run
-// (`overrides`, applied as `orvan --set` applies them; the caller checks them first).
+// (`overrides`, applied as `orvan --set` applies them; the caller checks them first). `netcdf`:
+// the run writes its NetCDF file as with `orvan --netcdf`.
 int runCase(const std::filesystem::path& dir, const std::string& baseName, CaseReport& report,
             std::istream& console, std::ostream& screen,
-            const std::vector<datafile::KeywordOverride>& overrides = {});
+            const std::vector<datafile::KeywordOverride>& overrides = {}, bool netcdf = false);
 
 // The report as the few text lines a run sends back to the batch, and back.
 std::string encodeReport(const CaseReport& report);

@@ -69,6 +69,10 @@ struct KeySettings {
 
     // 1: every sub-run writes its end state to outfil + ".state" (optional keyword, 0 when absent).
     int swstate = 0;
+
+    // 1: the run writes its values at double precision into outfil + ".nc" (optional, 0 when
+    // absent; `orvan --netcdf` sets it).
+    int swnetcdf = 0;
 };
 
 }  // namespace orvan

@@ -18,6 +18,8 @@ inline constexpr int kMaxCalendarCrops = 70;  // crops per calendar (entry 0 is 
 struct RunState {
     // Settings of the key file (RDKEY).
     KeySettings key;
+    // `orvan --netcdf`: the run writes its NetCDF file whatever the key file's swnetcdf.
+    bool netcdfRequested = false;
 
     // Sub-runs and passes.
     int NRUNS = 1;  // number of sub-runs

@@ -17,21 +17,28 @@ void writeCsv(std::ostream& out, const Table& table) {
                 << r.side << ',' << r.term << ',' << r.value << ',' << r.unit << '\n';
         return;
     }
+    writeCsvHeader(out, table);
+    for (const Row& row : table.rows) writeCsvRow(out, table, row);
+}
+
+void writeCsvHeader(std::ostream& out, const Table& table) {
+    const FileLayout& layout = *table.layout;
     out << "date,sub_run";
+    if (layout.numbered) out << ",crop";
     if (layout.initialProfiles) out << ",initial";
-    const bool compartments = layout.form == FileForm::WideProfile || layout.form == FileForm::StateBlocks;
-    if (compartments) out << ",compartment";
-    if (layout.form != FileForm::TimeSeries) out << ",depth [cm]";
+    if (layout.form != FileForm::TimeSeries) out << ",compartment,depth [cm]";
     for (const Field* f : table.valueFields) out << ',' << columnHeading(*f);
     out << '\n';
-    for (const Row& row : table.rows) {
-        out << isoDate(row.date) << ',' << row.subRun;
-        if (layout.initialProfiles) out << ',' << (row.initial ? 1 : 0);
-        if (compartments) out << ',' << row.compartment;
-        if (layout.form != FileForm::TimeSeries) out << ',' << row.depth;
-        for (const std::string& v : row.values) out << ',' << v;
-        out << '\n';
-    }
+}
+
+void writeCsvRow(std::ostream& out, const Table& table, const Row& row) {
+    const FileLayout& layout = *table.layout;
+    out << isoDate(row.date) << ',' << row.subRun;
+    if (layout.numbered) out << ',' << row.crop;
+    if (layout.initialProfiles) out << ',' << (row.initial ? 1 : 0);
+    if (layout.form != FileForm::TimeSeries) out << ',' << row.compartment << ',' << row.depth;
+    for (const std::string& v : row.values) out << ',' << v;
+    out << '\n';
 }
 
 std::string csvFileName(const std::filesystem::path& outputFile) {

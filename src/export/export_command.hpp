@@ -17,11 +17,14 @@ struct ExportSummary {
 // Exports the outputs of the case of key file `baseName`.kfl in `dir` into `outDir`, telling on
 // `out` which file went where. Stops (orvan::Stop) when the key file cannot be read or a file
 // cannot be written.
+// Outputs of a run that did not end normally, or older than its inputs, are refused (Stop with
+// kStaleOutputs) unless `force`: they are then exported marked incomplete.
 ExportSummary exportCase(const std::filesystem::path& dir, const std::string& baseName,
-                         const std::filesystem::path& outDir, bool csv, bool netcdf, std::ostream& out);
+                         const std::filesystem::path& outDir, bool csv, bool netcdf, std::ostream& out,
+                         bool force = false);
 
 // The command: without --csv and --netcdf both forms are written; exit 0, 1 when the run left no
-// output file, 2 on an error.
+// output file, 2 on an error (also for outputs of an earlier or unfinished run without --force).
 
 // The case is that of `dir` (the working directory, or that of -C).
 int runExportCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,

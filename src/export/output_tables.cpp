@@ -4,9 +4,11 @@
 #include <cctype>
 #include <cstdio>
 #include <fstream>
+#include <functional>
+#include <optional>
 
-#include "export/state_blocks.hpp"
 #include "core/dates.hpp"
+#include "export/state_blocks.hpp"
 
 namespace orvan::exporting {
 
@@ -170,27 +172,6 @@ void readReport(Table& t, const std::vector<std::string>& lines, int fixedSubRun
     }
 }
 
-// The rows of a line dated as the next line are an initial profile: its first value is the
-// first initial temperature, not an air temperature.
-void markInitialProfiles(Table& t) {
-    std::size_t air = t.valueFields.size();
-    for (std::size_t i = 0; i < t.valueFields.size(); ++i)
-        if (t.valueFields[i]->name == "air_temperature") air = i;
-    for (std::size_t i = 0; i < t.rows.size(); ++i) {
-        std::size_t next = i;
-        while (next < t.rows.size() && t.rows[next].line == t.rows[i].line) ++next;
-        if (next == t.rows.size() || !(t.rows[next].date == t.rows[i].date)) {
-            i = next - 1;
-            continue;
-        }
-        for (std::size_t k = i; k < next; ++k) {
-            t.rows[k].initial = true;
-            if (air < t.rows[k].values.size()) t.rows[k].values[air].clear();
-        }
-        i = next - 1;
-    }
-}
-
 // Keeps the columns of the line forms the file holds (a file of a simple crop has no dry
 // matter columns).
 void keepColumnsOf(Table& t, const std::vector<const void*>& formsSeen) {
@@ -243,17 +224,12 @@ std::string fieldText(const std::string& line, std::size_t first, const Field& f
     return t;
 }
 
-Table readTable(const FileLayout& layout, const std::filesystem::path& file, int fixedSubRun,
-                const SubRunCalendar& calendar, const std::vector<std::string>& depths) {
+Table readRows(const FileLayout& layout, const std::filesystem::path& file, int fixedSubRun,
+               const SubRunCalendar& calendar, const std::vector<std::string>& depths,
+               const std::function<void(const Table&, Row&&)>& sink) {
     Table t;
     t.layout = &layout;
     t.file = file;
-    const std::vector<std::string> lines = fileLines(file);
-    if (layout.form == FileForm::Report) {
-        readReport(t, lines, fixedSubRun);
-        return t;
-    }
-    if (layout.form == FileForm::StateBlocks) return readStateBlocks(layout, file, calendar, depths);
     // The columns: the value and text fields of every line form, each name once, in order.
     const Field* repeated = nullptr;
     const auto addColumns = [&](const std::vector<Field>& fields) {
@@ -279,7 +255,46 @@ Table readTable(const FileLayout& layout, const std::filesystem::path& file, int
     const void* previousForm = nullptr;
     std::vector<const void*> formsSeen;
     int dataLine = 0;
-    for (const std::string& raw : lines) {
+    int inBlock = 0;  // profile lines so far of the current block (a blank line ends a block)
+    const auto depthOf = [&](int compartment, std::string printed) {
+        return compartment >= 1 && static_cast<std::size_t>(compartment) < depths.size()
+                   ? depths[static_cast<std::size_t>(compartment)]
+                   : printed;
+    };
+    // The last row read, passed on when the next one is not its completion (the other line of
+    // the same day, mergeSameDate).
+    std::optional<Row> pending;
+    const auto pass = [&](Row&& r) {
+        if (pending) sink(t, std::move(*pending));
+        pending = std::move(r);
+    };
+    // initialProfiles: the rows of the last line, held until the next line tells whether they
+    // are an initial profile (dated as the next line; the first value is then the first initial
+    // temperature, not an air temperature).
+    std::vector<Row> held;
+    std::size_t air = t.valueFields.size();
+    for (std::size_t i = 0; i < t.valueFields.size(); ++i)
+        if (t.valueFields[i]->name == "air_temperature") air = i;
+    const auto release = [&](const Row* next) {
+        const bool initial = next && !held.empty() && held.front().date == next->date;
+        for (Row& h : held) {
+            if (initial) {
+                h.initial = true;
+                if (air < h.values.size()) h.values[air].clear();
+            }
+            pass(std::move(h));
+        }
+        held.clear();
+    };
+    const auto emit = [&](Row&& r) {
+        if (!layout.initialProfiles) return pass(std::move(r));
+        if (!held.empty() && held.front().line != r.line) release(&r);
+        held.push_back(std::move(r));
+    };
+    std::ifstream in(file, std::ios::binary);
+    for (std::string raw; std::getline(in, raw);) {
+        if (!raw.empty() && raw.back() == '\r') raw.pop_back();
+        if (raw.find_first_not_of(' ') == std::string::npos) inBlock = 0;
         if (!raw.empty() && raw[0] == '*') {
             for (const LineVariant& v : layout.variants)
                 if (!v.header.empty() && raw.rfind(v.header, 0) == 0) byHeader = &v;
@@ -341,11 +356,10 @@ Table readTable(const FileLayout& layout, const std::filesystem::path& file, int
         }
         if (year > 0 && daynr > 0) row.date = fromDayNumber(year, daynr);
         if (!dated) continue;  // not a line of the layout
-        formsSeen.push_back(form);
-        if (layout.mergeSameDate && !t.rows.empty() && t.rows.back().date == row.date &&
-            form != previousForm) {
+        if (std::find(formsSeen.begin(), formsSeen.end(), form) == formsSeen.end()) formsSeen.push_back(form);
+        if (layout.mergeSameDate && pending && pending->date == row.date && form != previousForm) {
             // The other line of the same day completes its row.
-            Row& last = t.rows.back();
+            Row& last = *pending;
             for (std::size_t i = 0; i < row.values.size(); ++i)
                 if (!row.values[i].empty()) last.values[i] = row.values[i];
             previousForm = form;
@@ -353,8 +367,12 @@ Table readTable(const FileLayout& layout, const std::filesystem::path& file, int
         }
         previousForm = form;
         row.subRun = subRuns.subRunOf(row.date);
+        if (layout.form == FileForm::Profile) {
+            row.compartment = ++inBlock;
+            row.depth = depthOf(row.compartment, row.depth);
+        }
         if (!repeated || fields != &layout.fields) {
-            t.rows.push_back(std::move(row));
+            emit(std::move(row));
             continue;
         }
         // One row per value of the rest of the line.
@@ -362,14 +380,32 @@ Table readTable(const FileLayout& layout, const std::filesystem::path& file, int
         for (int k = 0; at < line.size(); ++k, at += static_cast<std::size_t>(repeated->width)) {
             Row r = row;
             r.compartment = layout.repeatFirst + k * layout.repeatStep;
-            if (r.compartment >= 1 && static_cast<std::size_t>(r.compartment) < depths.size())
-                r.depth = depths[static_cast<std::size_t>(r.compartment)];
+            r.depth = depthOf(r.compartment, r.depth);
             r.values[column] = fieldText(line, at, *repeated);
-            t.rows.push_back(std::move(r));
+            emit(std::move(r));
         }
     }
-    if (layout.initialProfiles) markInitialProfiles(t);
-    if (!layout.variants.empty()) keepColumnsOf(t, formsSeen);
+    release(nullptr);
+    if (pending) sink(t, std::move(*pending));
+    t.formsSeen = std::move(formsSeen);
+    return t;
+}
+
+Table readTable(const FileLayout& layout, const std::filesystem::path& file, int fixedSubRun,
+                const SubRunCalendar& calendar, const std::vector<std::string>& depths) {
+    if (layout.form == FileForm::Report) {
+        Table t;
+        t.layout = &layout;
+        t.file = file;
+        readReport(t, fileLines(file), fixedSubRun);
+        return t;
+    }
+    if (layout.form == FileForm::StateBlocks) return readStateBlocks(layout, file, calendar, depths);
+    std::vector<Row> rows;
+    Table t = readRows(layout, file, fixedSubRun, calendar, depths,
+                       [&](const Table&, Row&& r) { rows.push_back(std::move(r)); });
+    t.rows = std::move(rows);
+    if (!layout.variants.empty()) keepColumnsOf(t, t.formsSeen);
     return t;
 }
 

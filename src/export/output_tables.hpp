@@ -4,6 +4,7 @@
 // (trimmed; a field of asterisks or the writer's "no value" text is empty). Wide profile lines
 // become one row per compartment; the balance report becomes one row per term.
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -31,8 +32,11 @@ struct SubRunCalendar {
 struct Row {
     Date date;
     int subRun = 1;
-    int compartment = 0;              // wide profiles: the compartment of the row
-    std::string depth;                // profiles: depth of the compartment centre (cm) as printed
+    int compartment = 0;  // profiles: the compartment of the row (1 = top)
+    // Profiles: depth of the compartment centre (cm), exactly as the profile gives it when the
+    // case's depths are known, otherwise as printed.
+    std::string depth;
+    std::string crop;                 // files of one crop each: the crop's name
     std::vector<std::string> values;  // one per value field of the layout, empty for no value
     bool initial = false;  // the initial profile of a new soil state (layouts with initialProfiles)
     int line = 0;          // data line of the file the row comes from (from 1)
@@ -55,14 +59,23 @@ struct Table {
     std::vector<const Field*> valueFields;  // the fields behind Row::values, in order
     std::vector<Row> rows;
     std::vector<ReportRow> report;
+    std::vector<const void*> formsSeen;  // the line forms of the file's data lines (readRows)
 };
 
 // Reads an output file of the given layout. `fixedSubRun` > 0: every row belongs to that
 // sub-run (one file per sub-run); 0: the sub-runs follow from the dates and the calendar.
-// `depths` are the centre depths of compartments 1..n (index 0 unused), printed as the
-// profile file prints them, for the rows of wide profiles.
+// `depths` are the centre depths of compartments 1..n (index 0 unused), for the rows of
+// profiles: the k-th line of a block of the profile file is compartment k.
 Table readTable(const FileLayout& layout, const std::filesystem::path& file, int fixedSubRun,
                 const SubRunCalendar& calendar, const std::vector<std::string>& depths);
+
+// The same row by row, for the kinds of one line per row or per wide line (not the balance report
+// nor the state blocks): `sink` receives each row as it is read, so no more than a line of the
+// file is in memory (two wide lines for files of initial profiles); the table it is given (and
+// returns) has the columns and no rows. The columns of variants are not pruned (readTable does).
+Table readRows(const FileLayout& layout, const std::filesystem::path& file, int fixedSubRun,
+               const SubRunCalendar& calendar, const std::vector<std::string>& depths,
+               const std::function<void(const Table&, Row&&)>& sink);
 
 // The trimmed text of a field, empty when it is asterisks or the field's "no value" text.
 std::string fieldText(const std::string& line, std::size_t first, const Field& field);

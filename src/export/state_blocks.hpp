@@ -8,6 +8,7 @@
 // layer, thickness and water contents, the daily block its heads, water contents, fluxes and
 // drainage with the rates of the day.
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -15,7 +16,22 @@
 
 namespace orvan::exporting {
 
+inline constexpr int kMaxDrainageLevels = 5;
+
+// The whole file, with the drainage columns of the levels it has.
 Table readStateBlocks(const FileLayout& layout, const std::filesystem::path& file,
                       const SubRunCalendar& calendar, const std::vector<std::string>& depths);
+
+// The columns of the files of the layout, with the drainage columns of the first `levels` levels,
+// and the place of each in the columns of every level (`from`).
+std::vector<const Field*> stateBlockColumns(const FileLayout& layout, int levels,
+                                            std::vector<std::size_t>& from);
+
+// The same a row at a time (no more than a block's records in memory): `sink` gets each row with
+// the drainage columns of the first `levels` levels, in the columns of the table it is given
+// (which is returned); `found` is set to the levels of the file's initial blocks.
+Table readStateBlockRows(const FileLayout& layout, const std::filesystem::path& file,
+                         const SubRunCalendar& calendar, const std::vector<std::string>& depths, int levels,
+                         int& found, const std::function<void(const Table&, Row&&)>& sink);
 
 }  // namespace orvan::exporting

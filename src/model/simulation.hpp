@@ -17,6 +17,7 @@
 #include "model/heat_state.hpp"
 #include "model/solute_state.hpp"
 #include "model/meteo_state.hpp"
+#include "model/run_netcdf_state.hpp"
 
 namespace orvan {
 
@@ -50,6 +51,9 @@ class Simulation : public datafile::DataFileLibrary {
 
     // Files for external models: units, opened flags, their period sums.
     output::ExternalOutputFiles externalOutput;
+
+    // The run's NetCDF file (swnetcdf = 1), open from its first output day.
+    RunNetcdfOutput netcdfOutput;
 };
 
 }  // namespace orvan

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "output/external_output.hpp"
-#include "model/simulation.hpp"
 #include "model/groundwater_level.hpp"
 #include "model/hydraulics.hpp"
+#include "model/simulation.hpp"
+#include "output/external_output.hpp"
 
 namespace orvan::output {
 

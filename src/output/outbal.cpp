@@ -2,9 +2,9 @@
 #include <cstddef>
 #include <string>
 
+#include "core/dates.hpp"
 #include "datafile/units.hpp"
 #include "output/balance_output.hpp"
-#include "core/dates.hpp"
 #include "textfmt/fixed_format.hpp"
 
 namespace orvan::output {

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "model/simulation.hpp"
+#include "output/netcdf_output.hpp"
 
 namespace orvan::output {
 
@@ -48,6 +49,7 @@ void writeSoilOutputDay(Simulation& sim, const SoilOutputExtras& extras) {
         const SoluteBalanceValues none;
         OUTSBA(sim.io, ctx, extras.solute ? *extras.solute : none, sim.soilOutput.sba);
     }
+    writeNetcdfOutputDay(sim, extras);
 }
 
 void writeSoilFinalBalance(Simulation& sim, const SoilOutputExtras& extras) {
@@ -60,10 +62,12 @@ void writeSoilFinalBalance(Simulation& sim, const SoilOutputExtras& extras) {
     const SoluteBalanceValues* solute = r.key.swsolu == 1 ? (extras.solute ? extras.solute : &none) : nullptr;
     OUTBAL(sim.io, soilOutputContext(sim), start, profileBottomDepth(p.numnod, p.dz, p.Z),
            profileWaterStatus(sim.soil.water, sums), sums.cumulative, levels, solute, sim.soilOutput.bal);
+    finishNetcdfSubRun(sim);
 }
 
 void closeSoilOutput(Simulation& sim) {
     closeSoilOutputFiles(sim.io, sim.soilOutput);
+    closeNetcdfOutput(sim);
 }
 
 }  // namespace orvan::output

@@ -10,20 +10,30 @@ std::string keyFileBaseName(std::string_view argument) {
     return name;
 }
 
-CommandLine parseCommandLine(const std::vector<std::string>& args) {
+CommandLine parseCommandLine(const std::vector<std::string>& given) {
     CommandLine c;
-    if (args.empty()) return c;
-    const std::string& first = args[0];
-    if (first == "batch" || first == "check" || first == "export" || first == "keywords" ||
-        first == "weather-csv") {
-        c.action = first == "batch"      ? CommandLine::Action::Batch
-                   : first == "check"    ? CommandLine::Action::Check
-                   : first == "export"   ? CommandLine::Action::Export
-                   : first == "keywords" ? CommandLine::Action::Keywords
-                                         : CommandLine::Action::WeatherCsv;
-        c.rest.assign(args.begin() + 1, args.end());
+    if (given.empty()) return c;
+    const std::string& command = given[0];
+    if (command == "batch" || command == "check" || command == "export" || command == "keywords" ||
+        command == "weather-csv") {
+        c.action = command == "batch"      ? CommandLine::Action::Batch
+                   : command == "check"    ? CommandLine::Action::Check
+                   : command == "export"   ? CommandLine::Action::Export
+                   : command == "keywords" ? CommandLine::Action::Keywords
+                                           : CommandLine::Action::WeatherCsv;
+        c.rest.assign(given.begin() + 1, given.end());
         return c;
     }
+    // `--netcdf` is taken out wherever it stands; the rest reads as without it.
+    std::vector<std::string> args;
+    for (const std::string& a : given) {
+        if (a == "--netcdf")
+            c.netcdf = true;
+        else
+            args.push_back(a);
+    }
+    if (args.empty()) return c;
+    const std::string& first = args[0];
     if (first == "help" || first == "--help" || first == "-h") {
         c.action = CommandLine::Action::Help;
         return c;

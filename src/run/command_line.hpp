@@ -13,6 +13,7 @@ struct CommandLine {
     std::string baseName = "orvan";  // key file without ".kfl"
     std::vector<std::string> rest;   // the arguments of a sub-command
     std::string error;               // for Action::Error: what is wrong with the arguments
+    bool netcdf = false;             // `--netcdf` among a run's arguments: it writes its NetCDF file
 };
 
 // The key file's base name of an argument: "wet" and "wet.kfl" both name wet.kfl.
@@ -20,8 +21,8 @@ std::string keyFileBaseName(std::string_view argument);
 
 // `orvan [NAME | NAME.kfl]`, `orvan help | --help | -h`, `orvan --version`, `orvan batch ...`,
 // `orvan check ...`, `orvan export ...`, `orvan keywords ...`, `orvan weather-csv ...` (the run's
-// options -C and --set taken out first). An unknown option or a second
-// name is an error.
+// options -C and --set taken out first); `--netcdf` anywhere among the arguments of a run. An
+// unknown option or a second name is an error.
 CommandLine parseCommandLine(const std::vector<std::string>& args);
 
 }  // namespace orvan

@@ -62,6 +62,8 @@ constexpr KeywordEntry kKeyFile[] = {
     {"swstate", "integer", "", "0..1", "",
      "1: every sub-run writes its end state to outfil.state, for a later run to start from (swinco = 3)",
      "0"},
+    {"swnetcdf", "integer", "", "0..1", "",
+     "1: the run also writes its values at full precision into outfil.nc (as orvan --netcdf)", "0"},
 };
 
 constexpr KeywordEntry kProfile[] = {

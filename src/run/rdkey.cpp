@@ -200,6 +200,8 @@ void readSwitches(Simulation& sim, const std::string& keyFile) {
     if (key.swaun > 0) requireName(sim, keyFile, "aunnam", key.aunnam, "swaun", key.swaun);
     if (key.swate == 1) requireName(sim, keyFile, "atenam", key.atenam, "swate", key.swate);
     if (key.swair == 1) requireName(sim, keyFile, "airnam", key.airnam, "swair", key.swair);
+    if (keywordPresent(sim, "swnetcdf")) RDSINR(sim, "swnetcdf", 0, 1, key.swnetcdf);
+    if (sim.run.netcdfRequested) key.swnetcdf = 1;
 }
 
 // The state file at the end of each sub-run, for a later run to start from (swinco = 3 in its

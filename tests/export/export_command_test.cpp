@@ -37,8 +37,12 @@ TEST(ExportCommand, FormsDirectoriesAndExitStatus) {
     for (const auto& entry : fs::directory_iterator(dir.path()))
         EXPECT_NE(entry.path().filename().string().rfind("RD$", 0), 0u) << entry.path();
 
+    // A key file newer than the outputs is not the one they came from.
     fs::copy_file(dir / "orvan.kfl", dir / "other.kfl");
-    EXPECT_EQ(runProgram(dir.path(), "export --netcdf other"), 0) << dir.read("screen.txt");
+    EXPECT_EQ(runProgram(dir.path(), "export --netcdf other"), 2);
+    EXPECT_NE(dir.read("screen.txt").find("the outputs are from an earlier or unfinished run"), std::string::npos);
+    EXPECT_FALSE(dir.exists("other.nc"));
+    EXPECT_EQ(runProgram(dir.path(), "export --netcdf --force other"), 0) << dir.read("screen.txt");
     EXPECT_TRUE(dir.exists("other.nc"));
 
     EXPECT_EQ(runProgram(dir.path(), "export nosuch"), 2);

@@ -69,8 +69,11 @@ TEST(ExportFileKinds, SimpleCropFilesOfTheExample) {
                                             "relative_yield [1]"};
     for (const char* crop : {"field.cr1", "field.cr2"}) {
         const Csv csv = readCsv(dir.read(std::string("out/") + exporting::csvFileName(crop)));
-        EXPECT_EQ(csv.header.size(), 1 + order.size()) << "only the simple crop's columns";
+        EXPECT_EQ(csv.header.size(), 2 + order.size()) << "only the simple crop's columns";
         expectWords(dir.read(crop), csv, order, crop);
+        // The crop by the name of its calendar entry.
+        for (std::size_t r = 0; r < csv.rows.size(); ++r)
+            EXPECT_EQ(cell(csv, r, "crop"), crop == std::string("field.cr1") ? "potato" : "rye");
     }
 }
 
@@ -229,7 +232,7 @@ TEST(ExportFileKinds, CropFileWithDetailedCropAndGrassBlocks) {
     EXPECT_EQ(cell(csv, 1, "potential_harvested_dry_matter [kg/ha]"), "999999");
     EXPECT_EQ(cell(csv, 1, "harvested_dry_matter [kg/ha]"), "1500");
     EXPECT_EQ(cell(csv, 1, "development_stage [1]"), "");
-    EXPECT_EQ(csv.header.size(), 18u);  // date, sub_run and the columns of both crop kinds
+    EXPECT_EQ(csv.header.size(), 19u);  // date, sub_run, crop and the columns of both crop kinds
 }
 
 TEST(ExportFileKinds, ScheduledIrrigationsDrainageAndSurfaceWater) {

@@ -89,16 +89,19 @@ TEST(ExportNetcdf, BareSoilCaseReadsBackThroughTheLibrary) {
     EXPECT_DOUBLE_EQ(valueAt(w, time, {leapDay}), 59.0);
     EXPECT_DOUBLE_EQ(valueAt(w, time, {wba.rows.size() - 1}), 730.0);  // 31 December 2017
 
-    // Profiles over time and depth.
+    // Profiles over time and compartment, with the centre heights and their bounds.
     const int p = group(id, "vap");
     ASSERT_EQ(dimension(p, "time"), wba.rows.size());
-    ASSERT_EQ(dimension(p, "depth"), 100u);
-    const int depth = variable(p, "depth");
+    ASSERT_EQ(dimension(p, "compartment"), 100u);
+    const int depth = variable(p, "z");
     EXPECT_EQ(textAttribute(p, depth, "units"), "cm");
+    EXPECT_EQ(textAttribute(p, depth, "standard_name"), "height");
     EXPECT_EQ(textAttribute(p, depth, "positive"), "up");
     EXPECT_EQ(textAttribute(p, depth, "axis"), "Z");
     EXPECT_DOUBLE_EQ(valueAt(p, depth, {0}), -0.5);
     EXPECT_DOUBLE_EQ(valueAt(p, depth, {99}), -297.5);
+    EXPECT_DOUBLE_EQ(valueAt(p, variable(p, "z_bounds"), {99, 1}), -300.0);
+    EXPECT_DOUBLE_EQ(valueAt(p, variable(p, "compartment"), {99}), 100.0);
     const int theta = variable(p, "water_content");
     int dims = 0;
     nc_inq_varndims(p, theta, &dims);
@@ -122,7 +125,8 @@ TEST(ExportNetcdf, BareSoilCaseReadsBackThroughTheLibrary) {
                                 (dir / "header.txt").string() + "' 2>&1";
         EXPECT_EQ(std::system(cmd.c_str()), 0);
         EXPECT_NE(dir.read("header.txt").find("group: vap {"), std::string::npos);
-        EXPECT_NE(dir.read("header.txt").find("double water_content(time, depth) ;"), std::string::npos);
+        EXPECT_NE(dir.read("header.txt").find("double water_content(time, compartment) ;"),
+                  std::string::npos);
     }
 }
 
@@ -150,6 +154,36 @@ TEST(ExportNetcdf, RepeatedPeriodsUseARecordDimension) {
     const int subRun = variable(w, "sub_run");
     EXPECT_DOUBLE_EQ(valueAt(w, subRun, {0}), 1.0);
     EXPECT_DOUBLE_EQ(valueAt(w, subRun, {records - 1}), 2.0);
+    nc_close(id);
+}
+
+}  // namespace
+}  // namespace orvan::testing
+
+namespace orvan::testing {
+namespace {
+
+// The starting line of each sub-run in the surface-water files (day 0) repeats a date: it stays
+// out of the time axis, which remains a coordinate.
+TEST(ExportNetcdf, SurfaceWaterGroupsKeepTheirTimeAxis) {
+    TempDir dir;
+    runExample(dir, "ditch_weir");
+    std::ostringstream told;
+    exporting::exportCase(dir.path(), "orvan", dir / "out", true, true, told);
+    int id = -1;
+    ASSERT_EQ(nc_open((dir / "out" / "orvan.nc").c_str(), NC_NOWRITE, &id), NC_NOERR);
+    for (const char* kind : {"swb", "man"}) {
+        const int g = group(id, kind);
+        int d = -1;
+        EXPECT_NE(nc_inq_dimid(g, "record", &d), NC_NOERR) << kind;
+        const Csv csv = readCsv(dir.read(std::string("out/ditch_") + kind + ".csv"));
+        std::size_t starts = 0;
+        for (const auto& row : csv.rows)
+            starts += row[static_cast<std::size_t>(csv.column("day [d]"))] == "0";
+        EXPECT_GT(starts, 0u) << kind;
+        EXPECT_EQ(dimension(g, "time") + starts, csv.rows.size()) << kind;
+        EXPECT_NE(textAttribute(g, NC_GLOBAL, "comment").find("day 0"), std::string::npos) << kind;
+    }
     nc_close(id);
 }
 

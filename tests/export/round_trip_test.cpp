@@ -23,9 +23,12 @@ namespace fs = std::filesystem;
 namespace orvan::testing {
 namespace {
 
-// An empty CSV cell stands for asterisks or the writer's "no value" text.
+// An empty CSV cell stands for asterisks or the writer's "no value" text. Depths are the exact
+// centres, which the file prints to 0.1 cm.
 void expectSameValue(const std::string& cell, const std::string& field, const std::string& where) {
-    if (cell.empty()) {
+    if (where.find(" depth [cm] ") != std::string::npos && !cell.empty()) {
+        EXPECT_NEAR(std::stod(cell), std::stod(field), 0.05 + 1e-9) << where;
+    } else if (cell.empty()) {
         const bool noValue =
             field == "-99.9" || field == "999.0" || field.find_first_not_of('*') == std::string::npos;
         EXPECT_TRUE(noValue) << where << ": empty cell for field '" << field << "'";
