@@ -42,6 +42,10 @@ class Result:
     time_steps      accepted soil time steps, over all sub-runs
     balance_error   water-balance error of the column at the end of the last sub-run (cm),
                     None when no sub-run started
+    unconverged_steps  soil time steps accepted without convergence, over all sub-runs (each
+                    such day is a warning in the log)
+    largest_balance_error  the water-balance error of the largest magnitude of any sub-run
+                    (cm), None when no sub-run started; beyond 1 cm the run is not a success
     """
 
     case_dir: Path
@@ -55,6 +59,8 @@ class Result:
     simulated_days: int = 0
     time_steps: int = 0
     balance_error: Optional[float] = None
+    unconverged_steps: int = 0
+    largest_balance_error: Optional[float] = None
 
     @property
     def ok(self) -> bool:
@@ -115,6 +121,8 @@ def run_items(case_dir: "os.PathLike[str] | str", name: str, items: List[Tuple[s
         simulated_days=raw["simulated_days"],
         time_steps=raw["time_steps"],
         balance_error=raw["balance_error"],
+        unconverged_steps=raw["unconverged_steps"],
+        largest_balance_error=raw["largest_balance_error"],
     )
     if check:
         result.check()

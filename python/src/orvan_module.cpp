@@ -290,6 +290,11 @@ py::dict runCase(const fs::path& dir, const std::string& name,
         d["balance_error"] = *report.balanceError;
     else
         d["balance_error"] = py::none();
+    d["unconverged_steps"] = report.unconvergedSteps;
+    if (report.largestBalanceError)
+        d["largest_balance_error"] = *report.largestBalanceError;
+    else
+        d["largest_balance_error"] = py::none();
     return d;
 }
 

@@ -198,7 +198,11 @@ int runIn(Simulation& sim, const std::string& baseName, CaseReport& report, std:
         report.messages = {report.message};
     }
     if (report.messages.empty() && !report.message.empty()) report.messages = {report.message};
-    if (routines.soilStarted()) report.balanceError = sim.soil.task.balance.balanceError;
+    if (routines.soilStarted()) {
+        report.balanceError = sim.soil.task.balance.balanceError;
+        report.unconvergedSteps = sim.soil.task.quality.unconvergedSteps;
+        report.largestBalanceError = sim.soil.task.quality.largestBalanceError;
+    }
     for (const std::filesystem::path& p : sim.io.createdFiles) {
         std::error_code ec;
         if (!std::filesystem::is_regular_file(p, ec)) continue;
@@ -226,12 +230,15 @@ int runCase(const std::filesystem::path& dir, const std::string& baseName, CaseR
 std::string encodeReport(const CaseReport& report) {
     std::ostringstream out;
     out << kReportTag << "\n" << report.simulatedDays << "\n" << report.timeSteps << "\n";
-    if (report.balanceError) {
-        char buffer[40];
-        std::snprintf(buffer, sizeof buffer, "%.17g", *report.balanceError);
-        out << buffer;
+    for (const std::optional<double>& v : {report.balanceError, report.largestBalanceError}) {
+        if (v) {
+            char buffer[40];
+            std::snprintf(buffer, sizeof buffer, "%.17g", *v);
+            out << buffer;
+        }
+        out << "\n";
     }
-    out << "\n" << oneLine(report.message) << "\n";
+    out << report.unconvergedSteps << "\n" << oneLine(report.message) << "\n";
     for (const SubRunBalance& b : report.subRuns) {
         out << "subrun";
         for (double v : {b.rain, b.runoff, b.evaporation, b.transpiration, b.bottomFlux, b.drainage,
@@ -247,23 +254,28 @@ std::string encodeReport(const CaseReport& report) {
 
 bool decodeReport(const std::string& text, CaseReport& report) {
     std::istringstream in(text);
-    std::string tag, days, steps, balance, message;
+    std::string tag, days, steps, balance, largest, unconverged, message;
     if (!std::getline(in, tag) || tag != kReportTag) return false;
     if (!std::getline(in, days) || !std::getline(in, steps) || !std::getline(in, balance) ||
-        !std::getline(in, message))
+        !std::getline(in, largest) || !std::getline(in, unconverged) || !std::getline(in, message))
         return false;
     CaseReport r;
     auto whole = [](const std::string& s, long long& v) {
         auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
         return ec == std::errc() && p == s.data() + s.size();
     };
-    if (!whole(days, r.simulatedDays) || !whole(steps, r.timeSteps)) return false;
-    if (!balance.empty()) {
+    if (!whole(days, r.simulatedDays) || !whole(steps, r.timeSteps) ||
+        !whole(unconverged, r.unconvergedSteps))
+        return false;
+    auto real = [](const std::string& s, std::optional<double>& out) {
+        if (s.empty()) return true;
         double v = 0.0;
-        auto [p, ec] = std::from_chars(balance.data(), balance.data() + balance.size(), v);
-        if (ec != std::errc() || p != balance.data() + balance.size()) return false;
-        r.balanceError = v;
-    }
+        auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+        if (ec != std::errc() || p != s.data() + s.size()) return false;
+        out = v;
+        return true;
+    };
+    if (!real(balance, r.balanceError) || !real(largest, r.largestBalanceError)) return false;
     r.message = message;
     for (std::string line; std::getline(in, line);) {
         std::istringstream fields(line);

@@ -30,6 +30,10 @@ struct CaseReport {
     long long timeSteps = 0;      // accepted soil time steps, over all sub-runs
     // Water-balance error of the soil column at the end of the last sub-run that started (cm).
     std::optional<double> balanceError;
+    // Soil time steps accepted without convergence, over all sub-runs, and the balance error of
+    // the largest magnitude of any sub-run (cm); the latter empty when no sub-run started.
+    long long unconvergedSteps = 0;
+    std::optional<double> largestBalanceError;
     std::string message;  // the first error message, on one line; empty after a normal end
     // Every message of the end of a run that did not complete: the lines of a stop's report, or
     // the errors of the error registry ("ROUTINE code: summary"), in order.

@@ -422,6 +422,10 @@ void classifyEnd(const ProcessEnd& end, double timeoutSeconds, CaseResult& resul
             result.simulatedDays = report.simulatedDays;
             result.timeSteps = report.timeSteps;
             result.balanceError = report.balanceError;
+            if (report.largestBalanceError) {
+                result.unconvergedSteps = report.unconvergedSteps;
+                result.largestBalanceError = report.largestBalanceError;
+            }
         }
         result.message = report.message;
         result.subRuns = report.subRuns;

@@ -42,7 +42,7 @@ std::optional<Outcome> outcomeFromName(const std::string& name) {
 const std::string& summaryHeader() {
     static const std::string header =
         "case,directory,base_name,outcome,exit_status,wall_seconds,simulated_days,time_steps,"
-        "balance_error_cm,message";
+        "balance_error_cm,unconverged_steps,largest_balance_error_cm,message";
     return header;
 }
 
@@ -56,7 +56,7 @@ std::vector<std::string> subRunColumns(int n) {
 
 namespace {
 
-constexpr std::size_t kBaseColumns = 10;
+constexpr std::size_t kBaseColumns = 12;
 constexpr std::size_t kSubRunColumns = 8;
 
 std::string headerFor(std::size_t columns) {
@@ -121,6 +121,8 @@ static std::vector<std::string> baseFields(const CaseResult& r) {
             number(r.simulatedDays),
             number(r.timeSteps),
             r.balanceError ? formatted("%.6g", *r.balanceError) : std::string(),
+            number(r.unconvergedSteps),
+            r.largestBalanceError ? formatted("%.6g", *r.largestBalanceError) : std::string(),
             r.message};
 }
 

@@ -44,6 +44,8 @@ struct CaseResult {
     std::optional<long long> simulatedDays;
     std::optional<long long> timeSteps;
     std::optional<double> balanceError;
+    std::optional<long long> unconvergedSteps;
+    std::optional<double> largestBalanceError;
     std::string message;
     std::vector<SubRunBalance> subRuns;  // the balance of every sub-run that ended
 };

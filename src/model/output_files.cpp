@@ -38,6 +38,11 @@ int unitHolding(const datafile::IoState& io, const std::string& name) {
 
 }  // namespace
 
+void noteOverflow(OutputFileState& file, const std::string& line, const std::string& date) {
+    if (line.find('*') == std::string::npos) return;
+    if (file.overflowLines++ == 0) file.firstOverflowDate = date;
+}
+
 std::string outputFileName(const OutputContext& ctx, std::string_view extension) {
     std::string_view name = textfmt::trimRight(ctx.outfil);
     name.remove_prefix(std::min(name.size(), name.find_first_not_of(' ')));
@@ -63,7 +68,13 @@ FileOpening openOutputFile(datafile::IoState& io, const OutputContext& ctx, std:
 }
 
 void resetSoilOutputFiles(SoilOutputFiles& files) {
-    files = SoilOutputFiles{};
+    // The count of lines with values too wide for their fields covers the whole program run.
+    SoilOutputFiles fresh;
+    fresh.wba.overflowLines = files.wba.overflowLines;
+    fresh.wba.firstOverflowDate = files.wba.firstOverflowDate;
+    fresh.inc.overflowLines = files.inc.overflowLines;
+    fresh.inc.firstOverflowDate = files.inc.firstOverflowDate;
+    files = fresh;
 }
 
 void closeSoilOutputFiles(datafile::IoState& io, SoilOutputFiles& files) {

@@ -34,7 +34,14 @@ OutputContext soilOutputContext(const Simulation& sim);
 struct OutputFileState {
     int unit = 0;
     bool opened = false;
+    // Data lines written with a value too wide for its field (shown as asterisks), and the date
+    // field of the first of them.
+    int overflowLines = 0;
+    std::string firstOverflowDate;
 };
+
+// Counts a data line of `file` that holds asterisks (a value too wide for its field).
+void noteOverflow(OutputFileState& file, const std::string& line, const std::string& date);
 
 // The files of the balance and profile writers of the soil part (owned by the simulation).
 struct SoilOutputFiles {

@@ -59,6 +59,10 @@ struct BottomBoundary {
     std::vector<double> extraFluxTable;    // option 9: given additional flux (cm/d)
     double givenLevel = 0.0;               // option 1: the level of the last step (cm)
     GivenBottomBoundary coupled;           // values given by a coupled model
+    // Option 1: the correction c of the bottom head (cm) of the last accepted step, and the one
+    // of the step being solved (held through the step and its repetitions).
+    double correction = 0.0;
+    double correctionStep = 0.0;
 };
 
 // Groundwater results of CALCGWL besides SoilWaterState::GWL and its history.
@@ -77,6 +81,13 @@ struct TopBoundaryState {
     int allSaturated = 0;         // 1: every compartment has H >= 0
     double qtopPrevious = 0.0;    // QTOP when BOCOTOP was entered (cm/d)
     double correctionRate = 0.0;  // balance correction rate added to the top flux (cm/d)
+    // The step is solved again with no ponding head at the surface: solved with one, it took
+    // in more water than fell and was there (set by the solver, cleared by the soil task at
+    // the start of every step).
+    bool noPondingHead = false;
+    // The infiltration capacity of a saturated top compartment follows its head (set by the
+    // solver for its fallback at the minimum step, cleared with noPondingHead).
+    bool headLimitedInfiltration = false;
     // Evaporation reduction: days since the last reset (method 1), cumulative potential and
     // actual evaporation since the last reset (method 2, cm).
     int daysSinceWetting = 0;
@@ -135,6 +146,7 @@ struct SolverWork {
     bool stabilityReported = false;   // the soil task has logged an exceeded limit (once per program run)
     long newtonSteps = 0;             // accepted steps solved by the Newton iteration
     long startConductivitySteps = 0;  // accepted steps solved with the start conductivities
+    long fallbackSteps = 0;           // accepted steps solved by the fallback at the minimum step
     double qbotStart = 0.0;           // QBOT at the start of the step (cm/d)
     double gwlStart = 0.0;            // GWL at the start of the step (cm)
     std::array<double, 4> gwlHistoryStart{};  // gwlHistory at the start of the step
@@ -145,6 +157,12 @@ struct SolverWork {
     // and the integer part of t at which that happened.
     bool noConvergenceWarned = false;
     int warningDay = 0;
+    // The step was solved by the fallback at the minimum step (Newton with the update limited
+    // in water content), and, when that did not converge either, the compartment furthest from
+    // convergence (0: the step converged).
+    bool fallbackStep = false;
+    int unconvergedNode = 0;
+    bool topHeadOnly = false;  // the last pass failed only the head limit of the top compartment
 
     // Grows every per-compartment array to `size` entries (numnod + 2).
     void growNodeArrays(std::size_t size) {
@@ -158,6 +176,17 @@ struct SolverWork {
     }
 };
 
+// How well the soil water was solved over the whole program run (all sub-runs): the steps
+// accepted without convergence and the days they fell on, and the balance error of the largest
+// magnitude of any step (cm) with its year.
+struct SoilRunQuality {
+    long unconvergedSteps = 0;
+    long unconvergedDays = 0;
+    long lastUnconvergedDay = -1;  // IYEAR * 1000 + DAYNR of the last such step
+    double largestBalanceError = 0.0;
+    int largestBalanceErrorYear = 0;
+};
+
 struct SoilTaskState {
     DayForcing forcing;
     BottomBoundary bottom;
@@ -169,6 +198,7 @@ struct SoilTaskState {
     int NRLEVS = 0;              // number of drainage levels (0 without drainage)
     int newStateFirstDay = 0;    // 1 until the first day of a new soil state has begun
     double qtopStepStart = 0.0;  // QTOP when the current step began (restored when it is repeated)
+    SoilRunQuality quality;
 };
 
 }  // namespace orvan::soil

@@ -31,6 +31,7 @@ void OUTINC(datafile::IoState& io, const OutputContext& ctx, const soil::PeriodW
                      period.evaporationActual})
         line += F(v, 8, 3);
     line += F(periodLateralFlux(period), 9, 3) + F(period.bottomFlux, 8, 3);
+    noteOverflow(file, line, dateField(dm.day, dm.month, ctx.IYEAR));
     datafile::writeLine(io, file.unit, line);
 }
 

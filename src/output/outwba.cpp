@@ -84,6 +84,7 @@ void OUTWBA(datafile::IoState& io, const OutputContext& ctx, const soil::Cumulat
     line += X(1) + F(status.GWL, 7, 1);
     line += X(1) + textfmt::unsignedZeroF(status.balanceError, 5, 2);
     line += X(1) + dateField(dm.day, dm.month, ctx.IYEAR);
+    noteOverflow(file, line, line.substr(1, 10));
     datafile::writeLine(io, file.unit, line);
 
     if (ctx.swscre == 1) {

@@ -36,6 +36,7 @@ void rootExtraction(Simulation& sim) {
     soil::RootExtractionInput in;
     in.ZROOT = sim.run.ZROOT;
     in.TRPOT = sim.soil.task.forcing.TRPOT;
+    in.dt = sim.run.DT;
     in.crop = {c.hlim1, c.hlim2u, c.hlim2l, c.hlim3h, c.hlim3l,       c.hlim4,
                c.adcrh, c.adcrl,  c.ecmax,  c.ecslop, c.rdctb.values, sim.run.RDMAX};
     if (sim.run.key.swsolu == 1) in.concentration = sim.solute.CML;

@@ -13,6 +13,7 @@
 #include "core/task.hpp"
 #include "run/timer.hpp"
 #include "soil/rdpfd.hpp"
+#include "soil/run_quality.hpp"
 #include "soil/soil.hpp"
 #include "textfmt/fixed_format.hpp"
 #include "weather/meteo.hpp"
@@ -63,6 +64,7 @@ void OrvanRoutines::SOIL(int task, Simulation& sim) {
         day.NETRAIN = weather.NETRAIN;
     }
     soilProcesses_.bind(sim);
+    if (task == kInitialise) soilStarted_ = true;
     soil::SOIL(task, sim, soilProcesses_);
     // A crop still growing when the sub-run ends closes its own file (sw1fil = 0) with it, and
     // its scheduled-irrigation file in any case.
@@ -86,6 +88,10 @@ void OrvanRoutines::CROPD(int task, Simulation& sim) {
 
 void OrvanRoutines::GRASS(int task, Simulation& sim) {
     crop::GRASS(task, sim);
+}
+
+void OrvanRoutines::endOfRun(Simulation& sim) {
+    if (soilStarted_) soil::reportRunQuality(sim);
 }
 
 void OrvanRoutines::closeOutputFiles(Simulation& sim) {

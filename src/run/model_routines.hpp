@@ -17,9 +17,11 @@ class OrvanRoutines : public ModelRoutines {
     void CROPD(int task, Simulation& sim) override;
     void GRASS(int task, Simulation& sim) override;
     void METEO(Simulation& sim) override;
+    void endOfRun(Simulation& sim) override;
     void closeOutputFiles(Simulation& sim) override;
 
   private:
+    bool soilStarted_ = false;
     // The processes of the soil time step that are part of the model; the others stay off.
     ModelSoilProcesses soilProcesses_;
 };

@@ -28,6 +28,7 @@ void ModelRoutines::CROPS(int, Simulation&) {}
 void ModelRoutines::CROPD(int, Simulation&) {}
 void ModelRoutines::GRASS(int, Simulation&) {}
 void ModelRoutines::METEO(Simulation&) {}
+void ModelRoutines::endOfRun(Simulation&) {}
 void ModelRoutines::closeOutputFiles(Simulation&) {}
 
 void NOCROP(double& ZROOT, double& LAI, double& CFH, int& CROPINIT) {
@@ -289,6 +290,7 @@ RunOutcome RunLoop::end() {
             writeUnusedKeywords(sim_.io, r.logUnit, unusedKeywords(sim_.io, sim_.reader));
 
             // End of the run.
+            routines_.endOfRun(sim_);
             const bool interrupted = failed(sim_);
             if (interrupted) {
                 std::ostringstream report;

@@ -26,6 +26,10 @@ class ModelRoutines {
     // The day's weather; called every day of both passes.
     virtual void METEO(Simulation& sim);
 
+    // At the end of a run that no stop has ended, before its outcome is known: the closing
+    // account of the run (it may register an error that makes the run end as interrupted).
+    virtual void endOfRun(Simulation& sim);
+
     // Closes, at the end of the run, the output files still open: the files for external models
     // and the balance and profile files kept over all sub-runs.
     virtual void closeOutputFiles(Simulation& sim);

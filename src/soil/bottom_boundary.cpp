@@ -26,6 +26,11 @@ constexpr double kCosineFrequency = 0.01720000058412552;  // 1/d, yearly bottom-
 constexpr double kTwoPi = 6.28318;
 constexpr double kYearFrequency = 0.017214191780821918;  // 6.28318/365
 constexpr double kFluxLimitFactor = 0.800000011920929;
+// Option 1: the correction of the bottom head follows the gap between the computed and the
+// given level at no more than this rate (cm/d). On fine soils the computed level jumps with
+// small changes of water (n near 1); taken in full at every step the bottom head would jump
+// with it and the solver could not converge.
+constexpr double kCorrectionRate = 10.0;
 
 // Reads the dates of one table (day-month lists or full dates) into simulation days, checking
 // that every date exists and that the dates rise strictly. Returns the simulation days.
@@ -190,7 +195,7 @@ void RDBBC(Simulation& sim, const std::string& fileName, int sw1fil, const Bound
 }
 
 bool BOCOBOT(const SoilProfile& p, SoilWaterState& s, SoilTaskState& task, ErrorRegistry& errors, double t,
-             bool drainageOn) {
+             double dt, bool drainageOn) {
     const int n = p.numnod;
     BottomBoundary& b = task.bottom;
     const GroundwaterState& gw = task.groundwater;
@@ -198,13 +203,14 @@ bool BOCOBOT(const SoilProfile& p, SoilWaterState& s, SoilTaskState& task, Error
     const bool saturatedZone = gw.saturatedIndex <= n;
     switch (b.swbotb) {
         case 1: {
-            double c = 0.0;
-            if (saturatedZone) {
-                const double limit = 0.5 * std::fabs(p.Z[n]);
-                c = std::clamp(s.GWL - s.H[n] - p.Z[n], -limit, limit);
-            }
+            // The correction of the accepted state, moved toward the gap of the present heads
+            // by at most kCorrectionRate dt.
+            const double limit = 0.5 * std::fabs(p.Z[n]);
+            const double target = saturatedZone ? std::clamp(s.GWL - s.H[n] - p.Z[n], -limit, limit) : 0.0;
+            const double reach = kCorrectionRate * dt;
+            b.correctionStep = std::clamp(target, b.correction - reach, b.correction + reach);
             b.givenLevel = givenLevelAt(b, x);
-            s.H[n] = b.givenLevel - p.Z[n] - c;
+            s.H[n] = b.givenLevel - p.Z[n] - b.correctionStep;
             break;
         }
         case 2:
@@ -276,7 +282,10 @@ bool BOCOBOT(const SoilProfile& p, SoilWaterState& s, SoilTaskState& task, Error
     return true;
 }
 
-bool CALCGWL(const SoilProfile& p, SoilWaterState& s, SoilTaskState& task, ErrorRegistry& errors, double t) {
+namespace {
+
+// CALCGWL without its error: false when the option needs a level and the heads show none.
+bool groundwaterLevel(const SoilProfile& p, SoilWaterState& s, SoilTaskState& task, double t) {
     const int n = p.numnod;
     GroundwaterState& gw = task.groundwater;
     const auto& H = s.H;
@@ -315,8 +324,19 @@ bool CALCGWL(const SoilProfile& p, SoilWaterState& s, SoilTaskState& task, Error
         s.gwlHistory[3] = s.GWL;
         return true;
     }
+    return false;
+}
+
+}  // namespace
+
+bool CALCGWL(const SoilProfile& p, SoilWaterState& s, SoilTaskState& task, ErrorRegistry& errors, double t) {
+    if (groundwaterLevel(p, s, task, t)) return true;
     errors.SETFATALERROR(9999, "Groundwater table below lower boundary", "CalcGWL");
     return false;
+}
+
+bool trialGroundwaterLevel(const SoilProfile& p, SoilWaterState& s, SoilTaskState& task, double t) {
+    return groundwaterLevel(p, s, task, t);
 }
 
 }  // namespace orvan::soil

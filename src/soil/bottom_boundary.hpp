@@ -44,8 +44,10 @@ void RDBBC(Simulation& sim, const std::string& fileName, int sw1fil, const Bound
 
 // BOCOBOT: the bottom boundary of the step at time t (d since the start of the agricultural
 // year; tables are read at t + 1):
-//   1 given level g: H(n) = g - Z(n) - c, c = GWL - H(n) - Z(n) limited to +-0.5|Z(n)| (0 without
-//     a saturated zone); g is remembered for the top boundary.
+//   1 given level g: H(n) = g - Z(n) - c, c moving from its value of the last accepted step
+//     toward GWL - H(n) - Z(n) limited to +-0.5|Z(n)| (0 without a saturated zone) by at most
+//     10 cm/d times dt; g is remembered for the top boundary. The soil task keeps c of an
+//     accepted step (BottomBoundary::correctionStep becomes correction).
 //   2 QBOT = flux table, or the flux given by a coupled model.
 //   3 QBOT = (aqave + aqamp cos(w (t + 1 - T)) - phi)/rimlay,
 //     phi = (GWL - hdrain) shape + hdrain.   4 QBOT = cofqha exp(cofqhb |GWL|).
@@ -60,7 +62,7 @@ void RDBBC(Simulation& sim, const std::string& fileName, int sw1fil, const Bound
 // the per-level and total drainage are then recomputed from QDRA.
 // Returns false when a node function registered an error.
 bool BOCOBOT(const SoilProfile& profile, SoilWaterState& water, SoilTaskState& task, ErrorRegistry& errors,
-             double t, bool drainageOn);
+             double t, double dt, bool drainageOn);
 
 // CALCGWL: groundwater level GWL (999 when none) and saturated-zone index from the heads,
 // perched water table, the given level for option 1 without groundwater in the profile, and the
@@ -68,5 +70,9 @@ bool BOCOBOT(const SoilProfile& profile, SoilWaterState& water, SoilTaskState& t
 // error "Groundwater table below lower boundary" (code 9999, source "CalcGWL") and return false.
 bool CALCGWL(const SoilProfile& profile, SoilWaterState& water, SoilTaskState& task, ErrorRegistry& errors,
              double t);
+// CALCGWL on a trial state (an iterate of the solver): the same results, but a lost groundwater
+// table is no error of the run; returns false when options 3, 4 or 9 find none (the iterate
+// cannot be accepted: the step is to be repeated shorter).
+bool trialGroundwaterLevel(const SoilProfile& profile, SoilWaterState& water, SoilTaskState& task, double t);
 
 }  // namespace orvan::soil

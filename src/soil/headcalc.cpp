@@ -18,6 +18,13 @@ constexpr double kHeadScaleFloor = 10.0;     // cm
 constexpr double kTopHeadLimit = 50.0;       // cm
 constexpr double kSeepageTolerance = 0.001;  // cm
 constexpr int kNoConvergenceCode = 5010;
+// The iteration taken when the designed one fails at the minimum step: Newton with the update
+// limited in water content, up to this many tested passes.
+constexpr int kFallbackPasses = 200;
+constexpr double kLimitedUpdateShare = 0.1;     // a correction above 10 % of |h| is taken in water content
+constexpr double kLimitedUpdateTheta = 1.0e-6;  // cm3/cm3 from saturation or residual content
+constexpr double kLimitedDryingFactor = 10.0;
+constexpr double kPondTolerance = 1.0e-6;  // cm: the pond below which water counts as none
 
 class Assembly {
   public:
@@ -251,15 +258,18 @@ void nodeUpdate(const SoilProfile& p, SoilWaterState& s, SolverWork& w) {
     }
 }
 
-bool converged(const SoilProfile& p, const SoilWaterState& s, const SolverWork& w) {
+// The convergence tests of a pass. `topHeadOnly` tells whether the head limit of the top
+// compartment (H(1) <= 50 cm) was the only test that failed.
+bool converged(const SoilProfile& p, const SoilWaterState& s, const SolverWork& w, bool& topHeadOnly) {
+    topHeadOnly = false;
     if (!(std::fabs(s.GWL - w.gwlIter) < p.gwlconv)) return false;
-    if (s.H[1] > kTopHeadLimit) return false;
     for (int i = 1; i <= p.numnod; ++i) {
         if (std::fabs(w.thetaIter[i] - s.THETA[i]) > p.thetol) return false;
         const double hn = std::fabs(s.H[i]) < kHeadScaleFloor ? kHeadScaleFloor : std::fabs(s.H[i]);
         if (std::fabs(s.H[i] - w.hIter[i]) / hn > kHeadTolerance) return false;
     }
-    return true;
+    topHeadOnly = s.H[1] > kTopHeadLimit;
+    return !topHeadOnly;
 }
 
 // The passes of the iteration with the conductivities of the start of the step: the first
@@ -295,8 +305,9 @@ class StartConductivityPasses {
 // correction of the heads.
 class NewtonPasses {
   public:
-    NewtonPasses(const SoilProfile& p, SoilWaterState& s, SoilTaskState& task, double dt)
-        : p_(p), s_(s), task_(task), w_(task.solver), a_(p, s, task, dt) {}
+    NewtonPasses(const SoilProfile& p, SoilWaterState& s, SoilTaskState& task, double dt,
+                 bool limited = false)
+        : p_(p), s_(s), task_(task), w_(task.solver), a_(p, s, task, dt), limited_(limited) {}
     void first() {
         for (int i = 1; i <= p_.numnod; ++i) {
             w_.kIter[i] = s_.KC[i];
@@ -313,7 +324,11 @@ class NewtonPasses {
         const int n = p_.numnod;
         TRIDAG(n, w_.LO, w_.DI, w_.UP, w_.RHS, w_.delta, w_.scratch, w_.tridagError);
         if (w_.tridagError != 0) return false;
-        for (int i = 1; i <= n; ++i) s_.H[i] += w_.delta[i];
+        if (limited_) {
+            limitedUpdate();
+        } else {
+            for (int i = 1; i <= n; ++i) s_.H[i] += w_.delta[i];
+        }
         // The free-drainage flux of the solved rows: -K(n) linearised in the correction.
         w_.qbotLinear = -(w_.kIter[n] + w_.dkdhIter[n] * w_.delta[n]);
         return true;
@@ -329,62 +344,127 @@ class NewtonPasses {
     }
 
   private:
+    // The update of the heads taken in water content where the head correction is large: the
+    // linearised water content THETA + CAP delta gives the new head by the inverse of the
+    // retention curve, never beyond h + delta, so that a dry compartment (CAP near 0) that
+    // receives water moves to the head of that water instead of by delta = water/CAP (which
+    // can be 1e7 cm), and a saturated one that loses water to the head of what is left. A
+    // prediction beyond saturation stops at a head of 0, one at the residual content at a
+    // tenfold head; the next pass goes on from there.
+    void limitedUpdate() {
+        const int n = p_.numnod;
+        const bool fixedBottom = task_.bottom.swbotb == 1 || task_.bottom.swbotb == 5 || a_.seepageActive;
+        for (int i = 1; i <= n; ++i) {
+            const double h = s_.H[i];
+            const double d = w_.delta[i];
+            double next = h + d;
+            const bool large = std::fabs(d) > kLimitedUpdateShare * std::max(kHeadScaleFloor, std::fabs(h));
+            if (large && !(fixedBottom && i == n) && (h < 0.0 || d < 0.0)) {
+                const double theta = s_.THETA[i] + s_.CAP[i] * d;
+                if (theta >= s_.SATWC[i] - kLimitedUpdateTheta) {
+                    if (d > 0.0) next = std::min(next, 0.0);
+                } else if (theta <= s_.RESWC[i]) {
+                    if (d < 0.0) next = std::max(next, kLimitedDryingFactor * std::min(h, -kHeadScaleFloor));
+                } else if (d > 0.0) {
+                    next = std::clamp(headOfWaterContent(i, theta), h, next);
+                } else {
+                    next = std::clamp(headOfWaterContent(i, theta), next, std::min(h, 0.0));
+                }
+            }
+            w_.delta[i] = next - h;
+            s_.H[i] = next;
+        }
+    }
+
+    // The head of an unsaturated water content above the residual one: the inverse of the
+    // retention function, also in the driest range where PRHNODE gives its floor.
+    double headOfWaterContent(int i, double theta) const {
+        const SoilLayer& L = p_.layerOf(i);
+        if (!L.isFunctionLayer() || p_.swmobi == 1) return PRHNODE(p_, s_, i, theta);
+        const double se = (theta - s_.RESWC[i]) / (s_.SATWC[i] - s_.RESWC[i]);
+        return -std::pow(std::pow(se, -L.vg.invM) - 1.0, L.vg.invN) / s_.ALPHAC[i];
+    }
+
     const SoilProfile& p_;
     SoilWaterState& s_;
     SoilTaskState& task_;
     SolverWork& w_;
     NewtonAssembly a_;
+    bool limited_;
 };
 
-// The passes of one step with their convergence tests. Returns true when the step is accepted
-// (converged, or not converged at the minimum step), false when HEADCALC must return at once
-// (solver error, registered error, step to be repeated).
+enum class PassResult { converged, notConverged, abandoned };
+
+// The passes of one step with their convergence tests, at most `maxPasses` tested passes.
+// Returns `abandoned` when HEADCALC must return at once (solver error, registered error, the top
+// boundary asked for the minimum step; the state of the start of the step is then restored where
+// the step is repeated). An iterate whose groundwater table is lost (options that need one) is no
+// state of the soil: it never converges, and the step is repeated shorter.
 template <class Passes>
-bool iterate(Passes& passes, const SoilProfile& p, SoilWaterState& s, SoilTaskState& task,
-             ErrorRegistry& errors, const TopBoundaryInput& in, double t, StepControl& control) {
+PassResult iterate(Passes& passes, const SoilProfile& p, SoilWaterState& s, SoilTaskState& task,
+                   ErrorRegistry& errors, const TopBoundaryInput& in, double t, StepControl& control,
+                   int maxPasses) {
     SolverWork& w = task.solver;
+    w.topHeadOnly = false;
 
     // 2-4. First assembly and solve.
     passes.first();
-    if (!CALCGWL(p, s, task, errors, t)) return false;
+    trialGroundwaterLevel(p, s, task, t);
     saveIterate(p, s, w);
-    if (!passes.solve()) return false;
+    if (!passes.solve()) return PassResult::abandoned;
     passes.update();
 
-    for (;;) {
+    for (int pass = 1;; ++pass) {
         // 5.1-5.3 Rows for the new iterate.
-        if (!passes.next()) return false;
+        if (!passes.next()) return PassResult::abandoned;
         // 5.4 Solve.
         w.gwlIter = s.GWL;
         saveIterate(p, s, w);
-        if (!passes.solve()) return false;
-        if (!CALCGWL(p, s, task, errors, t)) return false;
+        if (!passes.solve()) return PassResult::abandoned;
+        const bool levelFound = trialGroundwaterLevel(p, s, task, t);
         passes.update();
         // 5.5 Convergence.
-        if (converged(p, s, w)) return true;
-        if (control.ITERNO < kMaxIterations) {
-            control.ITERNO += 1;
-            if (!BOCOTOP(p, s, task, errors, in, control.RESTARTFLAG)) return false;
+        bool topHeadOnly = false;
+        if (levelFound && converged(p, s, w, topHeadOnly)) return PassResult::converged;
+        w.topHeadOnly = levelFound && topHeadOnly;
+        if (pass < maxPasses) {
+            control.ITERNO = std::min(control.ITERNO + 1, kMaxIterations);
+            if (!BOCOTOP(p, s, task, errors, in, control.RESTARTFLAG)) return PassResult::abandoned;
             if (control.RESTARTFLAG == 1) {
                 // The top boundary asks for the minimum step: the step is repeated from its start.
                 restoreStepStart(p, s, task);
-                return false;
+                return PassResult::abandoned;
             }
             continue;
         }
-        if (control.DTMINFLAG == 0) {
-            restoreStepStart(p, s, task);
-            control.REDOFLAG = 1;
-            return false;
-        }
-        if (!w.noConvergenceWarned) {
-            w.noConvergenceWarned = true;
-            errors.SETWARNING(kNoConvergenceCode, "No convergence of soil moisture calculations at",
-                              "HeadCalc");
-            w.warningDay = static_cast<int>(t);
-        }
-        return true;
+        return PassResult::notConverged;
     }
+}
+
+// The warning of a step accepted without convergence, registered once per program run (the
+// soil task logs every such day).
+void registerNoConvergence(SolverWork& w, ErrorRegistry& errors, double t) {
+    if (w.noConvergenceWarned) return;
+    w.noConvergenceWarned = true;
+    errors.SETWARNING(kNoConvergenceCode, "No convergence of soil moisture calculations at", "HeadCalc");
+    w.warningDay = static_cast<int>(t);
+}
+
+// The compartment whose water content changed most in the last pass (where a step that did not
+// converge is furthest from it).
+int leastConvergedNode(const SoilProfile& p, const SoilWaterState& s, const SolverWork& w) {
+    int worst = 1;
+    double largest = -1.0;
+    for (int i = 1; i <= p.numnod; ++i) {
+        const double hn = std::max(kHeadScaleFloor, std::fabs(s.H[i]));
+        const double change = std::max(std::fabs(w.thetaIter[i] - s.THETA[i]) / p.thetol,
+                                       std::fabs(s.H[i] - w.hIter[i]) / (hn * kHeadTolerance));
+        if (change > largest) {
+            largest = change;
+            worst = i;
+        }
+    }
+    return worst;
 }
 
 // Slopes of the conductivities at the start of the step, computed from the heads when the
@@ -473,8 +553,48 @@ void restoreStepStart(const SoilProfile& p, SoilWaterState& s, SoilTaskState& ta
     task.groundwater = w.groundwaterStart;
 }
 
+namespace {
+
+// Water at the surface after a step with a head-type top: the pond of the start plus what fell,
+// less what the step took in, evaporated and moved into cracks (cm).
+double pondAfterStep(const SoilWaterState& s, const SoilTaskState& task, const TopBoundaryInput& in) {
+    const CrackTerms& cracks = task.cracks;
+    return s.POND + ((in.NETRAIN + in.IRRFLUX) * (1.0 - cracks.areaFraction) + s.QTOP) * in.dt -
+           s.actualEvaporation * in.dt - cracks.surfaceToCracks;
+}
+
+// Whether the surface head of the accepted iterate is a pond that took in more water than the
+// surface had (a ponding head, not the flooding of a given level above the surface).
+bool pondOverdrawn(const SoilWaterState& s, const SoilTaskState& task, const TopBoundaryInput& in) {
+    if (task.top.topType != 1 || task.top.HSURF < 0.0 || task.top.pondedEvaporation == 1) return false;
+    if (task.bottom.swbotb == 1 && task.bottom.givenLevel > 0.0) return false;
+    return pondAfterStep(s, task, in) < -kPondTolerance;
+}
+
+void solveStep(const SoilProfile& p, SoilWaterState& s, SoilTaskState& task, ErrorRegistry& errors,
+               const TopBoundaryInput& in, double t, StepControl& control);
+
+}  // namespace
+
 void HEADCALC(const SoilProfile& p, SoilWaterState& s, SoilTaskState& task, ErrorRegistry& errors,
               const TopBoundaryInput& in, double t, StepControl& control) {
+    solveStep(p, s, task, errors, in, t, control);
+    if (control.REDOFLAG == 1 || control.RESTARTFLAG == 1 || errors.GETERRORSTATUS() != 0 ||
+        task.solver.tridagError != 0 || task.top.noPondingHead || !pondOverdrawn(s, task, in))
+        return;
+    // A ponding head that took in more than the surface had: the step again with the flux of
+    // the surface (the water that fell and was there).
+    restoreStepStart(p, s, task);
+    task.top.noPondingHead = true;
+    control.ITERNO = 1;
+    if (!BOCOTOP(p, s, task, errors, in, control.RESTARTFLAG) || control.RESTARTFLAG == 1) return;
+    solveStep(p, s, task, errors, in, t, control);
+}
+
+namespace {
+
+void solveStep(const SoilProfile& p, SoilWaterState& s, SoilTaskState& task, ErrorRegistry& errors,
+               const TopBoundaryInput& in, double t, StepControl& control) {
     const int n = p.numnod;
     SolverWork& w = task.solver;
     const double dt = in.dt;
@@ -514,17 +634,44 @@ void HEADCALC(const SoilProfile& p, SoilWaterState& s, SoilTaskState& task, Erro
 
     // 2-5. The passes of the chosen iteration.
     w.newtonStep = useNewton(p, s, w, dt);
-    bool accepted;
+    w.fallbackStep = false;
+    w.unconvergedNode = 0;
+    PassResult result;
     if (w.newtonStep) {
         NewtonPasses passes(p, s, task, dt);
-        accepted = iterate(passes, p, s, task, errors, in, t, control);
-        if (accepted) passes.accept();
+        result = iterate(passes, p, s, task, errors, in, t, control, kMaxIterations);
+        if (result == PassResult::converged) passes.accept();
     } else {
         StartConductivityPasses passes(p, s, task, errors, dt);
-        accepted = iterate(passes, p, s, task, errors, in, t, control);
-        if (accepted) passes.accept();
+        result = iterate(passes, p, s, task, errors, in, t, control, kMaxIterations);
     }
-    if (!accepted) return;
+    if (result == PassResult::abandoned) return;
+    if (result == PassResult::notConverged && control.DTMINFLAG == 0) {
+        restoreStepStart(p, s, task);
+        control.REDOFLAG = 1;
+        return;
+    }
+    if (result == PassResult::notConverged) {
+        // At the minimum step: the step again from its start by Newton with the limited update,
+        // the infiltration of a saturated top compartment limited by its head.
+        restoreStepStart(p, s, task);
+        task.top.headLimitedInfiltration = true;
+        if (!BOCOTOP(p, s, task, errors, in, control.RESTARTFLAG)) return;
+        if (control.RESTARTFLAG == 1) return;
+        ensureStartSlopes(p, s, w);
+        w.newtonStep = true;
+        w.fallbackStep = true;
+        NewtonPasses passes(p, s, task, dt, true);
+        result = iterate(passes, p, s, task, errors, in, t, control, kFallbackPasses);
+        if (result == PassResult::abandoned) return;
+        control.ITERNO = kMaxIterations;
+        passes.accept();
+        if (result == PassResult::notConverged) {
+            // Accepted as it stands; the soil task logs the day and the compartment.
+            w.unconvergedNode = leastConvergedNode(p, s, w);
+            registerNoConvergence(w, errors, t);
+        }
+    }
 
     // 6. Accepted step.
     if (task.top.topType == 1) s.QTOP = -s.KMEAN[1] * ((task.top.HSURF - s.H[1]) / p.DNODE[1] + 1.0);
@@ -538,7 +685,9 @@ void HEADCALC(const SoilProfile& p, SoilWaterState& s, SoilTaskState& task, Erro
         if (!updateConductivities(p, s, errors, w.mualemTerm)) return;
         keepStartSlopes(p, s, w, w.newtonStep);
     }
-    if (w.newtonStep)
+    if (w.fallbackStep)
+        ++w.fallbackSteps;
+    else if (w.newtonStep)
         ++w.newtonSteps;
     else
         ++w.startConductivitySteps;
@@ -547,5 +696,7 @@ void HEADCALC(const SoilProfile& p, SoilWaterState& s, SoilTaskState& task, Erro
                               (in.NETRAIN + in.IRRFLUX) * (1.0 - task.cracks.areaFraction);
     }
 }
+
+}  // namespace
 
 }  // namespace orvan::soil

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "core/dates.hpp"
+#include "model/hydraulics.hpp"
 
 namespace orvan::soil {
 
@@ -101,6 +102,10 @@ RootZone ROOTEX(const SoilProfile& p, SoilWaterState& s, const RootExtractionInp
             const double EC = kEcPerConcentration * in.concentration[static_cast<std::size_t>(i)] *
                               s.THETA[i] / p.layerOf(i).THSAT;
             q *= salinityFactor(EC, c.ecmax, c.ecslop);
+        }
+        if (q > 0.0 && in.dt > 0.0) {
+            const double held = (s.THETA[i] - THENODE(p, s, i, c.hlim4)) * p.dz[i];
+            q = std::min(q, std::max(0.0, held) / in.dt);
         }
         s.QROOT[i] = q;
         sum += q;

@@ -19,6 +19,11 @@
 //   salinity       EC = 1.492 c THETA/THSAT; a_s = (100 - (EC - ecmax) ecslop)/100 from ecmax
 //                  on, not below 0
 //   QROOT(i) = a_w a_s potential(i) (cm/d), QROSUM = sum of QROOT (cm/d).
+//   water held     the uptake is taken at the heads of the start of the step; in a step of
+//                  length dt a compartment gives no more than the water it holds above the
+//                  wilting point: QROOT(i) dt <= (THETA(i) - theta(hlim4)) dz(i). (A coarse
+//                  soil holds little water between hlim3 and hlim4; without the limit one step
+//                  could take it below its residual content.)
 #include <span>
 
 #include "model/soil_profile.hpp"
@@ -42,6 +47,7 @@ struct RootExtractionInput {
     // Solute concentration of the soil water per compartment 1..numnod (mg/cm3); empty when
     // solute transport is off (no salinity stress).
     std::span<const double> concentration;
+    double dt = 0.0;  // length of the step (d); 0: uptake not limited to the water held
 };
 
 // Where the root zone ended.

@@ -55,8 +55,11 @@ void initialise(Simulation& sim, SoilProcesses& processes) {
         if (key.swhea == 1) processes.readHeatFile(sim);
     }
 
+    // A continuing sub-run keeps the correction of a given level's bottom head.
+    const double correction = newState ? 0.0 : task.bottom.correction;
     RDBBC(sim, bottomBoundaryFileName(key.path, key.bbcfil[irun]), key.sw1fil, boundaryCalendar(sim),
           task.bottom);
+    task.bottom.correction = correction;
 
     // A restart (swinco = 3) starts from the state an earlier run saved.
     std::optional<SavedState> saved;
@@ -154,6 +157,27 @@ void reportUnstableStep(Simulation& sim) {
     }
 }
 
+// A step accepted without convergence (at the minimum step, after the fallback iteration):
+// counted, and logged once a day with its date and the compartment furthest from convergence.
+void logUnconvergedStep(Simulation& sim) {
+    SoilRunQuality& q = sim.soil.task.quality;
+    const RunState& run = sim.run;
+    ++q.unconvergedSteps;
+    const long day = run.IYEAR * 1000L + run.DAYNR;
+    if (day == q.lastUnconvergedDay) return;
+    q.lastUnconvergedDay = day;
+    ++q.unconvergedDays;
+    int month = 0, dayOfMonth = 0;
+    NRTODA(run.IYEAR, run.DAYNR, month, dayOfMonth);
+    const std::string date =
+        textfmt::I(dayOfMonth, 2, 2) + "/" + textfmt::I(month, 2, 2) + "/" + std::to_string(run.IYEAR);
+    datafile::WARNING(sim.io, "HeadCalc",
+                      "No convergence of soil moisture calculations at " + date + " (day " +
+                          std::to_string(run.DAYNR) + "), compartment " +
+                          std::to_string(sim.soil.task.solver.unconvergedNode) +
+                          ": the step of the minimum time step is accepted as it stands");
+}
+
 void timeStep(Simulation& sim, SoilProcesses& processes) {
     SoilProfile& p = sim.soil.profile;
     SoilWaterState& s = sim.soil.water;
@@ -167,6 +191,8 @@ void timeStep(Simulation& sim, SoilProcesses& processes) {
     const DayForcing& day = task.forcing;
 
     task.qtopStepStart = s.QTOP;
+    task.top.noPondingHead = false;
+    task.top.headLimitedInfiltration = false;
 
     // 1. First step of the day: evaporation limit and groundwater level.
     if (run.FLDAYSTART == 1) {
@@ -197,7 +223,7 @@ void timeStep(Simulation& sim, SoilProcesses& processes) {
 
     // 4. Bottom boundary.
     const double bottomHeadAtStart = s.H[n];
-    if (!BOCOBOT(p, s, task, errors, t, key.swdra > 0)) return;
+    if (!BOCOBOT(p, s, task, errors, t, dt, key.swdra > 0)) return;
 
     // 5. Cracks.
     if (p.swcrack == 1) {
@@ -236,6 +262,8 @@ void timeStep(Simulation& sim, SoilProcesses& processes) {
     }
 
     // 10-16. Accepted step.
+    task.bottom.correction = task.bottom.correctionStep;
+    if (task.solver.unconvergedNode > 0) logUnconvergedStep(sim);
     if (!CALCGWL(p, s, task, errors, t)) return;
     if (key.swhea == 1) {
         processes.SOILTMP(sim);
@@ -257,6 +285,11 @@ void timeStep(Simulation& sim, SoilProcesses& processes) {
     }
 
     run.TRACT = task.balance.daily.transpirationActual;
+    SoilRunQuality& q = task.quality;
+    if (std::fabs(task.balance.balanceError) > std::fabs(q.largestBalanceError)) {
+        q.largestBalanceError = task.balance.balanceError;
+        q.largestBalanceErrorYear = run.IYEAR;
+    }
 }
 
 void endOfDay(Simulation& sim, SoilProcesses& processes) {

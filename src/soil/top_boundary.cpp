@@ -71,7 +71,13 @@ bool BOCOTOP(const SoilProfile& p, SoilWaterState& s, SoilTaskState& task, Error
     const double kav = 0.5 * (katm + s.KC[1]);
     const double qevmax = (s.H[1] - kHATM) * kav / p.DNODE[1] - kav;
     s.KMEAN[1] = 0.5 * (ksat1 + s.KC[1]);
-    const double qinfmax = std::max(ksat1, (s.POND - s.H[1]) * s.KMEAN[1] / p.DNODE[1] + s.KMEAN[1]);
+    // At least KSAT(1). In the fallback of the solver a saturated top compartment (a perched
+    // zone reaching the surface) takes in no more than its head allows: forced in at KSAT(1)
+    // its head rises without bound (the solver's test H(1) <= 50 cm can never pass), and the
+    // surface turns into a ponding head instead.
+    const double headCapacity = (s.POND - s.H[1]) * s.KMEAN[1] / p.DNODE[1] + s.KMEAN[1];
+    const bool headLimited = top.headLimitedInfiltration && s.H[1] >= 0.0;
+    const double qinfmax = headLimited ? std::min(ksat1, headCapacity) : std::max(ksat1, headCapacity);
     const double q = std::max(std::min(s.QTOP, qevmax), -qinfmax);
 
     // 6. Net gain of the profile in the step.
@@ -89,6 +95,7 @@ bool BOCOTOP(const SoilProfile& p, SoilWaterState& s, SoilTaskState& task, Error
     }
 
     auto pondingHead = [&] {
+        if (top.noPondingHead) return;
         top.topType = 1;
         top.HSURF = s.POND;
         s.KMEAN[1] = 0.5 * (ksat1 + s.KC[1]);
@@ -110,16 +117,15 @@ bool BOCOTOP(const SoilProfile& p, SoilWaterState& s, SoilTaskState& task, Error
         } else {
             space = p.poreVolume - s.storage;
         }
-        // A profile that cannot hold the step's water ponds the excess. With a given groundwater
-        // level (option 1) above the surface the pond is that level (a flooded field). A given
-        // level below the surface is no head of the surface: the profile sheds what it cannot
-        // hold through its bottom to that level, so the surface keeps its flux unless a capacity
-        // is exceeded (below). (v holds the bottom flux of the previous step, for a given level
-        // the balance of that step; v - s would put a ponding head on the surface without water
-        // behind it.)
-        const bool givenLevel = task.bottom.swbotb == 1;
-        const bool levelAboveSurface = givenLevel && task.bottom.givenLevel > 0.0;
-        if (space <= v && (!givenLevel || levelAboveSurface)) {
+        // A profile that cannot hold the step's water ponds the excess: the surface takes the
+        // head of that excess, v - s, with the saturated conductivity; with a given groundwater
+        // level (option 1) above the surface the pond is that level (a flooded field, water
+        // from outside). A ponding head that takes in more than the water at the surface (what
+        // fell and what was there) is undone by the solver, which solves the step again with
+        // noPondingHead set.
+        const bool levelAboveSurface = task.bottom.swbotb == 1 && task.bottom.givenLevel > 0.0;
+        const bool excessHead = space <= v && (levelAboveSurface || !top.noPondingHead);
+        if (excessHead) {
             top.topType = 1;
             top.HSURF = levelAboveSurface ? task.bottom.givenLevel : v - space;
             s.KMEAN[1] = ksat1;
@@ -133,7 +139,7 @@ bool BOCOTOP(const SoilProfile& p, SoilWaterState& s, SoilTaskState& task, Error
     }
 
     // 9. All compartments saturated.
-    if (v > -1.0e-6) {
+    if (v > -1.0e-6 && !top.noPondingHead) {
         top.topType = 1;
         top.HSURF = v;
         s.KMEAN[1] = ksat1;

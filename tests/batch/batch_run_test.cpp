@@ -105,25 +105,25 @@ TEST(BatchRun, SixCasesEndAsSingleRunsWouldAndTheSummaryTellsHow) {
         const SixCase& c = kSixCases[i];
         SCOPED_TRACE(c.directory);
         const auto& f = rows.at(static_cast<int>(i) + 1).fields;
-        // The ten columns of the case, then the balance of each of the two sub-runs.
-        ASSERT_EQ(f.size(), 26u);
+        // The twelve columns of the case, then the balance of each of the two sub-runs.
+        ASSERT_EQ(f.size(), 28u);
         EXPECT_EQ(f[1], c.directory);
         EXPECT_EQ(f[2], c.baseName.empty() ? "orvan" : c.baseName);
         EXPECT_EQ(f[3], orvan::batch::outcomeName(c.outcome));
         EXPECT_EQ(f[4], c.exitStatus);
         if (c.messagePart.empty())
-            EXPECT_EQ(f[9], "");
+            EXPECT_EQ(f[11], "");
         else
-            EXPECT_NE(f[9].find(c.messagePart), std::string::npos) << f[9];
+            EXPECT_NE(f[11].find(c.messagePart), std::string::npos) << f[11];
         std::string balances;
-        for (std::size_t k = 10; k < f.size(); ++k) balances += f[k];
+        for (std::size_t k = 12; k < f.size(); ++k) balances += f[k];
         // No run, no counts: a case that is missing or stopped on its input has them empty.
         if (c.outcome == Outcome::missing || c.directory == "badkey") {
-            EXPECT_EQ(f[6] + f[7] + f[8] + balances, "");
+            EXPECT_EQ(f[6] + f[7] + f[8] + f[9] + f[10] + balances, "");
         }
         if (c.outcome == Outcome::missing) continue;
         if (c.outcome == Outcome::completed) {
-            EXPECT_FALSE(f[10].empty()) << "rain of sub-run 1";
+            EXPECT_FALSE(f[12].empty()) << "rain of sub-run 1";
         }
 
         // The same run alone: the same exit status and the same files.

@@ -24,7 +24,7 @@ namespace {
 // A stand-in program: a shell script that reports like a finished run unless it ends before.
 fs::path script(const orvan::testing::TempDir& tmp, const std::string& name, const std::string& body) {
     const fs::path file = tmp / name;
-    writeText(file, "#!/bin/sh\n" + body + "\nprintf 'orvan-case-report 1\\n1\\n2\\n\\n\\n' >&3\n");
+    writeText(file, "#!/bin/sh\n" + body + "\nprintf 'orvan-case-report 1\\n1\\n2\\n\\n\\n0\\n\\n' >&3\n");
     ::chmod(file.c_str(), 0755);
     return file;
 }

@@ -37,8 +37,8 @@ TEST(Summary, RowsSurviveTheFileWithCommasQuotesAndLineEnds) {
     EXPECT_EQ(
         tmp.read("s.csv"),
         summaryHeader() +
-            "\n3,\"fields/a, \"\"wet\"\"\",orvan,interrupted,1,1.235,40,313,-1.25e-05,\"SOIL 12: line one\n"
-            "line two\"\n4,gone,x,missing,,0.000,,,,\n");
+            "\n3,\"fields/a, \"\"wet\"\"\",orvan,interrupted,1,1.235,40,313,-1.25e-05,,,\"SOIL 12: line one\n"
+            "line two\"\n4,gone,x,missing,,0.000,,,,,,\n");
     const auto rows = readSummaryFile(tmp / "s.csv");
     ASSERT_EQ(rows.size(), 2u);
     EXPECT_EQ(rows[0].index, 3);
@@ -56,9 +56,9 @@ TEST(Summary, ForeignOrDamagedFilesAreRefused) {
     const std::vector<Row> rows = {
         {"", "empty file"},
         {"a,b,c\n1,2,3\n", "header differs"},
-        {summaryHeader() + "\n1,d,orvan,completed\n", ":2: 4 fields instead of 10"},
-        {summaryHeader() + "\nx,d,orvan,completed,0,1,1,1,0,\n", "bad case number 'x'"},
-        {summaryHeader() + "\n1,d,orvan,finished,0,1,1,1,0,\n", "unknown outcome 'finished'"},
+        {summaryHeader() + "\n1,d,orvan,completed\n", ":2: 4 fields instead of 12"},
+        {summaryHeader() + "\nx,d,orvan,completed,0,1,1,1,0,0,0,\n", "bad case number 'x'"},
+        {summaryHeader() + "\n1,d,orvan,finished,0,1,1,1,0,0,0,\n", "unknown outcome 'finished'"},
     };
     for (const Row& r : rows) {
         tmp.write("s.csv", r.text);

@@ -101,9 +101,9 @@ TEST(Sweep, ResumedTableRunsOnlyTheVariantsThatDidNotComplete) {
     EXPECT_EQ(rows.at(3).fields[6], "15");  // days of the shorter period
     // Result columns: the balance of the sub-run, empty for the case that stopped.
     const std::vector<std::string>& stopped = rows.at(2).fields;
-    ASSERT_EQ(stopped.size(), 18u);
-    for (std::size_t k = 10; k < stopped.size(); ++k) EXPECT_EQ(stopped[k], "");
-    EXPECT_FALSE(rows.at(1).fields[10].empty());
+    ASSERT_EQ(stopped.size(), 20u);
+    for (std::size_t k = 12; k < stopped.size(); ++k) EXPECT_EQ(stopped[k], "");
+    EXPECT_FALSE(rows.at(1).fields[12].empty());
 
     const std::string firstLog = readText(tmp / "variants" / "variant-001" / "orvan.log");
     writeText(tmp / "v.csv", "topsoil.sol:cofgen3,orvan.kfl:esrun\n10.0,\n12.0,\n20,15-jan-2016\n");

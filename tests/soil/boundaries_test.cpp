@@ -124,19 +124,19 @@ TEST_F(BoundaryColumn, BottomFluxOptions) {
     const double gwl = s().GWL;
     for (const Case& c : {Case{7, -0.5}, Case{2, -0.2 - 0.1 * 3.5}, Case{6, 0.0}, Case{8, 0.0}}) {
         task().bottom.swbotb = c.option;
-        ASSERT_TRUE(BOCOBOT(p(), s(), task(), errors(), 3.5, false));
+        ASSERT_TRUE(BOCOBOT(p(), s(), task(), errors(), 3.5, 0.01, false));
         EXPECT_NEAR(s().QBOT, c.expected, 1e-12) << c.option;
     }
     s().GWL = -200.0;
     task().bottom.swbotb = 4;
-    ASSERT_TRUE(BOCOBOT(p(), s(), task(), errors(), 0.0, false));
+    ASSERT_TRUE(BOCOBOT(p(), s(), task(), errors(), 0.0, 0.01, false));
     EXPECT_NEAR(s().QBOT, -0.739, 0.0005);
     s().GWL = gwl;
 
     // Given level: the head of the bottom compartment follows the level.
     task().bottom.swbotb = 1;
     task().bottom.gwlTable = {1.0, -30.0, 100.0, -30.0};
-    ASSERT_TRUE(BOCOBOT(p(), s(), task(), errors(), 0.0, false));
+    ASSERT_TRUE(BOCOBOT(p(), s(), task(), errors(), 0.0, 0.01, false));
     EXPECT_NEAR(s().H[10], -30.0 - p().Z[10], 1e-9);
     EXPECT_DOUBLE_EQ(task().bottom.givenLevel, -30.0);
 }
@@ -147,7 +147,7 @@ TEST_F(BoundaryColumn, SaturatedZoneLimitsDownwardFlux) {
     task().bottom.swbotb = 2;
     task().bottom.qbotTable = {1.0, -3.0 * ksat, 400.0, -3.0 * ksat};
     s().QDRA[1][10] = 0.5;  // drainage from the bottom compartment
-    ASSERT_TRUE(BOCOBOT(p(), s(), task(), errors(), 0.0, true));
+    ASSERT_TRUE(BOCOBOT(p(), s(), task(), errors(), 0.0, 0.01, true));
     // Through the top of the bottom compartment: q = QBOT - drainage = -0.8 KSAT after scaling.
     EXPECT_NEAR(s().QBOT - s().QDRA[1][10], -0.800000011920929 * ksat, 1e-9);
     EXPECT_NEAR(s().QDRA[1][10] / s().QBOT, 0.5 / (-3.0 * ksat), 1e-12);
@@ -180,9 +180,9 @@ TEST_F(BoundaryColumn, TopBoundaryTurnsIntoHead) {
     EXPECT_NEAR(task().top.HSURF, in.dt * (2.0 + 0.5), 1e-12);
 }
 
-// A profile that cannot hold the water of the step: the excess ponds, or with a given
-// groundwater level above the surface that level; a given level below the surface is no head of
-// the surface (it would be a suction there) and the surface keeps its flux.
+// A profile that cannot hold the water of the step: the excess ponds, also over a given level
+// below the surface (the level is no head of the surface), or with a given groundwater level
+// above the surface that level.
 TEST_F(BoundaryColumn, FullProfilePondsTheExcessOrAGivenLevelAboveTheSurface) {
     const TopBoundaryInput in{0.01, 1e-5, 0.5, 0.0};
     const double space = p().poreVolume - s().storage;
@@ -199,7 +199,7 @@ TEST_F(BoundaryColumn, FullProfilePondsTheExcessOrAGivenLevelAboveTheSurface) {
     const Case cases[] = {
         {"free drainage", 7, 0.0, 1, excess},
         {"given level above the surface", 1, 5.0, 1, 5.0},
-        {"given level below the surface", 1, -140.0, 0, 0.0},
+        {"given level below the surface", 1, -140.0, 1, excess},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);

@@ -1,0 +1,128 @@
+// Realistic cases of the soil water that used to stop, end with garbage or lose water, each made
+// from a bundled example by changing the soil, the bottom boundary or the crop: every one
+// completes, every line of its .wba closes the balance within 0.01 cm without a field of
+// asterisks, and no step is accepted without convergence.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/program_case.hpp"
+
+namespace orvan {
+namespace {
+
+using testing::TempDir;
+
+struct SoilWaterCase {
+    const char* name;
+    const char* example;      // bundled example it is made from
+    const char* soil;         // cofgen1..6 of one soil layer of 200 cm; empty: the example's soil
+    const char* bottom;       // the bottom boundary file; empty: the example's
+    const char* gwli;         // initial groundwater level; empty: the example's
+    bool grass;               // the grass of examples/grass over both years
+    const char* pfdOverride;  // start of one more line of the profile file to replace; empty: none
+    const char* pfdLine;      // its replacement
+};
+
+constexpr const char* kFree = "swbotb = 7\n";
+constexpr const char* kSeasonal =
+    "swbotb = 1\ndate_bbc1 = 2016-01-01 2016-05-14 2016-05-15 2016-09-15 2016-09-16 2017-01-01 "
+    "2017-05-14 2017-05-15 2017-09-15 2017-09-16 2017-12-31\n"
+    "gwlevel = -60.0 -60.0 -140.0 -140.0 -60.0 -60.0 -60.0 -140.0 -140.0 -60.0 -60.0\n";
+constexpr const char* kAquifer =
+    "swbotb = 3\nshape = 1.0\nhdrain = -100.0\nrimlay = 200.0\naqave = -140.0\naqamp = 20.0\naqtamx = 45\n"
+    "aqper = 365.0\n";
+
+std::string level(double cm) {
+    const std::string v = std::to_string(cm);
+    return "swbotb = 1\ndate_bbc1 = 2016-01-01 2017-12-31\ngwlevel = " + v + " " + v + "\n";
+}
+
+// theta_r theta_s Ks alpha l n of the texture classes (Carsel and Parrish, 1988).
+constexpr const char* kSand = "0.045 0.43 712.8 0.145 0.5 2.68";
+constexpr const char* kSilt = "0.034 0.46 6.0 0.016 0.5 1.37";
+constexpr const char* kSiltyClay = "0.070 0.36 0.48 0.005 0.5 1.09";
+constexpr const char* kClay = "0.068 0.38 4.8 0.008 0.5 1.09";
+
+void writeSoil(const TempDir& dir, const std::string& parameters) {
+    std::istringstream in(parameters);
+    std::string text = "SWPHYS = 1\n";
+    for (int k = 1; k <= 6; ++k) {
+        std::string v;
+        in >> v;
+        text += "cofgen" + std::to_string(k) + " = " + v + "\n";
+    }
+    dir.write("soil.sol", text);
+    for (const auto& [start, line] :
+         std::vector<std::pair<std::string, std::string>>{{"numlay", "numlay = 1"},
+                                                          {"numnod", "numnod = 80"},
+                                                          {"botcom", "botcom = 1*80"},
+                                                          {"dz ", "dz = 20*1.0 40*2.0 20*5.0"},
+                                                          {"solfil", "solfil = 1*'soil'"},
+                                                          {"psand", "psand = 1*0.80"},
+                                                          {"psilt", "psilt = 1*0.15"},
+                                                          {"pclay", "pclay = 1*0.05"},
+                                                          {"orgmat", "orgmat = 1*0.04"}})
+        testing::replaceLine(dir, "bare.pfd", start, line);
+}
+
+TEST(SoilWaterCases, CompleteWithAClosedBalance) {
+    const std::string held10 = level(-10.0), held30 = level(-30.0), held80 = level(-80.0);
+    const SoilWaterCase cases[] = {
+        // Root uptake dried the sand's top to -2.5e5 cm; the next rain gave heads of +1e9 cm.
+        {"sand under grass, free drainage", "bare_soil", kSand, kFree, "-250.0", true, "", ""},
+        {"sand under grass, deep aquifer", "bare_soil", kSand, kAquifer, "-120.0", true, "", ""},
+        // The given level's correction jumped with the computed level.
+        {"silty clay, seasonal level", "bare_soil", kSiltyClay, kSeasonal, "-60.0", false, "", ""},
+        {"silt, level held at -30 cm", "bare_soil", kSilt, held30.c_str(), "-30.0", false, "", ""},
+        // An iterate without groundwater table stopped the run.
+        {"clay, deep aquifer", "bare_soil", kClay, kAquifer, "-120.0", false, "", ""},
+        // A ponding head took in more than the rain; the negative pond was clipped.
+        {"clay, free drainage", "bare_soil", kClay, kFree, "-250.0", false, "", ""},
+        // The given-level ponding rule lost water, or stopped the run.
+        {"bare soil, level at -10 cm", "bare_soil", "", held10.c_str(), "-10.0", false, "", ""},
+        {"cracking clay, level at -80 cm", "cracking_clay", "", held80.c_str(), "", false, "", ""},
+        {"clay without cracks, level at -80 cm", "cracking_clay", "", held80.c_str(), "", false, "swcrack",
+         "swcrack = 0"},
+    };
+    for (const SoilWaterCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        testing::copyExample(dir, c.example);
+        const std::string pfd = std::string(c.example) == "bare_soil" ? "bare.pfd" : "clay.pfd";
+        if (*c.soil) writeSoil(dir, c.soil);
+        if (*c.bottom) dir.write("free.bbc", c.bottom);
+        if (*c.gwli) testing::replaceLine(dir, pfd, "gwli", std::string("gwli = ") + c.gwli);
+        if (*c.pfdOverride) testing::replaceLine(dir, pfd, c.pfdOverride, c.pfdLine);
+        if (c.grass) {
+            const std::filesystem::path grass =
+                std::filesystem::path(ORVAN_SOURCE_DIR) / "examples" / "grass";
+            for (const char* f : {"grass.crp", "field.cal"}) std::filesystem::copy(grass / f, dir / f);
+            testing::replaceLine(dir, "orvan.kfl", "calfil", "calfil = 'field' 'field'");
+        }
+        const int status = testing::runOrvan(dir.path());
+        EXPECT_EQ(status, 0) << dir.read("screen.txt");
+        if (status != 0) continue;
+        const std::string outfil = std::string(c.example) == "bare_soil" ? "bare.wba" : "clay.wba";
+        int lines = 0;
+        for (const std::string& line : testing::textLines(dir.read(outfil))) {
+            if (line.empty() || line[0] == '*') continue;
+            ++lines;
+            EXPECT_EQ(line.find('*'), std::string::npos) << line;
+            std::istringstream fields(line);
+            std::vector<std::string> f;
+            for (std::string v; fields >> v;) f.push_back(v);
+            if (f.size() < 2) continue;
+            EXPECT_LE(std::fabs(std::stod(f[f.size() - 2])), 0.01) << line;
+        }
+        EXPECT_GT(lines, 70);
+        EXPECT_NE(dir.read("orvan.log").find("Soil: 0 time steps accepted without convergence"),
+                  std::string::npos);
+    }
+}
+
+}  // namespace
+}  // namespace orvan
