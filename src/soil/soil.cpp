@@ -178,6 +178,17 @@ void logUnconvergedStep(Simulation& sim) {
                           ": the step of the minimum time step is accepted as it stands");
 }
 
+// The heads' system of a step without a solution: a fatal error of the simulation with its date.
+void reportSingularHeads(Simulation& sim) {
+    const RunState& run = sim.run;
+    int month = 0, dayOfMonth = 0;
+    NRTODA(run.IYEAR, run.DAYNR, month, dayOfMonth);
+    const std::string date =
+        textfmt::I(dayOfMonth, 2, 2) + "/" + textfmt::I(month, 2, 2) + "/" + std::to_string(run.IYEAR);
+    sim.errors.SETFATALERROR(9999, "Error in HeadCalc: the heads of a step at " + date + " have no solution",
+                             "HeadCalc");
+}
+
 void timeStep(Simulation& sim, SoilProcesses& processes) {
     SoilProfile& p = sim.soil.profile;
     SoilWaterState& s = sim.soil.water;
@@ -250,7 +261,12 @@ void timeStep(Simulation& sim, SoilProcesses& processes) {
     StepControl control;
     control.DTMINFLAG = run.DTMINFLAG;
     HEADCALC(p, s, task, errors, in, t, control);
-    if (task.solver.tridagError != 0) datafile::FATALERR(sim.io, "Soil", "Error in HeadCalc");
+    if (task.solver.tridagError != 0) {
+        // The heads' system of the step has no solution (a pivot of zero): the simulation cannot
+        // go on, and ends as an interrupted run that names the day.
+        reportSingularHeads(sim);
+        return;
+    }
     if (task.solver.unstableNode > 0 && !task.solver.stabilityReported) reportUnstableStep(sim);
     run.ITERNO = control.ITERNO;
     if (errors.GETERRORSTATUS() != 0) return;
