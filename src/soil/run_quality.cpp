@@ -14,7 +14,7 @@ namespace {
 constexpr int kQualityErrorCode = 9999;
 
 std::string fixed(double value, int decimals) {
-    const std::string text = textfmt::F(value, 20, decimals);
+    const std::string text = textfmt::unsignedZeroF(value, 20, decimals);
     return text.substr(text.find_first_not_of(' '));
 }
 
