@@ -72,20 +72,20 @@ def _parameters(case_dir: Path, name: str, params: Mapping[str, Sequence[float]]
     if unknown:
         raise ValueError(f"log_transform names {unknown[0]!r}, which is not among the parameters")
     out = []
-    for key, spec in params.items():
+    for key, given in params.items():
         if ":" not in key:
             raise ValueError(f"parameter {key!r}: write it as FILE:KEYWORD (topsoil.sol:cofgen3)")
-        spec = tuple(float(v) for v in spec)
-        if len(spec) not in (2, 3):
+        given = tuple(float(v) for v in given)
+        if len(given) not in (2, 3):
             raise ValueError(f"parameter {key}: give (lower, upper) or (lower, upper, start)")
-        lower, upper = spec[0], spec[1]
+        lower, upper = given[0], given[1]
         if not lower < upper:
             raise ValueError(f"parameter {key}: the lower bound {lower:g} is not below the upper {upper:g}")
         log = key in log_transform
         if log and lower <= 0:
             raise ValueError(f"parameter {key}: a log scale needs a lower bound above 0")
-        if len(spec) == 3:
-            start = spec[2]
+        if len(given) == 3:
+            start = given[2]
         else:
             start = _case_value(case_dir, name, key)
             if start is None or not lower <= start <= upper:
