@@ -84,6 +84,9 @@ std::string joinLines(const std::vector<std::string>& lines) {
 }
 
 std::string lower(std::string s);
+std::string trim(const std::string& s);
+std::string keywordOf(const std::string& line);
+std::string valueOf(const std::string& line);
 
 // The files of a case, by name (lower case, as the model opens them).
 class CaseFiles {
@@ -126,9 +129,11 @@ class CaseFiles {
             if (fs::path(k).extension() == ".pfd") return k;
         return "bare.pfd";
     }
-    // The weather files of the case (extension of three digits).
+    // The weather files of the case (extension of three digits, or the one CSV file of the
+    // period that the key file names).
     std::vector<std::string> weatherFiles() const {
         std::vector<std::string> n;
+        if (const std::string csv = csvWeatherFile(); !csv.empty()) n.push_back(csv);
         for (const auto& [k, v] : files_) {
             const std::string ext = fs::path(k).extension().string();
             const std::string stem = fs::path(k).stem().string();
@@ -139,6 +144,19 @@ class CaseFiles {
                 n.push_back(k);
         }
         return n;
+    }
+    // The CSV weather file of the case, empty when the weather comes in yearly files.
+    std::string csvWeatherFile() const {
+        const auto key = files_.find("orvan.kfl");
+        if (key == files_.end()) return "";
+        for (const std::string& line : splitLines(key->second)) {
+            if (keywordOf(line) != "metfil") continue;
+            std::string v = valueOf(line);
+            v.erase(std::remove(v.begin(), v.end(), '\''), v.end());
+            v = lower(trim(v));
+            return v.size() > 4 && v.ends_with(".csv") && has(v) ? v : "";
+        }
+        return "";
     }
     void write(const fs::path& dir) const {
         fs::remove_all(dir);
@@ -261,6 +279,101 @@ std::string replaceField(const std::string& line, int k, const std::string& valu
     return line;
 }
 
+// --- the one-file weather form: a header of column names, then one comma-separated row per day
+
+bool isCsv(const std::string& name) {
+    return lower(fs::path(name).extension().string()) == ".csv";
+}
+
+std::vector<std::string> csvFields(const std::string& line) {
+    std::vector<std::string> f;
+    std::size_t start = 0;
+    while (true) {
+        const std::size_t comma = line.find(',', start);
+        f.push_back(line.substr(start, comma == std::string::npos ? comma : comma - start));
+        if (comma == std::string::npos) return f;
+        start = comma + 1;
+    }
+}
+
+std::string joinCsv(const std::vector<std::string>& f) {
+    std::string line;
+    for (std::size_t k = 0; k < f.size(); ++k) line += (k ? "," : "") + f[k];
+    return line;
+}
+
+bool csvSkipped(const std::string& line) {
+    const std::string t = trim(line);
+    return t.empty() || t[0] == '#';
+}
+
+// Line index of the header, -1 when the file has none.
+int csvHeader(const std::vector<std::string>& lines) {
+    for (std::size_t i = 0; i < lines.size(); ++i)
+        if (!csvSkipped(lines[i])) return static_cast<int>(i);
+    return -1;
+}
+
+// Position of a column in the header (0-based), -1 when absent.
+int csvColumn(const std::vector<std::string>& lines, const std::string& name) {
+    const int h = csvHeader(lines);
+    if (h < 0) return -1;
+    const auto f = csvFields(lines[static_cast<std::size_t>(h)]);
+    for (std::size_t k = 0; k < f.size(); ++k)
+        if (lower(trim(f[k])) == name) return static_cast<int>(k);
+    return -1;
+}
+
+std::vector<WeatherRow> csvWeatherRows(const std::string& text) {
+    std::vector<WeatherRow> rows;
+    const auto lines = splitLines(text);
+    const int date = csvColumn(lines, "date"), rain = csvColumn(lines, "rain");
+    if (date < 0 || rain < 0) return rows;
+    for (std::size_t i = static_cast<std::size_t>(csvHeader(lines)) + 1; i < lines.size(); ++i) {
+        if (csvSkipped(lines[i])) continue;
+        const auto f = csvFields(lines[i]);
+        if (f.size() <= static_cast<std::size_t>(std::max(date, rain))) continue;
+        WeatherRow r;
+        const std::string d = trim(f[static_cast<std::size_t>(date)]);
+        if (std::sscanf(d.c_str(), "%d-%d-%d", &r.yyyy, &r.mm, &r.dd) != 3) continue;
+        r.line = static_cast<int>(i);
+        r.rain = trim(f[static_cast<std::size_t>(rain)]);
+        rows.push_back(r);
+    }
+    return rows;
+}
+
+std::vector<WeatherRow> rowsOf(const std::string& file, const std::string& text) {
+    return isCsv(file) ? csvWeatherRows(text) : weatherRows(text);
+}
+
+std::string isoDate(int y, int m, int d) {
+    char s[16];
+    std::snprintf(s, sizeof s, "%04d-%02d-%02d", y, m, d);
+    return s;
+}
+
+// Sets the value of a column in a row of a weather file of either form.
+void setWeatherValue(std::string& text, const std::string& file, const WeatherRow& row, const std::string& column,
+                     const std::string& value) {
+    auto lines = splitLines(text);
+    std::string& line = lines[static_cast<std::size_t>(row.line)];
+    if (isCsv(file)) {
+        const int k = csvColumn(lines, column);
+        if (k < 0) return;
+        auto f = csvFields(line);
+        if (static_cast<std::size_t>(k) < f.size()) f[static_cast<std::size_t>(k)] = value;
+        line = joinCsv(f);
+    } else {
+        static const std::vector<std::string> columns = {"station", "dd",   "mm",  "yyyy", "rad",  "tmin",
+                                                         "tmax",    "hum",  "wind", "rain", "etref"};
+        const auto at = std::find(columns.begin(), columns.end(), column);
+        if (at == columns.end()) return;
+        line = replaceField(line, static_cast<int>(at - columns.begin()), value);
+    }
+    text = joinLines(lines);
+}
+
 // The sub-day file of a weather file: for every day with rain, 40 percent by 06:00, the rest by
 // 12:00 and the day's amount exactly as the weather file writes it.
 std::string subDayFile(const std::string& weather) {
@@ -276,6 +389,24 @@ std::string subDayFile(const std::string& weather) {
         out += "DeBilt " + date + " 6 0 " + part + "\n";
         out += "DeBilt " + date + " 12 0 " + r.rain + "\n";
     }
+    return out;
+}
+
+// The weather of yearly files in one CSV file of the whole period.
+std::string csvFile(const std::vector<std::string>& yearly) {
+    std::string out = "# the weather of the yearly files in one file\ndate,rad,tmin,tmax,hum,wind,rain,etref\n";
+    for (const std::string& text : yearly)
+        for (const std::string& line : splitLines(text)) {
+            std::istringstream s(line);
+            std::string station, v[7];
+            int dd = 0, mm = 0, yyyy = 0;
+            if (!(s >> station >> dd >> mm >> yyyy >> v[0] >> v[1] >> v[2] >> v[3] >> v[4] >> v[5] >> v[6]) ||
+                station[0] != '\'')
+                continue;
+            out += isoDate(yyyy, mm, dd);
+            for (const std::string& x : v) out += "," + x;
+            out += "\n";
+        }
     return out;
 }
 
@@ -406,6 +537,13 @@ const std::map<std::string, Variant>& variants() {
                     "HeadAqAve = -140.0 -130.0\nrecires = 0.01\ndate_bb9b = 1-nov-2016 28-feb-2017\n"
                     "Qbot = 0.0 -0.05\n",
                     "-150.0");
+         }},
+        {"csvpenman",
+         [](CaseFiles& c) {
+             c["real.csv"] = csvFile({c["real.016"], c["real.017"]});
+             c.erase("real.016");
+             c.erase("real.017");
+             c["orvan.kfl"] = setValue(setValue(c["orvan.kfl"], "metfil", "'real.csv'"), "swetr", "0");
          }},
         {"table", [](CaseFiles& c) { c["subsoil.sol"] = tableSoil(0.03, 0.38, 8.0, 0.018, 0.5, 1.5); }},
         {"hysteresis",
@@ -709,7 +847,7 @@ std::vector<std::pair<std::string, WeatherRow>> simulatedRows(CaseFiles& c) {
     const auto [first, last] = period(c);
     std::vector<std::pair<std::string, WeatherRow>> hits;
     for (const std::string& f : c.weatherFiles()) {
-        for (const WeatherRow& r : weatherRows(c[f])) {
+        for (const WeatherRow& r : rowsOf(f, c[f])) {
             const Date d{r.dd, r.mm, r.yyyy};
             if (d.key() >= first.key() && d.key() <= last.key()) hits.emplace_back(f, r);
         }
@@ -721,23 +859,25 @@ bool badWeather(CaseFiles& c, Random& rnd, Mutation& m) {
     auto rows = simulatedRows(c);
     if (rows.empty()) return false;
     auto [file, row] = rnd.pick(rows);
-    auto lines = splitLines(c[file]);
-    std::string& line = lines[static_cast<std::size_t>(row.line)];
+    std::string& text = c[file];
     const bool penman = getValue(c["orvan.kfl"], "swetr") == "0";
     const int kind = static_cast<int>(rnd.below(penman ? 3 : 2));
     if (kind == 0) {
-        line =
-            replaceField(line, 1, std::to_string(row.dd % 28 + 1 == row.dd ? row.dd + 1 : row.dd % 28 + 1));
+        const int day = row.dd % 28 + 1 == row.dd ? row.dd + 1 : row.dd % 28 + 1;
+        if (isCsv(file))
+            setWeatherValue(text, file, row, "date", isoDate(row.yyyy, row.mm, day));
+        else
+            setWeatherValue(text, file, row, "dd", std::to_string(day));
         m.what =
             file + ": the day of row " + std::to_string(row.dd) + "/" + std::to_string(row.mm) + " changed";
     } else if (kind == 1) {
-        line = replaceField(line, 9, "-0.5");
+        setWeatherValue(text, file, row, "rain", "-0.5");
         m.what = file + ": negative rain on " + std::to_string(row.dd) + "/" + std::to_string(row.mm);
     } else {
-        line = replaceField(replaceField(line, 5, "25.0"), 6, "10.0");
+        setWeatherValue(text, file, row, "tmin", "25.0");
+        setWeatherValue(text, file, row, "tmax", "10.0");
         m.what = file + ": tmin above tmax on " + std::to_string(row.dd) + "/" + std::to_string(row.mm);
     }
-    c[file] = joinLines(lines);
     m.expect = "stop";
     return true;
 }
@@ -871,14 +1011,162 @@ bool missingWeather(CaseFiles& c, Random& rnd, Mutation& m) {
     auto rows = simulatedRows(c);
     if (rows.empty()) return false;
     auto [file, row] = rnd.pick(rows);
-    auto lines = splitLines(c[file]);
     const bool etref = getValue(c["orvan.kfl"], "swetr") == "1" && rnd.chance(50);
-    lines[static_cast<std::size_t>(row.line)] =
-        replaceField(lines[static_cast<std::size_t>(row.line)], etref ? 10 : 9, "-");
-    c[file] = joinLines(lines);
+    // A CSV row may also leave the field empty.
+    const std::string missing = isCsv(file) && rnd.chance(50) ? "" : "-";
+    setWeatherValue(c[file], file, row, etref ? "etref" : "rain", missing);
     m.expect = "stop";
     m.what = file + ": " + (etref ? "etref" : "rain") + " of " + std::to_string(row.dd) + "/" +
-             std::to_string(row.mm) + " missing";
+             std::to_string(row.mm) + " missing (" + (missing.empty() ? "empty field" : "-") + ")";
+    return true;
+}
+
+// The data rows of the CSV weather file (line indexes), those of the years the run reads among
+// them when `runYears` is set.
+std::vector<WeatherRow> csvRows(CaseFiles& c, bool runYears) {
+    const std::string file = c.csvWeatherFile();
+    if (file.empty()) return {};
+    const auto [first, last] = period(c);
+    std::vector<WeatherRow> rows;
+    for (const WeatherRow& r : csvWeatherRows(c[file]))
+        if (!runYears || (r.yyyy >= first.y && r.yyyy <= last.y)) rows.push_back(r);
+    return rows;
+}
+
+// A row of the CSV weather file that its reader must refuse: a field that is no number, a field
+// too few or too many, dates out of order, repeated or missing, a date of another form, other
+// separators, a value out of its range, or a header that names a column twice, one that does
+// not exist or lacks one.
+bool badCsvRow(CaseFiles& c, Random& rnd, Mutation& m) {
+    const auto rows = csvRows(c, false);
+    if (rows.size() < 3) return false;
+    const std::string file = c.csvWeatherFile();
+    auto lines = splitLines(c[file]);
+    static const std::vector<std::string> values = {"rad", "tmin", "tmax", "hum", "wind", "rain", "etref"};
+    // A row inside the file: the ones before and after it are rows as well.
+    const WeatherRow& row = rows[1 + rnd.below(rows.size() - 2)];
+    std::string& line = lines[static_cast<std::size_t>(row.line)];
+    const std::string day = isoDate(row.yyyy, row.mm, row.dd);
+    auto f = csvFields(line);
+    switch (rnd.below(10)) {
+        case 0: {
+            static const std::vector<std::string> bad = {"x", "1.2.3", "nan", "inf", "1e999", "0x10", "1;5", "'3'"};
+            const std::string column = rnd.pick(values), value = rnd.pick(bad);
+            setWeatherValue(c[file], file, row, column, value);
+            m.what = file + ": " + column + " of " + day + " set to " + value;
+            m.expect = "stop";
+            return true;
+        }
+        case 1: {
+            const std::size_t k = rnd.below(f.size());
+            f.erase(f.begin() + static_cast<long>(k));
+            line = joinCsv(f);
+            m.what = file + ": field " + std::to_string(k + 1) + " of " + day + " removed";
+            break;
+        }
+        case 2:
+            line += rnd.chance(50) ? ",0.0" : ",";
+            m.what = file + ": a field added to " + day;
+            break;
+        case 3:
+            std::swap(line, lines[static_cast<std::size_t>(rows[&row - rows.data() + 1].line)]);
+            m.what = file + ": the rows of " + day + " and the day after swapped";
+            break;
+        case 4:
+            lines.insert(lines.begin() + row.line, line);
+            m.what = file + ": the row of " + day + " repeated";
+            break;
+        case 5:
+            lines.erase(lines.begin() + row.line);
+            m.what = file + ": the row of " + day + " removed";
+            break;
+        case 6: {
+            char other[32];
+            switch (rnd.below(5)) {
+                case 0:
+                    std::snprintf(other, sizeof other, "%04d/%02d/%02d", row.yyyy, row.mm, row.dd);
+                    break;
+                case 1:
+                    std::snprintf(other, sizeof other, "%02d-%02d-%04d", row.dd, row.mm, row.yyyy);
+                    break;
+                case 2:
+                    std::snprintf(other, sizeof other, "%04d-%02d-%02dT00:00", row.yyyy, row.mm, row.dd);
+                    break;
+                case 3:
+                    std::snprintf(other, sizeof other, "%04d%02d%02d", row.yyyy, row.mm, row.dd);
+                    break;
+                default:  // a day that does not exist
+                    std::snprintf(other, sizeof other, "%04d-%02d-%02d", row.yyyy, row.mm == 2 ? 2 : 13, 30);
+            }
+            setWeatherValue(c[file], file, row, "date", other);
+            m.what = file + ": the date of " + day + " written " + other;
+            m.expect = "stop";
+            return true;
+        }
+        case 7: {
+            const std::string sep = rnd.pick(std::vector<std::string>{";", "\t", " ", "|"});
+            std::string out;
+            for (char ch : line) out += ch == ',' ? sep : std::string(1, ch);
+            line = out;
+            m.what = file + ": the fields of " + day + " separated by another character";
+            break;
+        }
+        case 8: {
+            // A value outside the range of its column in a year the run reads.
+            const auto inRun = csvRows(c, true);
+            if (inRun.empty()) return false;
+            const WeatherRow& r = rnd.pick(inRun);
+            const bool penman = getValue(c["orvan.kfl"], "swetr") == "0";
+            std::vector<std::pair<std::string, std::string>> out = {{"rain", "-0.5"}, {"rain", "1000.5"}};
+            if (penman)
+                out.insert(out.end(), {{"hum", "-0.1"}, {"wind", "50.5"}, {"rad", "-1.0"}});
+            else
+                out.insert(out.end(), {{"etref", "-0.1"}, {"etref", "100.5"}});
+            const auto& [column, value] = rnd.pick(out);
+            setWeatherValue(c[file], file, r, column, value);
+            m.what = file + ": " + column + " of " + isoDate(r.yyyy, r.mm, r.dd) + " set to " + value +
+                     " (out of range)";
+            m.expect = "stop";
+            return true;
+        }
+        default: {
+            auto& header = lines[static_cast<std::size_t>(csvHeader(lines))];
+            auto h = csvFields(header);
+            const std::size_t k = rnd.below(h.size());
+            switch (rnd.below(3)) {
+                case 0:
+                    h[k] = h[(k + 1) % h.size()];
+                    m.what = file + ": column " + std::to_string(k + 1) + " of the header renamed " + h[k];
+                    break;
+                case 1:
+                    h[k] = "tmean";
+                    m.what = file + ": column " + std::to_string(k + 1) + " of the header renamed tmean";
+                    break;
+                default: {
+                    // A column taken out of the header and every row.
+                    for (std::size_t i = static_cast<std::size_t>(csvHeader(lines)) + 1; i < lines.size(); ++i) {
+                        if (csvSkipped(lines[i])) continue;
+                        auto g = csvFields(lines[i]);
+                        if (k < g.size()) g.erase(g.begin() + static_cast<long>(k));
+                        lines[i] = joinCsv(g);
+                    }
+                    m.what = file + ": column " + trim(h[k]) + " removed";
+                    const std::string name = lower(trim(h[k]));
+                    h.erase(h.begin() + static_cast<long>(k));
+                    if (name == "station" || name == "wet") {
+                        lines[static_cast<std::size_t>(csvHeader(lines))] = joinCsv(h);
+                        c[file] = joinLines(lines);
+                        return true;  // an optional column
+                    }
+                    break;
+                }
+            }
+            header = joinCsv(h);
+            break;
+        }
+    }
+    c[file] = joinLines(lines);
+    m.expect = "stop";
     return true;
 }
 
@@ -959,22 +1247,130 @@ bool extremeWeather(CaseFiles& c, Random& rnd, Mutation& m) {
     const int days = 1 + static_cast<int>(rnd.below(5));
     for (int k = 0; k < days; ++k) {
         auto [file, row] = rnd.pick(rows);
-        auto lines = splitLines(c[file]);
-        std::string& line = lines[static_cast<std::size_t>(row.line)];
-        static const std::vector<std::pair<int, std::vector<std::string>>> fields = {
-            {9, {"1000.0", "500.0", "0.0", "250.0"}},  // rain (mm)
-            {10, {"0.0", "100.0", "20.0"}},            // etref (mm)
-            {4, {"0.0", "5000000.0", "40000.0"}},      // rad (kJ/m2)
-            {7, {"0.0", "10.0", "5.0"}},               // hum (kPa)
-            {8, {"0.0", "50.0"}},                      // wind (m/s)
+        static const std::vector<std::pair<std::string, std::vector<std::string>>> fields = {
+            {"rain", {"1000.0", "500.0", "0.0", "250.0"}},  // mm
+            {"etref", {"0.0", "100.0", "20.0"}},            // mm
+            {"rad", {"0.0", "5000000.0", "40000.0"}},       // kJ/m2
+            {"hum", {"0.0", "10.0", "5.0"}},                // kPa
+            {"wind", {"0.0", "50.0"}},                      // m/s
         };
-        const auto& [field, values] = rnd.pick(fields);
+        const auto& [column, values] = rnd.pick(fields);
         const std::string value = rnd.pick(values);
-        line = replaceField(line, field, value);
-        c[file] = joinLines(lines);
-        m.what += (m.what.empty() ? "" : "; ") + file + ": field " + std::to_string(field) + " of " +
-                  std::to_string(row.dd) + "/" + std::to_string(row.mm) + " set to " + value;
+        setWeatherValue(c[file], file, row, column, value);
+        m.what += (m.what.empty() ? "" : "; ") + file + ": " + column + " of " + std::to_string(row.dd) + "/" +
+                  std::to_string(row.mm) + " set to " + value;
     }
+    return true;
+}
+
+// Forms of the CSV weather file that its reader accepts: the columns in another order, blanks
+// around the fields, signs and exponents, optional columns, missing values, fewer rows outside
+// the period. The run may end in any way, but as the check said.
+bool csvForms(CaseFiles& c, Random& rnd, Mutation& m) {
+    const auto rows = csvRows(c, false);
+    if (rows.size() < 3) return false;
+    const std::string file = c.csvWeatherFile();
+    auto lines = splitLines(c[file]);
+    const std::size_t header = static_cast<std::size_t>(csvHeader(lines));
+    const auto eachLine = [&](auto change) {
+        for (std::size_t i = header; i < lines.size(); ++i)
+            if (!csvSkipped(lines[i])) {
+                auto f = csvFields(lines[i]);
+                change(f, i == header);
+                lines[i] = joinCsv(f);
+            }
+    };
+    std::string note;
+    switch (rnd.below(6)) {
+        case 0: {
+            // The same permutation of the fields of every line.
+            const std::size_t n = csvFields(lines[header]).size();
+            std::vector<std::size_t> order(n);
+            for (std::size_t k = 0; k < n; ++k) order[k] = k;
+            for (std::size_t k = n - 1; k > 0; --k) std::swap(order[k], order[rnd.below(k + 1)]);
+            eachLine([&](std::vector<std::string>& f, bool) {
+                if (f.size() != n) return;
+                std::vector<std::string> g(n);
+                for (std::size_t k = 0; k < n; ++k) g[k] = f[order[k]];
+                f = g;
+            });
+            note = "columns in another order";
+            break;
+        }
+        case 1: {
+            const std::size_t k = rnd.below(csvFields(lines[header]).size());
+            eachLine([&](std::vector<std::string>& f, bool) {
+                if (k < f.size()) f[k] = "  " + f[k] + "\t ";
+            });
+            note = "blanks around column " + std::to_string(k + 1);
+            break;
+        }
+        case 2: {
+            const std::string column = rnd.pick(std::vector<std::string>{"station", "wet"});
+            eachLine([&](std::vector<std::string>& f, bool isHeader) {
+                f.push_back(isHeader ? column : column == "wet" ? "0.5" : "DeBilt");
+            });
+            note = "a column " + column + " added";
+            break;
+        }
+        case 3: {
+            // A value written with a sign or an exponent in some rows.
+            const std::string column = rnd.pick(std::vector<std::string>{"rad", "rain", "etref", "wind"});
+            const int k = csvColumn(lines, column);
+            if (k < 0) return false;
+            for (int n = 0; n < 10; ++n) {
+                const WeatherRow& r = rnd.pick(rows);
+                auto f = csvFields(lines[static_cast<std::size_t>(r.line)]);
+                std::string& v = f[static_cast<std::size_t>(k)];
+                if (v.empty() || v == "-") continue;
+                char e[64];
+                std::snprintf(e, sizeof e, "%.6e", std::atof(v.c_str()));
+                v = rnd.chance(50) ? "+" + v : std::string(e);
+                lines[static_cast<std::size_t>(r.line)] = joinCsv(f);
+            }
+            note = column + " with signs and exponents";
+            break;
+        }
+        case 4: {
+            // Missing values of a column on a few days (stopping the run or not, by its use).
+            const std::string column = rnd.pick(std::vector<std::string>{"rad", "tmin", "tmax", "hum", "wind"});
+            const int k = csvColumn(lines, column);
+            if (k < 0) return false;
+            const auto simulated = simulatedRows(c);
+            for (int n = 0; n < 3 && !simulated.empty(); ++n) {
+                const WeatherRow& r = rnd.pick(simulated).second;
+                auto f = csvFields(lines[static_cast<std::size_t>(r.line)]);
+                f[static_cast<std::size_t>(k)] = rnd.chance(50) ? "" : "-";
+                lines[static_cast<std::size_t>(r.line)] = joinCsv(f);
+            }
+            note = "missing values of " + column;
+            break;
+        }
+        default: {
+            // The rows before the period's first day or after its last day cut away.
+            const auto [first, last] = period(c);
+            const bool before = rnd.chance(50);
+            std::vector<std::string> kept;
+            std::size_t cut = 0;
+            for (std::size_t i = 0; i < lines.size(); ++i) {
+                const auto at = std::find_if(rows.begin(), rows.end(),
+                                             [&](const WeatherRow& r) { return r.line == static_cast<int>(i); });
+                if (at != rows.end()) {
+                    const long key = Date{at->dd, at->mm, at->yyyy}.key();
+                    if (before ? key < first.key() : key > last.key()) {
+                        ++cut;
+                        continue;
+                    }
+                }
+                kept.push_back(lines[i]);
+            }
+            lines = kept;
+            note = std::to_string(cut) + " rows " + (before ? "before" : "after") + " the period removed";
+            break;
+        }
+    }
+    c[file] = joinLines(lines);
+    m.what += (m.what.empty() ? "" : "; ") + file + ": " + note;
     return true;
 }
 
@@ -1135,7 +1531,7 @@ Mutation mutate(CaseFiles& c, std::uint64_t seed) {
         const std::vector<Refused> refused = {
             outOfRange,       missingKeyword, residualEqualsSaturated, contradictingSettings,
             badWeather,       badSubDayRain,  wrongSubRunCount,        missingValue,
-            substituteNumber, missingWeather, swappedIndexRows};
+            substituteNumber, missingWeather, swappedIndexRows,        badCsvRow};
         // Try the kinds from a random one on until one applies to this case.
         const std::size_t first = rnd.below(refused.size());
         for (std::size_t k = 0; k < refused.size(); ++k)
@@ -1145,7 +1541,10 @@ Mutation mutate(CaseFiles& c, std::uint64_t seed) {
         // One to three allowed values at the edges of the model.
         const int count = 1 + static_cast<int>(rnd.below(3));
         for (int k = 0; k < count; ++k)
-            if (!(rnd.chance(70) ? inRange(c, rnd, m) : extremeWeather(c, rnd, m))) inRange(c, rnd, m);
+            if (!(rnd.chance(70)                               ? inRange(c, rnd, m)
+                  : rnd.chance(50) && csvForms(c, rnd, m) ? true
+                                                          : extremeWeather(c, rnd, m)))
+                inRange(c, rnd, m);
         if (!m.what.empty()) return m;
     }
     const int count = 1 + static_cast<int>(rnd.below(3));
