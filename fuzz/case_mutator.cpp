@@ -354,8 +354,8 @@ std::string isoDate(int y, int m, int d) {
 }
 
 // Sets the value of a column in a row of a weather file of either form.
-void setWeatherValue(std::string& text, const std::string& file, const WeatherRow& row, const std::string& column,
-                     const std::string& value) {
+void setWeatherValue(std::string& text, const std::string& file, const WeatherRow& row,
+                     const std::string& column, const std::string& value) {
     auto lines = splitLines(text);
     std::string& line = lines[static_cast<std::size_t>(row.line)];
     if (isCsv(file)) {
@@ -365,8 +365,8 @@ void setWeatherValue(std::string& text, const std::string& file, const WeatherRo
         if (static_cast<std::size_t>(k) < f.size()) f[static_cast<std::size_t>(k)] = value;
         line = joinCsv(f);
     } else {
-        static const std::vector<std::string> columns = {"station", "dd",   "mm",  "yyyy", "rad",  "tmin",
-                                                         "tmax",    "hum",  "wind", "rain", "etref"};
+        static const std::vector<std::string> columns = {"station", "dd",  "mm",   "yyyy", "rad",  "tmin",
+                                                         "tmax",    "hum", "wind", "rain", "etref"};
         const auto at = std::find(columns.begin(), columns.end(), column);
         if (at == columns.end()) return;
         line = replaceField(line, static_cast<int>(at - columns.begin()), value);
@@ -394,7 +394,8 @@ std::string subDayFile(const std::string& weather) {
 
 // The weather of yearly files in one CSV file of the whole period.
 std::string csvFile(const std::vector<std::string>& yearly) {
-    std::string out = "# the weather of the yearly files in one file\ndate,rad,tmin,tmax,hum,wind,rain,etref\n";
+    std::string out =
+        "# the weather of the yearly files in one file\ndate,rad,tmin,tmax,hum,wind,rain,etref\n";
     for (const std::string& text : yearly)
         for (const std::string& line : splitLines(text)) {
             std::istringstream s(line);
@@ -601,6 +602,24 @@ const std::vector<SeedPeriod>& seedPeriods() {
     return p;
 }
 
+// Sections 4b to 4e of the ditch example with automatic weirs in the periods around the winter,
+// a fixed weir with supply in summer, and q-h tables.
+std::string automaticWeirs() {
+    return "imper_4b dd_MP mm_MP swman wscap wldip intwl\n"
+           "    1     15    4     2    0.0   0.0    7\n"
+           "    2     15   10     1    0.3  10.0    1\n"
+           "    3     31   12     2    0.0   0.0    7\n"
+           "swqhr = 2\n"
+           "imper_4d imptab htab qtab\n"
+           "1 1 100.0 30.0\n1 2 -90.0 0.5\n1 3 -110.0 0.0\n"
+           "2 1 100.0 30.0\n2 2 -70.0 0.5\n2 3 -80.0 0.0\n"
+           "3 1 100.0 30.0\n3 2 -90.0 0.5\n3 3 -110.0 0.0\n"
+           "imper_4e1 dropr hdepth\n1 2.0 -15.0\n2 0.0 0.0\n3 2.0 -15.0\n"
+           "imper_4e2 impphase wlsman gwlcrit hcrit vcrit\n"
+           "1 1 -100.0 0.0 0.0 0.0\n1 2 -90.0 -70.0 -40.0 2.0\n1 3 -70.0 -90.0 -70.0 5.0\n"
+           "3 1 -100.0 0.0 0.0 0.0\n3 2 -90.0 -70.0 -40.0 2.0\n3 3 -70.0 -90.0 -70.0 5.0\n";
+}
+
 // Sets the period; the output dates (when the case has them) become its last day.
 void seedPeriod(CaseFiles& c, const std::string& ssrun, const std::string& esrun) {
     std::string& k = c["orvan.kfl"];
@@ -647,6 +666,14 @@ void writeSeeds(const fs::path& examples, const fs::path& out) {
             if (name == p.example) ssrun = p.ssrun, esrun = p.esrun;
         seedPeriod(c, ssrun, esrun);
         c.write(out / name);
+        if (name == "ditch_weir") {
+            // The management periods of the winter with automatic weirs and q-h tables.
+            std::string& dre = c["ditch.dre"];
+            const auto from = dre.find("imper_4b"), to = dre.find("* --- section 4d");
+            if (from == std::string::npos || to == std::string::npos) continue;
+            dre.replace(from, to - from, automaticWeirs());
+            c.write(out / (name + "-automatic"));
+        }
     }
 }
 
@@ -1050,7 +1077,8 @@ bool badCsvRow(CaseFiles& c, Random& rnd, Mutation& m) {
     auto f = csvFields(line);
     switch (rnd.below(10)) {
         case 0: {
-            static const std::vector<std::string> bad = {"x", "1.2.3", "nan", "inf", "1e999", "0x10", "1;5", "'3'"};
+            static const std::vector<std::string> bad = {"x",     "1.2.3", "nan", "inf",
+                                                         "1e999", "0x10",  "1;5", "'3'"};
             const std::string column = rnd.pick(values), value = rnd.pick(bad);
             setWeatherValue(c[file], file, row, column, value);
             m.what = file + ": " + column + " of " + day + " set to " + value;
@@ -1144,7 +1172,8 @@ bool badCsvRow(CaseFiles& c, Random& rnd, Mutation& m) {
                     break;
                 default: {
                     // A column taken out of the header and every row.
-                    for (std::size_t i = static_cast<std::size_t>(csvHeader(lines)) + 1; i < lines.size(); ++i) {
+                    for (std::size_t i = static_cast<std::size_t>(csvHeader(lines)) + 1; i < lines.size();
+                         ++i) {
                         if (csvSkipped(lines[i])) continue;
                         auto g = csvFields(lines[i]);
                         if (k < g.size()) g.erase(g.begin() + static_cast<long>(k));
@@ -1173,7 +1202,8 @@ bool badCsvRow(CaseFiles& c, Random& rnd, Mutation& m) {
 // Two rows of a table whose first column is the period or level index exchanged: the index no
 // longer counts up.
 bool swappedIndexRows(CaseFiles& c, Random& rnd, Mutation& m) {
-    static const std::vector<std::string> indexColumns = {"imper_4b", "imper_4c", "imper_4e1", "lev"};
+    static const std::vector<std::string> indexColumns = {"imper_4b", "imper_4c", "imper_4d", "imper_4e1",
+                                                          "lev"};
     std::vector<std::pair<std::string, std::size_t>> hits;  // file, line of the header
     for (const std::string& f : c.keywordFiles()) {
         const auto lines = splitLines(c[f]);
@@ -1257,8 +1287,8 @@ bool extremeWeather(CaseFiles& c, Random& rnd, Mutation& m) {
         const auto& [column, values] = rnd.pick(fields);
         const std::string value = rnd.pick(values);
         setWeatherValue(c[file], file, row, column, value);
-        m.what += (m.what.empty() ? "" : "; ") + file + ": " + column + " of " + std::to_string(row.dd) + "/" +
-                  std::to_string(row.mm) + " set to " + value;
+        m.what += (m.what.empty() ? "" : "; ") + file + ": " + column + " of " + std::to_string(row.dd) +
+                  "/" + std::to_string(row.mm) + " set to " + value;
     }
     return true;
 }
@@ -1333,7 +1363,8 @@ bool csvForms(CaseFiles& c, Random& rnd, Mutation& m) {
         }
         case 4: {
             // Missing values of a column on a few days (stopping the run or not, by its use).
-            const std::string column = rnd.pick(std::vector<std::string>{"rad", "tmin", "tmax", "hum", "wind"});
+            const std::string column =
+                rnd.pick(std::vector<std::string>{"rad", "tmin", "tmax", "hum", "wind"});
             const int k = csvColumn(lines, column);
             if (k < 0) return false;
             const auto simulated = simulatedRows(c);
@@ -1353,8 +1384,9 @@ bool csvForms(CaseFiles& c, Random& rnd, Mutation& m) {
             std::vector<std::string> kept;
             std::size_t cut = 0;
             for (std::size_t i = 0; i < lines.size(); ++i) {
-                const auto at = std::find_if(rows.begin(), rows.end(),
-                                             [&](const WeatherRow& r) { return r.line == static_cast<int>(i); });
+                const auto at = std::find_if(rows.begin(), rows.end(), [&](const WeatherRow& r) {
+                    return r.line == static_cast<int>(i);
+                });
                 if (at != rows.end()) {
                     const long key = Date{at->dd, at->mm, at->yyyy}.key();
                     if (before ? key < first.key() : key > last.key()) {
@@ -1541,7 +1573,7 @@ Mutation mutate(CaseFiles& c, std::uint64_t seed) {
         // One to three allowed values at the edges of the model.
         const int count = 1 + static_cast<int>(rnd.below(3));
         for (int k = 0; k < count; ++k)
-            if (!(rnd.chance(70)                               ? inRange(c, rnd, m)
+            if (!(rnd.chance(70)                          ? inRange(c, rnd, m)
                   : rnd.chance(50) && csvForms(c, rnd, m) ? true
                                                           : extremeWeather(c, rnd, m)))
                 inRange(c, rnd, m);

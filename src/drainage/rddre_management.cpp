@@ -28,6 +28,17 @@ int groupCount(const std::vector<int>& periodOfRow, int rows) {
     return groups;
 }
 
+// With the rows of every period in one group, the groups must come in the order of the periods,
+// so that the index column counts up as in the tables of one row per period: rows of a later
+// period before those of an earlier one are rows moved or misnumbered.
+void requireAscendingPeriods(const SurfaceFileReader& r, const std::string& keyword,
+                             const std::vector<int>& imper, int rows) {
+    for (int row = 1; row < rows; ++row)
+        if (imper[at(row)] < imper[at(row - 1)])
+            r.stop(
+                {"RDDRE: period index " + keyword + " not consistent (row " + std::to_string(row + 1) + ")"});
+}
+
 }  // namespace
 
 void readWeirFormula(const SurfaceFileReader& r, SurfaceWaterSystem& sys) {
@@ -100,6 +111,7 @@ void readQhTables(const SurfaceFileReader& r, SurfaceWaterSystem& sys) {
     for (int p = 1; p <= n; ++p) everyPeriod = everyPeriod && hasTable[at(p)];
     if (groupCount(imper, rows) != n || !everyPeriod)
         r.stop({"rddre: section 4d - number of periods incorrect"});
+    requireAscendingPeriods(r, "imper_4d", imper, rows);
     for (int p = 1; p <= n; ++p)
         if (hasTable[at(p)] && !reachesZero[at(p)]) r.stop({"rddre: qqhtab not going down to zero"});
 }
@@ -165,6 +177,7 @@ void readAutomaticWeirs(const SurfaceFileReader& r, const soil::SoilProfile& pro
         if (sys.period(p).swman == kAutomaticWeir && sys.period(p).nphase == 0) everyAutomatic = false;
     if (groupCount(imper, rows) != automatic || !everyAutomatic)
         r.stop({"rddre: #4e number of periods incorrect"});
+    requireAscendingPeriods(r, "imper_4e2", imper, rows);
 
     for (int p = 1; p <= n; ++p) {
         const ManagementPeriod& mp = sys.period(p);

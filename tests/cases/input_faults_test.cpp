@@ -173,6 +173,30 @@ INSTANTIATE_TEST_SUITE_P(
                   {{"ditch.dre", "    2     -80.0   1.7    1.5\n    3    -110.0",
                     "    3     -80.0   1.7    1.5\n    2    -110.0"}},
                   "period index imper_4c not consistent"},
+        // The index columns of the tables with rows per period: each period's rows together, the
+        // periods in order.
+        FaultCase{
+            "QhTablesOfPeriodsOutOfOrder",
+            "ditch_weir",
+            kWinter,
+            {{"ditch.dre", "swqhr  = 1", "swqhr  = 2"},
+             {"ditch.dre",
+              "imper_4c hbweir alphaw betaw    ! hbweir: crest level (cm)\n    1    -110.0   1.7    1.5\n"
+              "    2     -80.0   1.7    1.5\n    3    -110.0   1.7    1.5",
+              "imper_4d imptab htab qtab\n1 1 100.0 30.0\n1 2 -90.0 0.5\n1 3 -110.0 0.0\n"
+              "3 1 100.0 30.0\n3 2 -90.0 0.5\n3 3 -110.0 0.0\n"
+              "2 1 100.0 30.0\n2 2 -70.0 0.5\n2 3 -80.0 0.0"}},
+            "period index imper_4d not consistent (row 7)"},
+        FaultCase{"PhasesOfAutomaticWeirsOutOfOrder",
+                  "ditch_weir",
+                  kWinter,
+                  {{"ditch.dre", "    1     15    4     1", "    1     15    4     2"},
+                   {"ditch.dre", "    3     31   12     1", "    3     31   12     2"},
+                   {"ditch.dre", "    3    -110.0   1.7    1.5",
+                    "    3    -110.0   1.7    1.5\nimper_4e1 dropr hdepth\n1 0.0 0.0\n2 0.0 0.0\n3 0.0 0.0\n"
+                    "imper_4e2 impphase wlsman gwlcrit hcrit vcrit\n"
+                    "3 1 -100.0 0.0 0.0 0.0\n1 1 -100.0 0.0 0.0 0.0"}},
+                  "period index imper_4e2 not consistent (row 2)"},
         // Weather ranges of the crop the calendar grows later in the year; weather values the run
         // needs on its days.
         FaultCase{"FrostOfAbsoluteZeroUnderALaterCrop",

@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "core/stop.hpp"
 #include "datafile/messages.hpp"
 #include "datafile/units.hpp"
 #include "drainage/surface_tables.hpp"
 #include "model/simulation.hpp"
-#include "core/stop.hpp"
 #include "support/temp_dir.hpp"
 
 namespace orvan::drainage {
@@ -240,6 +240,12 @@ TEST(RDDRE, InconsistentInputStops) {
          replace(qhBase + qhTables, "1 3 20.0 0.0\n2 1 200.0 10.0\n", "2 1 200.0 10.0\n1 3 20.0 0.0\n") +
              phases,
          "rddre: section 4d - number of periods incorrect"},
+        {"q-h tables of periods out of order",
+         replace(qhBase + qhTables,
+                 "1 1 200.0 20.0\n1 2 30.0 1.0\n1 3 20.0 0.0\n2 1 200.0 10.0\n2 2 10.0 0.0\n",
+                 "2 1 200.0 10.0\n2 2 10.0 0.0\n1 1 200.0 20.0\n1 2 30.0 1.0\n1 3 20.0 0.0\n") +
+             phases,
+         "RDDRE: period index imper_4d not consistent (row 3)"},
         {"q-h table of one period only",
          replace(qhBase + qhTables, "2 1 200.0 10.0\n2 2 10.0 0.0\n", "") + phases,
          "rddre: section 4d - number of periods incorrect"},
