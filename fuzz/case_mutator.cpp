@@ -6,7 +6,9 @@
 //       busy (crop days, irrigation dates, winter drainage); the bare-soil example also in
 //       variants that switch on the other options of the bare-soil model (weather from
 //       Penman-Monteith, rainfall within the day, every bottom option, a table layer,
-//       hysteresis, scaling, repeated sub-runs, given initial heads, preferential flow).
+//       hysteresis, scaling, repeated sub-runs, given initial heads, preferential flow, its weather
+//       in one CSV file with Penman-Monteith); the ditch example also with automatic weirs and q-h
+//       tables.
 //   case_mutator mutate SEED_DIR OUT_DIR NUMBER
 //       writes a mutated copy of the seed case SEED_DIR into OUT_DIR (replaced) and prints one
 //       line "expect|what was done": expect is "stop" when the input is one that a reader must

@@ -3,9 +3,11 @@
 # own build folder, makes seed cases from every bundled example (each over a period of two to
 # four months in which its process works; the bare-soil example also with every bottom option,
 # rainfall within the day, Penman-Monteith, a table layer, hysteresis, scaling, repeated
-# sub-runs, given heads and preferential flow), and for SECONDS seconds runs mutated copies of
-# them, each in its own scratch directory under build-fuzz-cases/, with a timeout per run. On
-# every third mutant `orvan check` runs first, and its verdict is compared with the run's.
+# sub-runs, given heads, preferential flow, and its weather in one CSV file with Penman-Monteith;
+# the ditch example also with automatic weirs and q-h tables), and for SECONDS seconds runs
+# mutated copies of them, each in its own scratch directory under build-fuzz-cases/, with a
+# timeout per run. On every third mutant `orvan check` runs first, and its verdict is compared
+# with the run's.
 #
 # Usage: scripts/fuzz-cases.sh SECONDS [JOBS]
 #   JOBS                 parallel runs (default 2)
