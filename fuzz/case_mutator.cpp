@@ -1600,7 +1600,11 @@ int main(int argc, char** argv) {
         CaseFiles c(argv[2]);
         const Mutation m = mutate(c, std::stoull(argv[4]));
         c.write(argv[3]);
-        std::cout << m.expect << "|" << m.what << "\n";
+        // One printable line: the description may quote bytes that a mutation wrote.
+        std::string what = m.what;
+        for (char& ch : what)
+            if (static_cast<unsigned char>(ch) < 0x20 || ch == 0x7f) ch = '?';
+        std::cout << m.expect << "|" << what << "\n";
         return 0;
     }
     std::cerr << usage;

@@ -1,6 +1,7 @@
 #pragma once
 // Settings, daily results and persistent state of the weather routine METEO.
 #include <array>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -91,6 +92,9 @@ struct WeatherSeries {
         int year = 0, month = 0, day = 0;
         int line = 0;  // line number in the file (1-based)
         std::array<double, kWeatherCsvColumns.size()> values{};
+        // Bit v set: value column v was given as missing (an empty field or `-`); a number
+        // written as the substitute -99.99 is a number and range-checked.
+        std::uint8_t missing = 0;
     };
     std::string fileName;  // as opened; empty until the file is read
     std::vector<Row> rows;

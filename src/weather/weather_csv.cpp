@@ -82,8 +82,10 @@ bool parseDate(std::string_view s, int& year, int& month, int& day) {
     return day <= monthDays;
 }
 
-bool parseValue(std::string_view s, double& v) {
-    if (s.empty() || s == "-") {
+// A value of a row; an empty field or `-` is the missing value.
+bool parseValue(std::string_view s, double& v, bool& missing) {
+    missing = s.empty() || s == "-";
+    if (missing) {
         v = kMissingValue;
         return true;
     }
@@ -193,10 +195,12 @@ void readWeatherSeries(Simulation& sim, const std::string& fileName, WeatherSeri
         for (std::size_t v = 0; v < kWeatherCsvColumns.size(); ++v) {
             const int column = series.column[v];
             const std::string_view field = f[static_cast<std::size_t>(column - 1)];
-            if (!parseValue(field, row.values[v]))
+            bool missing = false;
+            if (!parseValue(field, row.values[v], missing))
                 fail(lineNumber, "column " + std::to_string(column) + " (" + kWeatherCsvColumns[v] + "): '" +
                                      std::string(field) + "' is not a number (date " +
                                      isoDate(row.year, row.month, row.day) + ")");
+            if (missing) row.missing = static_cast<std::uint8_t>(row.missing | (1u << v));
         }
         series.rows.push_back(row);
     }
@@ -229,7 +233,7 @@ void takeWeatherYear(Simulation& sim, const WeatherSeries& series, int calendarY
         y.mm[static_cast<std::size_t>(d)] = row->month;
         for (std::size_t v = 0; v < kWeatherCsvColumns.size(); ++v) {
             const double value = row->values[v];
-            const bool missing = std::abs(value - kMissingValue) < 1e-9;
+            const bool missing = (row->missing & (1u << v)) != 0;
             if (!missing && (value < limits[v].min || value > limits[v].max))
                 stopWith(sim, where(series.fileName, row->line) + ", column " +
                                   std::to_string(series.column[v]) + " (" + kWeatherCsvColumns[v] +

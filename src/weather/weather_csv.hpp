@@ -6,7 +6,7 @@
 // `station` and `wet` (accepted and not used; `wet` with a warning in the log, as the wet
 // fraction of the canopy follows from its interception). Then one row per day, the days
 // following each other without a gap. An empty field or `-` is the missing value (-99.99), as
-// in the yearly weather files.
+// `-` in the yearly weather files; a number written as -99.99 is range-checked like any other.
 //
 // The file is read once; each calendar year is then handed to METEO as the table of the yearly
 // file would be, with the same range checks applied when the year begins.

@@ -140,6 +140,9 @@ TEST(CsvWeather, BadRowsNameFileLineAndColumn) {
         {"rain out of range", 15, "2016-01-14,1620,2.4,7.0,0.704,2.62,-1,0.62",
          "weather file real.csv, line 15, column 7 (rain), date 2016-01-14: value -1 outside the range [0, "
          "1000]"},
+        {"the missing-value substitute written as a number", 15,
+         "2016-01-14,1620,2.4,7.0,0.704,2.62,-99.99,0.62",
+         "line 15, column 7 (rain), date 2016-01-14: value -99.99 outside the range [0, 1000]"},
         {"unknown column", 1, "date,rad,tmin,tmax,hum,wind,rain,etref,snow",
          "line 1: unknown column 'snow' (column 9)"},
         {"missing column", 1, "date,rad,tmin,tmax,hum,wind,rain", "line 1: the header has no column etref"},
