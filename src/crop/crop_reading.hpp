@@ -1,6 +1,6 @@
 #pragma once
-// Checks that every crop reader makes beyond the range checks of the reading calls, each a stop
-// naming the crop file (orvan::Stop after the message in the log and on the screen):
+// Checks that every crop reader makes beyond the range checks of the reading calls, each a fault
+// located at its keyword of the crop file (a stop, or a fault collected by a check):
 //   - stress heads out of order: hlim1 >= hlim2u, hlim2l >= hlim3h, hlim3l > hlim4 must hold
 //     (hlim1 >= both hlim2, both hlim2 >= both hlim3, both hlim3 > hlim4);
 //   - adcrl above adcrh;
@@ -9,6 +9,7 @@
 // (midpoint rule over relative depth 0..1), every density is multiplied by 1/S.
 #include <string>
 
+#include "datafile/input_fault.hpp"
 #include "model/crop_state.hpp"
 
 namespace orvan {
@@ -17,9 +18,11 @@ class Simulation;
 
 namespace orvan::crop {
 
-// Stops the reading of the crop file on `unit` with " Fatal error in file: <file>: <what>".
-[[noreturn]] void stopOnCropFile(Simulation& sim, int unit, const std::string& fileName,
-                                 const std::string& what);
+// A check of the crop file on `unit` failed: the log gets " Fatal error in file: <file>: <what>",
+// the screen and the stop the fault located at its keyword. A check that collects faults records
+// it and the reader reads on.
+void faultInCropFile(Simulation& sim, int unit, const std::string& fileName, const std::string& what,
+                     const datafile::InputFault& fault);
 
 // Range of one column of a crop table.
 struct TableRange {

@@ -62,6 +62,16 @@ const KeywordEntry* findKeyword(const FileKindKeywords& kind, std::string_view n
     return nullptr;
 }
 
+std::string keywordDescription(std::string_view fileName, std::string_view keyword) {
+    const FileKindKeywords* kind = fileKindOf(datafile::trimmed(fileName));
+    const KeywordEntry* entry = kind ? findKeyword(*kind, datafile::trimmed(keyword)) : nullptr;
+    if (!entry) return {};
+    std::string text = entry->meaning;
+    const std::string_view unit = datafile::trimmed(entry->unit);
+    if (!unit.empty()) text += ", " + std::string(unit);
+    return text;
+}
+
 bool writeKeywordReference(std::ostream& out, std::string_view which) {
     const std::string wanted = datafile::toLower(which);
     const auto chosen = [&](const FileKindKeywords& k) {
