@@ -36,7 +36,8 @@ datafile::InputFault valueFault(const Simulation& sim, const char* name, int ele
 std::string pairDescription(const Simulation& sim, const std::string& fileName, const char* name, bool x,
                             int pair) {
     const std::string what = sim.keywordDescription(fileName, name);
-    return std::string(x ? "x" : "value") + " of pair " + std::to_string(pair) + (what.empty() ? "" : "; " + what);
+    return std::string(x ? "x" : "value") + " of pair " + std::to_string(pair) +
+           (what.empty() ? "" : "; " + what);
 }
 
 }  // namespace
@@ -51,9 +52,10 @@ double CropFileReader::positive(const char* name, double max) const {
     const double v = real(name, 0.0, max);
     if (!(v > 0.0)) {
         const std::string what = sim.keywordDescription(fileName, name);
-        faultInCropFile(sim, unit, fileName, std::string(name) + " must be above 0",
-                        valueFault(sim, name, 0, v, "is not above 0" + (what.empty() ? "" : " (" + what + ")"),
-                                   "write a value above 0, at most " + datafile::faultNumber(max)));
+        faultInCropFile(
+            sim, unit, fileName, std::string(name) + " must be above 0",
+            valueFault(sim, name, 0, v, "is not above 0" + (what.empty() ? "" : " (" + what + ")"),
+                       "write a value above 0, at most " + datafile::faultNumber(max)));
     }
     return v;
 }
@@ -69,7 +71,8 @@ CropTable CropFileReader::columns(const char* name, TableRange x, TableRange y) 
         datafile::InputFault f =
             datafile::rangeFault({}, 0, {}, datafile::faultNumber(v, true), datafile::faultNumber(r.min),
                                  datafile::faultNumber(r.max), pairDescription(sim, fileName, name, isX, p));
-        const datafile::InputFault at = datafile::keywordFault(sim, name, f.problem, f.remedy, 2 * p - (isX ? 1 : 0));
+        const datafile::InputFault at =
+            datafile::keywordFault(sim, name, f.problem, f.remedy, 2 * p - (isX ? 1 : 0));
         f.file = at.file;
         f.line = at.line;
         f.keyword = at.keyword;
@@ -90,12 +93,13 @@ CropTable CropFileReader::positiveTable(const char* name, TableRange x, TableRan
     CropTable t = columns(name, x, y);
     for (int p = 1; p <= t.pairs(); ++p)
         if (!(t.y(p) > 0.0))
-            faultInCropFile(sim, unit, fileName,
-                            "the values of " + std::string(name) + " must lie above 0 (pair " +
-                                std::to_string(p) + ": " + numberText(t.y(p)) + ")",
-                            valueFault(sim, name, 2 * p, t.y(p),
-                                       "is not above 0 (" + pairDescription(sim, fileName, name, false, p) + ")",
-                                       "write a value above 0"));
+            faultInCropFile(
+                sim, unit, fileName,
+                "the values of " + std::string(name) + " must lie above 0 (pair " + std::to_string(p) + ": " +
+                    numberText(t.y(p)) + ")",
+                valueFault(sim, name, 2 * p, t.y(p),
+                           "is not above 0 (" + pairDescription(sim, fileName, name, false, p) + ")",
+                           "write a value above 0"));
     return t;
 }
 
@@ -121,7 +125,8 @@ void checkPartitioning(Simulation& sim, int unit, const std::string& fileName, c
         if (std::abs(sum - 1.0) <= kPartitionTolerance) return true;
         const std::string tables =
             fo ? "frtb + (fltb + fstb + fotb)(1 - frtb)" : "frtb + (fltb + fstb)(1 - frtb)";
-        const std::string at = std::string(xName) + " " + numberText(x) + ": " + tables + " = " + numberText(sum);
+        const std::string at =
+            std::string(xName) + " " + numberText(x) + ": " + tables + " = " + numberText(sum);
         faultInCropFile(sim, unit, fileName, "the partitioning does not add up to 1 at " + at,
                         datafile::keywordFault(sim, "frtb", "the partitioning does not add up to 1 at " + at,
                                                "write fractions whose partitioning adds up to 1 at every " +
@@ -178,7 +183,8 @@ std::string numberText(double v) {
 void checkStressHeads(Simulation& sim, int unit, const std::string& fileName, const CropParameters& c) {
     const double hlim2Max = std::max(c.hlim2u, c.hlim2l), hlim2Min = std::min(c.hlim2u, c.hlim2l);
     const double hlim3Max = std::max(c.hlim3h, c.hlim3l), hlim3Min = std::min(c.hlim3h, c.hlim3l);
-    const std::string order = "write heads that fall from hlim1 over hlim2u, hlim2l and hlim3h, hlim3l to hlim4";
+    const std::string order =
+        "write heads that fall from hlim1 over hlim2u, hlim2l and hlim3h, hlim3l to hlim4";
     if (c.hlim1 < hlim2Max)
         faultInCropFile(sim, unit, fileName,
                         "hlim1 (" + numberText(c.hlim1) + ") must not lie below hlim2u or hlim2l",
@@ -223,10 +229,11 @@ double rootDensityIntegral(const CropTable& rdctb) {
 void normaliseRootDensity(Simulation& sim, int unit, const std::string& fileName, CropTable& rdctb) {
     const double S = rootDensityIntegral(rdctb);
     if (!(S > 0.0)) {
-        faultInCropFile(sim, unit, fileName, "the root density of rdctb integrates to 0 over the root zone",
-                        datafile::keywordFault(sim, "rdctb", "integrates to 0 over the root zone",
-                                               "write a root density above 0 somewhere between relative depth 0 "
-                                               "and 1"));
+        faultInCropFile(
+            sim, unit, fileName, "the root density of rdctb integrates to 0 over the root zone",
+            datafile::keywordFault(sim, "rdctb", "integrates to 0 over the root zone",
+                                   "write a root density above 0 somewhere between relative depth 0 "
+                                   "and 1"));
         return;  // read on by a check: nothing to normalise
     }
     for (std::size_t k = 1; k < rdctb.values.size(); k += 2) rdctb.values[k] *= 1.0 / S;

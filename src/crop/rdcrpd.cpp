@@ -23,7 +23,8 @@ void RDCRPD(Simulation& sim, const std::string& fileName, DetailedCropData& d, C
             faultInCropFile(
                 sim, unit, fileName,
                 "dlo and dlc (" + numberText(d.dlo) + ") must differ with idsl = " + std::to_string(d.idsl),
-                keywordFault(sim, "dlc", "equals dlo (" + numberText(d.dlo) + " h) with idsl = " + std::to_string(d.idsl),
+                keywordFault(sim, "dlc",
+                             "equals dlo (" + numberText(d.dlo) + " h) with idsl = " + std::to_string(d.idsl),
                              "write a critical day length dlc other than the optimum dlo"));
     }
     d.tsumea = read.positive("tsumea", 10000.0);

@@ -37,10 +37,10 @@ void RDCRPS(Simulation& sim, const std::string& fileName, SimpleCropState& s, Cr
     if (c.swgc == 2) {
         for (int p = 1; p <= s.gctb.pairs(); ++p)
             if (s.gctb.y(p) > 1.0) {
-                InputFault f = keywordFault(sim, "gctb", "is above 1 (value of pair " + std::to_string(p) +
-                                                             "; a soil cover with swgc = 2)",
-                                            "write a soil cover from 0 to 1, or swgc = 1 for a leaf area index",
-                                            2 * p);
+                InputFault f = keywordFault(
+                    sim, "gctb",
+                    "is above 1 (value of pair " + std::to_string(p) + "; a soil cover with swgc = 2)",
+                    "write a soil cover from 0 to 1, or swgc = 1 for a leaf area index", 2 * p);
                 f.value = faultNumber(s.gctb.y(p), true);
                 faultInCropFile(sim, unit, fileName,
                                 "the soil cover of gctb must lie within 0..1 with swgc = 2 (pair " +

@@ -29,7 +29,8 @@ class DataFileLibrary {
     // What a keyword of a data file stands for, with its unit, as the range messages show it
     // ("saturated hydraulic conductivity, cm/d"); empty when not known. The simulation knows the
     // keywords of every input file kind; a library on its own knows none.
-    virtual std::string keywordDescription(std::string_view /*fileName*/, std::string_view /*keyword*/) const {
+    virtual std::string keywordDescription(std::string_view /*fileName*/,
+                                           std::string_view /*keyword*/) const {
         return {};
     }
 

@@ -890,7 +890,8 @@ InputFault keywordFault(const DataFileLibrary& sim, std::string_view keyword, st
     f.line = keywordLine(sim, keyword);
     f.keyword = std::string(keyword);
     if (element > 0) {
-        f.line = valueLine(sim.io, sim.reader.fileName, toUpper(textfmt::trimRight(keyword)), element, f.line);
+        f.line =
+            valueLine(sim.io, sim.reader.fileName, toUpper(textfmt::trimRight(keyword)), element, f.line);
         f.keyword += "(" + std::to_string(element) + ")";
     }
     f.problem = std::string(problem);

@@ -45,8 +45,8 @@ void stopReading(DataFileLibrary& sim, int unit, const std::vector<std::string>&
     throw Stop(all, located);
 }
 
-void readerFault(DataFileLibrary& sim, int unit, const std::vector<std::string>& lines, const InputFault& fault,
-                 bool steers) {
+void readerFault(DataFileLibrary& sim, int unit, const std::vector<std::string>& lines,
+                 const InputFault& fault, bool steers) {
     if (collectFault(sim.io, fault, steers)) return;
     stopReading(sim, unit, lines, fault);
 }

@@ -25,12 +25,15 @@ struct Reader {
 
     // A failed check: the log gets " Fatal error in file: FILE: WHAT" and the detail line, the
     // screen the fault located at its keyword; a check that collects faults reads on.
-    void fault(const std::string& what, const std::string& detail, const datafile::InputFault& located) const {
+    void fault(const std::string& what, const std::string& detail,
+               const datafile::InputFault& located) const {
         std::vector<std::string> lines{datafile::fatalInFile(fileName, what)};
         if (!detail.empty()) lines.push_back(" " + detail);
         datafile::readerFault(sim, unit, lines, located);
     }
-    void fault(const std::string& what, const datafile::InputFault& located) const { fault(what, "", located); }
+    void fault(const std::string& what, const datafile::InputFault& located) const {
+        fault(what, "", located);
+    }
     // The fault of a value of a keyword.
     datafile::InputFault at(std::string_view keyword, double value, std::string_view problem,
                             std::string_view remedy, int element = 0) const {
@@ -41,7 +44,8 @@ struct Reader {
     void requirePositive(std::string_view name, double value, int ipos) const {
         if (!(value > 0.0))
             fault(std::string(name) + " must be positive for this drain position",
-                  at(name, value, "is not above 0, as the drain formula of ipos = " + std::to_string(ipos) + " needs",
+                  at(name, value,
+                     "is not above 0, as the drain formula of ipos = " + std::to_string(ipos) + " needs",
                      "write a conductivity above 0"));
     }
 };
@@ -58,10 +62,11 @@ void readFluxTable(const Reader& r, BasicDrainage& d, std::array<double, kMaxLev
     for (int k = 0; k < count; ++k) {
         const double depth = std::fabs(gwl[static_cast<std::size_t>(k)]);
         if (k > 0 && !(depth > d.fluxTable[static_cast<std::size_t>(2 * k - 2)]))
-            r.fault("the depths |gwl| of the flux table must rise strictly (entry " + std::to_string(k + 1) + ")",
-                    "write the table from the shallowest groundwater level down",
-                    r.at("gwl", gwl[static_cast<std::size_t>(k)], "does not lie deeper than the level before it",
-                         "write the table from the shallowest groundwater level down", k + 1));
+            r.fault(
+                "the depths |gwl| of the flux table must rise strictly (entry " + std::to_string(k + 1) + ")",
+                "write the table from the shallowest groundwater level down",
+                r.at("gwl", gwl[static_cast<std::size_t>(k)], "does not lie deeper than the level before it",
+                     "write the table from the shallowest groundwater level down", k + 1));
         d.fluxTable.push_back(depth);
         d.fluxTable.push_back(q[static_cast<std::size_t>(k)]);
     }
@@ -92,7 +97,8 @@ void readDrainFormula(const Reader& r, BasicDrainage& d, std::array<double, kMax
     // What the formulas of the chosen position divide by, or take the logarithm of.
     if (!(d.wetper > 0.0))
         r.fault("wetper must be positive",
-                r.at("wetper", d.wetper, "is not above 0 (wet perimeter of the drain, cm)", "write a value above 0"));
+                r.at("wetper", d.wetper, "is not above 0 (wet perimeter of the drain, cm)",
+                     "write a value above 0"));
     switch (d.ipos) {
         case 1:
         case 2:
@@ -110,9 +116,10 @@ void readDrainFormula(const Reader& r, BasicDrainage& d, std::array<double, kMax
             break;
     }
     if (d.ipos >= 3 && !(d.zintf > d.basegw))
-        r.fault("zintf must lie above basegw",
-                r.at("zintf", d.zintf, "does not lie above basegw (" + datafile::faultNumber(d.basegw) + " cm)",
-                     "write an interface level above the impervious base"));
+        r.fault(
+            "zintf must lie above basegw",
+            r.at("zintf", d.zintf, "does not lie above basegw (" + datafile::faultNumber(d.basegw) + " cm)",
+                 "write an interface level above the impervious base"));
     if (d.zbotdr < d.basegw)
         r.fault("DBOT negative", "the drain bottom zbotdr lies below the impervious base basegw",
                 r.at("zbotdr", d.zbotdr, "lies below basegw (" + datafile::faultNumber(d.basegw) + " cm)",
@@ -162,7 +169,8 @@ void readResistanceLevels(const Reader& r, const datafile::AgriculturalYear& yea
         }
         const bool mayInfiltrate = lev.swallo != kDrainOnly;
         if (mayInfiltrate && !(lev.infres > 0.0))
-            r.fault("infres" + n + " must be positive when level " + n + " may infiltrate (swallo" + n + " 1 or 2)",
+            r.fault("infres" + n + " must be positive when level " + n + " may infiltrate (swallo" + n +
+                        " 1 or 2)",
                     r.at("infres" + n, lev.infres,
                          "is not above 0, while level " + n + " may infiltrate (swallo" + n + " = " +
                              std::to_string(lev.swallo) + ")",

@@ -120,8 +120,8 @@ void readManagementPeriods(const SurfaceFileReader& r, const datafile::Agricultu
         // The index column names the period of its row: rows out of order would give one
         // period the settings of another.
         if (imper[k] != p)
-            r.fault({"RDDRE: period index imper_4b not consistent (row " + std::to_string(p) + ")"}, "imper_4b",
-                    "is " + std::to_string(imper[k]) + " on row " + std::to_string(p),
+            r.fault({"RDDRE: period index imper_4b not consistent (row " + std::to_string(p) + ")"},
+                    "imper_4b", "is " + std::to_string(imper[k]) + " on row " + std::to_string(p),
                     "number the periods 1 .. nmper, one per row in order", p);
         mp.swman = swman[k];
         mp.wscap = wscap[k];
@@ -136,8 +136,9 @@ void readManagementPeriods(const SurfaceFileReader& r, const datafile::Agricultu
                          std::to_string(p) + " must follow those of period " + std::to_string(p - 1),
                      "       through the agricultural year from month " + std::to_string(year.fmay)},
                     "dd_MP",
-                    "with mm_MP ends period " + std::to_string(p) + " not after period " + std::to_string(p - 1) +
-                        " in the agricultural year from month " + std::to_string(year.fmay),
+                    "with mm_MP ends period " + std::to_string(p) + " not after period " +
+                        std::to_string(p - 1) + " in the agricultural year from month " +
+                        std::to_string(year.fmay),
                     "write the end dates of the periods in their order from the first month fmay on", p);
     }
     datafile::RDSINR(sim, "swqhr", 1, 2, sys.swqhr);

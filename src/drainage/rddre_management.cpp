@@ -48,19 +48,23 @@ void readWeirFormula(const SurfaceFileReader& r, SurfaceWaterSystem& sys) {
         ManagementPeriod& mp = sys.periods[at(p)];
         const std::size_t k = at(p - 1);
         if (imper[k] != p)
-            r.fault({"RDDRE: period index imper_4c not consistent (row " + std::to_string(p) + ")"}, "imper_4c",
-                    "is " + std::to_string(imper[k]) + " on row " + std::to_string(p),
+            r.fault({"RDDRE: period index imper_4c not consistent (row " + std::to_string(p) + ")"},
+                    "imper_4c", "is " + std::to_string(imper[k]) + " on row " + std::to_string(p),
                     "number the periods 1 .. nmper, one per row in order", p);
         mp.hbweir = hbweir[k] - sys.altcu;
         mp.betaw = betaw[k];
         mp.alphaw = alphaw[k] * std::pow(100.0, 1.0 - mp.betaw) * kWeirUnits / sofcu;
         if (mp.hbweir < bottom)
-            r.fault({"RDDRE - weir crest level below bottom of", "deepest channel of secondary system"}, "hbweir",
-                    "of period " + std::to_string(p) + " lies below the bottom of the deepest channel of the secondary system",
+            r.fault({"RDDRE - weir crest level below bottom of", "deepest channel of secondary system"},
+                    "hbweir",
+                    "of period " + std::to_string(p) +
+                        " lies below the bottom of the deepest channel of the secondary system",
                     "write a crest level at or above that bottom", p);
         if (mp.swman == kFixedWeir && mp.wscap > 1.0e-7 && mp.hbweir - mp.wldip < bottom + 0.0001)
             r.fault({"RDDRE: HBWEIR/WLDIP !", "       supply not possible =< zbotdr !"}, "wldip",
-                    "of period " + std::to_string(p) + " takes the level hbweir - wldip down to the bottom of the deepest channel of the secondary system, " +
+                    "of period " + std::to_string(p) +
+                        " takes the level hbweir - wldip down to the bottom of the deepest channel of the "
+                        "secondary system, " +
                         "where no water can be supplied",
                     "write a smaller wldip, a higher hbweir, or wscap = 0", p);
     }
@@ -90,8 +94,9 @@ void readQhTables(const SurfaceFileReader& r, SurfaceWaterSystem& sys) {
         hasTable[at(p)] = true;
         if (mp.qhDischarge[at(k)] < 1.0e-6) reachesZero[at(p)] = true;
         if (mp.qhLevel[at(k)] < bottom)
-            r.fault({"rddre - level in q-h table below bottom of ", "deepest channel of secondary system"}, "htab",
-                    "lies below the bottom of the deepest channel of the secondary system", "write a level at or above that bottom", row + 1);
+            r.fault({"rddre - level in q-h table below bottom of ", "deepest channel of secondary system"},
+                    "htab", "lies below the bottom of the deepest channel of the secondary system",
+                    "write a level at or above that bottom", row + 1);
         if (!crestSet[at(p)] && mp.qhDischarge[at(k)] < 0.0001) {
             mp.hbweir = mp.qhLevel[at(k)];
             crestSet[at(p)] = true;
@@ -141,8 +146,8 @@ void readAutomaticWeirs(const SurfaceFileReader& r, const soil::SoilProfile& pro
     for (int p = 1; p <= n; ++p) {
         ManagementPeriod& mp = sys.periods[at(p)];
         if (imper1[at(p - 1)] != p)
-            r.fault({"RDDRE: period index imper_4e1 not consistent (row " + std::to_string(p) + ")"}, "imper_4e1",
-                    "is " + std::to_string(imper1[at(p - 1)]) + " on row " + std::to_string(p),
+            r.fault({"RDDRE: period index imper_4e1 not consistent (row " + std::to_string(p) + ")"},
+                    "imper_4e1", "is " + std::to_string(imper1[at(p - 1)]) + " on row " + std::to_string(p),
                     "number the periods 1 .. nmper, one per row in order", p);
         mp.dropr = dropr[at(p - 1)];
         mp.hdepth = -std::fabs(hdepth[at(p - 1)]);
@@ -175,8 +180,10 @@ void readAutomaticWeirs(const SurfaceFileReader& r, const soil::SoilProfile& pro
         ManagementPeriod& mp = sys.periods[at(p)];
         ++mp.nphase;
         if (mp.wlsman[at(k)] < bottom)
-            r.fault({"rddre - level of automatic weir below bottom", "of deepest channel of secondary system"},
-                    "wlsman", "lies below the bottom of the deepest channel of the secondary system", "write a target level at or above that bottom", row + 1);
+            r.fault(
+                {"rddre - level of automatic weir below bottom", "of deepest channel of secondary system"},
+                "wlsman", "lies below the bottom of the deepest channel of the secondary system",
+                "write a target level at or above that bottom", row + 1);
         if (mp.swman != kAutomaticWeir)
             r.fault({"rddre: #4e swman - imper mismatch"}, "imper_4e2",
                     "names period " + std::to_string(p) + ", whose weir is not automatic (swman)",
@@ -184,7 +191,8 @@ void readAutomaticWeirs(const SurfaceFileReader& r, const soil::SoilProfile& pro
         if (seen[at(p)][at(k)])
             r.fault({"rddre: #4e - phase " + std::to_string(k) + " of period " + std::to_string(p) +
                      " given twice (impphase)"},
-                    "impphase", "gives phase " + std::to_string(k) + " of period " + std::to_string(p) + " twice",
+                    "impphase",
+                    "gives phase " + std::to_string(k) + " of period " + std::to_string(p) + " twice",
                     "number the phases of each period 1, 2, 3, ... once each", row + 1);
         seen[at(p)][at(k)] = true;
     }
@@ -202,10 +210,11 @@ void readAutomaticWeirs(const SurfaceFileReader& r, const soil::SoilProfile& pro
         if (mp.swman != kAutomaticWeir) continue;
         for (int k = 1; k <= mp.nphase; ++k)
             if (!seen[at(p)][at(k)])
-                r.fault({"rddre: #4e - phases of period " + std::to_string(p) + " must be numbered 1 .. " +
-                         std::to_string(mp.nphase) + ": phase " + std::to_string(k) + " is missing (impphase)"},
-                        "impphase", "lacks phase " + std::to_string(k) + " of period " + std::to_string(p),
-                        "number the phases of each period 1 .. its number of phases");
+                r.fault(
+                    {"rddre: #4e - phases of period " + std::to_string(p) + " must be numbered 1 .. " +
+                     std::to_string(mp.nphase) + ": phase " + std::to_string(k) + " is missing (impphase)"},
+                    "impphase", "lacks phase " + std::to_string(k) + " of period " + std::to_string(p),
+                    "number the phases of each period 1 .. its number of phases");
         const std::string ofPeriod = "of phase 1 of period " + std::to_string(p);
         if (std::fabs(mp.gwlcrit[1]) > 0.01)
             r.fault({"RDDRE: #4e - GWLCRIT(1) must be 0."}, "gwlcrit", ofPeriod + " is not 0", "write 0");

@@ -43,13 +43,13 @@ StageTable readStages(Simulation& sim, int unit, const std::string& fileName, co
     datafile::RDADOR(sim, dvsName, 0.0, 2.0, dvs, n);
     for (int k = 1; k < n; ++k) {
         if (dvs[static_cast<std::size_t>(k)] < dvs[static_cast<std::size_t>(k - 1)]) {
-            datafile::InputFault f = datafile::keywordFault(sim, dvsName, "falls below the stage start before it",
-                                                            "write the stage starts rising", k + 1);
+            datafile::InputFault f =
+                datafile::keywordFault(sim, dvsName, "falls below the stage start before it",
+                                       "write the stage starts rising", k + 1);
             f.value = datafile::faultNumber(dvs[static_cast<std::size_t>(k)], true);
-            datafile::faultInFile(sim, unit, fileName,
-                                  "the stage starts of " + dvsName + " must not fall (value " +
-                                      std::to_string(k + 1) + ")",
-                                  f);
+            datafile::faultInFile(
+                sim, unit, fileName,
+                "the stage starts of " + dvsName + " must not fall (value " + std::to_string(k + 1) + ")", f);
         }
     }
     datafile::RDFDOR(sim, valueName, min, max, value, n);

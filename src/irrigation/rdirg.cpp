@@ -32,15 +32,16 @@ void RDIRG(Simulation& sim, const std::string& fileName, FixedIrrigation& fixed)
     const char* other = key.sw1fil == 0 ? "date_irg" : "dd_irg";
     if (!keywordPresent(sim, wanted) && keywordPresent(sim, other)) {
         const std::string form = key.sw1fil == 0 ? "day and month (dd_irg, mm_irg)" : "full dates (date_irg)";
-        stopReading(sim, unit,
-                    {fatalInFile(fileName, "with sw1fil = " + std::to_string(key.sw1fil) +
-                                               " in the key file the dates of fixed irrigation are given as " +
-                                               form + ", not as " + other)},
-                    keywordFault(sim, other,
-                                 "gives the dates, while sw1fil = " + std::to_string(key.sw1fil) +
-                                     " in the key file takes them as " + form,
-                                 "write the dates as " + form + ", or sw1fil = " +
-                                     std::to_string(1 - key.sw1fil) + " in the key file"));
+        stopReading(
+            sim, unit,
+            {fatalInFile(fileName, "with sw1fil = " + std::to_string(key.sw1fil) +
+                                       " in the key file the dates of fixed irrigation are given as " + form +
+                                       ", not as " + other)},
+            keywordFault(sim, other,
+                         "gives the dates, while sw1fil = " + std::to_string(key.sw1fil) +
+                             " in the key file takes them as " + form,
+                         "write the dates as " + form + ", or sw1fil = " + std::to_string(1 - key.sw1fil) +
+                             " in the key file"));
     }
     if (key.sw1fil == 0) {
         std::vector<int> months(size, 0);

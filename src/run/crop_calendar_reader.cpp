@@ -41,14 +41,15 @@ void checkCropDates(Simulation& sim, int unit, const std::string& fileName, int 
         const CalendarCrop& crop = cal.crop(irun, c);
         const std::string which = "crop " + std::to_string(c) + " (" + crop.cropFile + ")";
         if (before(crop.end, crop.start)) {
-            datafile::faultInFile(sim, unit, fileName,
-                                  which + " ends on " + calendarDateText(crop.end) + ", before its start on " +
-                                      calendarDateText(crop.start),
-                                  datafile::keywordFault(sim, "d2_cal",
-                                                         "with m2_cal ends " + which + " on " +
-                                                             calendarDateText(crop.end) + ", before its start on " +
-                                                             calendarDateText(crop.start) + " (d1_cal, m1_cal)",
-                                                         "write an end on or after the start of the crop", c));
+            datafile::faultInFile(
+                sim, unit, fileName,
+                which + " ends on " + calendarDateText(crop.end) + ", before its start on " +
+                    calendarDateText(crop.start),
+                datafile::keywordFault(sim, "d2_cal",
+                                       "with m2_cal ends " + which + " on " + calendarDateText(crop.end) +
+                                           ", before its start on " + calendarDateText(crop.start) +
+                                           " (d1_cal, m1_cal)",
+                                       "write an end on or after the start of the crop", c));
         }
         if (before(crop.start, period.first) || before(period.last, crop.start)) {
             datafile::WARNING(sim.io, "TIMER",

@@ -32,7 +32,8 @@ void RDHEA(Simulation& sim, const std::string& fileName, int numnod, HeatSetting
         datafile::RDSDOR(sim, "ddamp", 0.0, 500.0, h.ddamp);
         if (h.ddamp <= 0.0) {
             datafile::InputFault f = datafile::keywordFault(
-                sim, "ddamp", "is not above 0 (damping depth, cm), which the yearly wave of swshf = 1 divides by",
+                sim, "ddamp",
+                "is not above 0 (damping depth, cm), which the yearly wave of swshf = 1 divides by",
                 "write a damping depth above 0");
             f.value = datafile::faultNumber(h.ddamp, true);
             datafile::faultInFile(sim, unit, fileName,

@@ -19,10 +19,11 @@ void requirePositive(Simulation& sim, int unit, const std::string& fileName, con
                      const char* with) {
     if (value > 0.0) return;
     const std::string what = sim.keywordDescription(fileName, name);
-    datafile::InputFault f = datafile::keywordFault(
-        sim, name, "is not above 0 (" + what + ") with " + with, "write a value above 0");
+    datafile::InputFault f = datafile::keywordFault(sim, name, "is not above 0 (" + what + ") with " + with,
+                                                    "write a value above 0");
     f.value = datafile::faultNumber(value, true);
-    datafile::faultInFile(sim, unit, fileName, std::string(name) + " should be greater than 0 with " + with, f);
+    datafile::faultInFile(sim, unit, fileName, std::string(name) + " should be greater than 0 with " + with,
+                          f);
 }
 
 }  // namespace

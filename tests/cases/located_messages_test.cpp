@@ -145,125 +145,158 @@ INSTANTIATE_TEST_SUITE_P(
             "METEO"},
         // A consistency check and a range check of each reader of the crops, the irrigation, the
         // drainage, the heat, the solute and the crop calendar, the range with its description.
-        FaultCase{"detailed_crop_table_column",
-                  [](const TempDir& d) { edit(d, "potato.crp", "slatb  = 0.00 0.0030", "slatb  = 0.00 0.30  "); },
-                  "potato.crp:30: slatb(2) = 0.3 is outside 0 .. 0.1 (value of pair 1; specific leaf area, ha/kg); "
-                  "write a value from 0 to 0.1",
-                  "", "detailed_crop"},
-        FaultCase{"detailed_crop_range",
-                  [](const TempDir& d) { edit(d, "potato.crp", "dvsend = 2.0", "dvsend = 4.0"); },
-                  "potato.crp:22: dvsend = 4.0 is outside 0 .. 3 (development stage at harvest, -); write a value "
-                  "from 0 to 3",
-                  "RDSDOR", "detailed_crop"},
-        FaultCase{"simple_crop_temperature_sums",
-                  [](const TempDir& d) {
-                      edit(d, "potato.crp", "idev   = 1 ", "idev = 2\ntsumea = 0.0\ntsumam = 900.0\ntbase = 5.0\n");
-                  },
-                  "potato.crp:9: tsumea: is not above 0 with idev = 2 (development by temperature sums); write a "
-                  "temperature sum above 0",
-                  "", "simple_crop"},
-        FaultCase{"simple_crop_range",
-                  [](const TempDir& d) { edit(d, "potato.crp", "lcc    = 140", "lcc    = 400"); },
-                  "potato.crp:9: lcc = 400 is outside 1 .. 366 (length of the crop cycle, d); write a value from 1 "
-                  "to 366",
-                  "RDSINR", "simple_crop"},
+        FaultCase{
+            "detailed_crop_table_column",
+            [](const TempDir& d) { edit(d, "potato.crp", "slatb  = 0.00 0.0030", "slatb  = 0.00 0.30  "); },
+            "potato.crp:30: slatb(2) = 0.3 is outside 0 .. 0.1 (value of pair 1; specific leaf area, ha/kg); "
+            "write a value from 0 to 0.1",
+            "", "detailed_crop"},
+        FaultCase{
+            "detailed_crop_range",
+            [](const TempDir& d) { edit(d, "potato.crp", "dvsend = 2.0", "dvsend = 4.0"); },
+            "potato.crp:22: dvsend = 4.0 is outside 0 .. 3 (development stage at harvest, -); write a value "
+            "from 0 to 3",
+            "RDSDOR", "detailed_crop"},
+        FaultCase{
+            "simple_crop_temperature_sums",
+            [](const TempDir& d) {
+                edit(d, "potato.crp", "idev   = 1 ", "idev = 2\ntsumea = 0.0\ntsumam = 900.0\ntbase = 5.0\n");
+            },
+            "potato.crp:9: tsumea: is not above 0 with idev = 2 (development by temperature sums); write a "
+            "temperature sum above 0",
+            "", "simple_crop"},
+        FaultCase{
+            "simple_crop_range",
+            [](const TempDir& d) { edit(d, "potato.crp", "lcc    = 140", "lcc    = 400"); },
+            "potato.crp:9: lcc = 400 is outside 1 .. 366 (length of the crop cycle, d); write a value from 1 "
+            "to 366",
+            "RDSINR", "simple_crop"},
         FaultCase{"grass_divisor",
                   [](const TempDir& d) { edit(d, "grass.crp", "cvl    = 0.685", "cvl    = 0.0  "); },
                   "grass.crp:44: cvl = 0.0 is not above 0 (conversion efficiency of assimilates into leaves, "
                   "kg/kg); write a value above 0, at most 1",
                   "", "grass"},
-        FaultCase{"grass_range",
-                  [](const TempDir& d) { edit(d, "grass.crp", "span   = 30.0", "span   = 400.0"); },
-                  "grass.crp:23: span = 400.0 is outside 0 .. 366 (life span of leaves (physiological days), d); "
-                  "write a value from 0 to 366",
-                  "RDSDOR", "grass"},
-        FaultCase{"calendar_crop_ends_before_it_starts",
-                  [](const TempDir& d) { edit(d, "field.cal", "m2_cal = 1*9", "m2_cal = 1*4"); },
-                  "field.cal:11: d2_cal(1): with m2_cal ends crop 1 (potato) on 30/04/2016, before its start on "
-                  "01/05/2016 (d1_cal, m1_cal); write an end on or after the start of the crop",
-                  "", "detailed_crop"},
-        FaultCase{"calendar_range",
-                  [](const TempDir& d) { edit(d, "field.cal", "m1_cal = 1*5", "m1_cal = 1*13"); },
-                  "field.cal:10: m1_cal(1) = 13 is outside 1 .. 12 (month of date 1); write a value from 1 to 12",
-                  "RDFINR", "detailed_crop"},
-        FaultCase{"calendar_crop_starts_while_the_one_before_grows",
-                  [](const TempDir& d) { edit(d, "field.cal", "m1_cal = 5  10", "m1_cal = 5  9 "); },
-                  "field.cal:12: d1_cal(2): with m1_cal starts crop 2 (rye) on 10/09/2016 while crop 1 (potato) is "
-                  "still growing; start a crop on the day after the crop before it has ended, at the earliest",
-                  "", "simple_crop"},
-        FaultCase{"fixed_irrigation_date",
-                  [](const TempDir& d) { edit(d, "summer.irg", "dd_irg = 15  15", "dd_irg = 31  15"); },
-                  "summer.irg:8: dd_irg(1) = 31 with mm_irg 6 gives the date 31/6, which does not exist; write a "
-                  "day of the month from 1 to 30",
-                  "", "fixed_irrigation"},
-        FaultCase{"fixed_irrigation_range",
-                  [](const TempDir& d) { edit(d, "summer.irg", "depth  = 25.0 25.0", "depth  = 25.0 2500."); },
-                  "summer.irg:10: depth(2) = 2500.0 is outside 0 .. 1000 (irrigation depth, mm); write a value from "
-                  "0 to 1000",
-                  "RDFDOR", "fixed_irrigation"},
-        FaultCase{"scheduled_irrigation_stages",
-                  [](const TempDir& d) {
-                      edit(d, "potato.cap", "dvs_tc4 = 1*0.0", "dvs_tc4 = 0.0 1.0 0.5");
-                      edit(d, "potato.cap", "dwa     = 1*20.0", "dwa     = 3*20.0");
-                  },
-                  "potato.cap:24: dvs_tc4(3) = 0.5 falls below the stage start before it; write the stage starts "
-                  "rising",
-                  "", "scheduled_irrigation"},
-        FaultCase{"scheduled_irrigation_range",
-                  [](const TempDir& d) { edit(d, "potato.cap", "dwa     = 1*20.0", "dwa     = 1*600."); },
-                  "potato.cap:25: dwa(1) = 600.0 is outside 0 .. 500 (depletion below field capacity, mm); write a "
-                  "value from 0 to 500",
-                  "RDFDOR", "scheduled_irrigation"},
+        FaultCase{
+            "grass_range", [](const TempDir& d) { edit(d, "grass.crp", "span   = 30.0", "span   = 400.0"); },
+            "grass.crp:23: span = 400.0 is outside 0 .. 366 (life span of leaves (physiological days), d); "
+            "write a value from 0 to 366",
+            "RDSDOR", "grass"},
+        FaultCase{
+            "calendar_crop_ends_before_it_starts",
+            [](const TempDir& d) { edit(d, "field.cal", "m2_cal = 1*9", "m2_cal = 1*4"); },
+            "field.cal:11: d2_cal(1): with m2_cal ends crop 1 (potato) on 30/04/2016, before its start on "
+            "01/05/2016 (d1_cal, m1_cal); write an end on or after the start of the crop",
+            "", "detailed_crop"},
+        FaultCase{
+            "calendar_range", [](const TempDir& d) { edit(d, "field.cal", "m1_cal = 1*5", "m1_cal = 1*13"); },
+            "field.cal:10: m1_cal(1) = 13 is outside 1 .. 12 (month of date 1); write a value from 1 to 12",
+            "RDFINR", "detailed_crop"},
+        FaultCase{
+            "calendar_crop_starts_while_the_one_before_grows",
+            [](const TempDir& d) { edit(d, "field.cal", "m1_cal = 5  10", "m1_cal = 5  9 "); },
+            "field.cal:12: d1_cal(2): with m1_cal starts crop 2 (rye) on 10/09/2016 while crop 1 (potato) is "
+            "still growing; start a crop on the day after the crop before it has ended, at the earliest",
+            "", "simple_crop"},
+        FaultCase{
+            "fixed_irrigation_date",
+            [](const TempDir& d) { edit(d, "summer.irg", "dd_irg = 15  15", "dd_irg = 31  15"); },
+            "summer.irg:8: dd_irg(1) = 31 with mm_irg 6 gives the date 31/6, which does not exist; write a "
+            "day of the month from 1 to 30",
+            "", "fixed_irrigation"},
+        FaultCase{
+            "fixed_irrigation_range",
+            [](const TempDir& d) { edit(d, "summer.irg", "depth  = 25.0 25.0", "depth  = 25.0 2500."); },
+            "summer.irg:10: depth(2) = 2500.0 is outside 0 .. 1000 (irrigation depth, mm); write a value "
+            "from "
+            "0 to 1000",
+            "RDFDOR", "fixed_irrigation"},
+        FaultCase{
+            "scheduled_irrigation_stages",
+            [](const TempDir& d) {
+                edit(d, "potato.cap", "dvs_tc4 = 1*0.0", "dvs_tc4 = 0.0 1.0 0.5");
+                edit(d, "potato.cap", "dwa     = 1*20.0", "dwa     = 3*20.0");
+            },
+            "potato.cap:24: dvs_tc4(3) = 0.5 falls below the stage start before it; write the stage starts "
+            "rising",
+            "", "scheduled_irrigation"},
+        FaultCase{
+            "scheduled_irrigation_range",
+            [](const TempDir& d) { edit(d, "potato.cap", "dwa     = 1*20.0", "dwa     = 1*600."); },
+            "potato.cap:25: dwa(1) = 600.0 is outside 0 .. 500 (depletion below field capacity, mm); write a "
+            "value from 0 to 500",
+            "RDFDOR", "scheduled_irrigation"},
         FaultCase{"basic_drainage_divisor",
                   [](const TempDir& d) { edit(d, "drain.drb", "wetper = 30.0", "wetper = 0.0 "); },
-                  "drain.drb:33: wetper = 0.0 is not above 0 (wet perimeter of the drain, cm); write a value above 0",
+                  "drain.drb:33: wetper = 0.0 is not above 0 (wet perimeter of the drain, cm); write a value "
+                  "above 0",
                   "", "drained_field"},
-        FaultCase{"basic_drainage_range",
-                  [](const TempDir& d) { edit(d, "drain.drb", "lm2    = 10.0", "lm2    = 0.5 "); },
-                  "drain.drb:32: lm2 = 0.5 is outside 1 .. 1000 (drain spacing, m); write a value from 1 to 1000",
-                  "RDSDOR", "drained_field"},
-        FaultCase{"surface_water_periods_out_of_order",
-                  [](const TempDir& d) {
-                      edit(d, "ditch.dre", "    2     15   10     1", "    2     15    3     1");
-                  },
-                  "ditch.dre:55: dd_MP(2): with mm_MP ends period 2 not after period 1 in the agricultural year "
-                  "from month 1; write the end dates of the periods in their order from the first month fmay on",
-                  "", "ditch_weir"},
-        FaultCase{"surface_water_range",
-                  [](const TempDir& d) {
-                      edit(d, "ditch.dre", "    2     -80.0   1.7    1.5", "    2     -80.0   1.7    5.5");
-                  },
-                  "ditch.dre:63: betaw(2) = 5.5 is outside 0.5 .. 3 (exponent beta of the weir formula, -); write "
-                  "a value from 0.5 to 3",
-                  "RDFDOR", "ditch_weir"},
-        FaultCase{"heat_damping_depth",
-                  [](const TempDir& d) {
-                      edit(d, "heat.hea", "swshf  = 2", "swshf  = 1");
-                      for (const char* k : {"tampli", "tmean ", "timref"}) edit(d, "heat.hea", std::string("* ") + k, k);
-                      edit(d, "heat.hea", "* ddamp  = 150.0", "ddamp = 0.0     ");
-                  },
-                  "heat.hea:21: ddamp = 0.0 is not above 0 (damping depth, cm), which the yearly wave of swshf = 1 "
-                  "divides by; write a damping depth above 0",
-                  "", "soil_heat"},
-        FaultCase{"heat_range",
-                  [](const TempDir& d) { edit(d, "heat.hea", "tempi  = 10*4.0", "tempi  = 10*60."); },
-                  "heat.hea:16: tempi(1) = 60.0 is outside -20 .. 50 (initial temperature of each compartment, "
-                  "degrees C); write a value from -20 to 50",
-                  "RDFDOR", "soil_heat"},
+        FaultCase{
+            "basic_drainage_range",
+            [](const TempDir& d) { edit(d, "drain.drb", "lm2    = 10.0", "lm2    = 0.5 "); },
+            "drain.drb:32: lm2 = 0.5 is outside 1 .. 1000 (drain spacing, m); write a value from 1 to 1000",
+            "RDSDOR", "drained_field"},
+        FaultCase{
+            "surface_water_periods_out_of_order",
+            [](const TempDir& d) {
+                edit(d, "ditch.dre", "    2     15   10     1", "    2     15    3     1");
+            },
+            "ditch.dre:55: dd_MP(2): with mm_MP ends period 2 not after period 1 in the agricultural year "
+            "from month 1; write the end dates of the periods in their order from the first month fmay on",
+            "", "ditch_weir"},
+        FaultCase{
+            "surface_water_range",
+            [](const TempDir& d) {
+                edit(d, "ditch.dre", "    2     -80.0   1.7    1.5", "    2     -80.0   1.7    5.5");
+            },
+            "ditch.dre:63: betaw(2) = 5.5 is outside 0.5 .. 3 (exponent beta of the weir formula, -); write "
+            "a value from 0.5 to 3",
+            "RDFDOR", "ditch_weir"},
+        FaultCase{
+            "heat_damping_depth",
+            [](const TempDir& d) {
+                edit(d, "heat.hea", "swshf  = 2", "swshf  = 1");
+                for (const char* k : {"tampli", "tmean ", "timref"})
+                    edit(d, "heat.hea", std::string("* ") + k, k);
+                edit(d, "heat.hea", "* ddamp  = 150.0", "ddamp = 0.0     ");
+            },
+            "heat.hea:21: ddamp = 0.0 is not above 0 (damping depth, cm), which the yearly wave of swshf = 1 "
+            "divides by; write a damping depth above 0",
+            "", "soil_heat"},
+        FaultCase{
+            "heat_range", [](const TempDir& d) { edit(d, "heat.hea", "tempi  = 10*4.0", "tempi  = 10*60."); },
+            "heat.hea:16: tempi(1) = 60.0 is outside -20 .. 50 (initial temperature of each compartment, "
+            "degrees C); write a value from -20 to 50",
+            "RDFDOR", "soil_heat"},
         FaultCase{"solute_aquifer",
                   [](const TempDir& d) {
                       edit(d, "tracer.slt", "swbr   = 0 ",
                            "swbr = 1\nhaquif = 0.0\nporos = 0.3\nkfsat = 0.0\ndecsat = 0.0\ncdraini = 0.0\n");
                   },
-                  "tracer.slt:29: haquif = 0.0 is not above 0 (thickness of the aquifer (> 0), cm) with the aquifer "
+                  "tracer.slt:29: haquif = 0.0 is not above 0 (thickness of the aquifer (> 0), cm) with the "
+                  "aquifer "
                   "reservoir (swbr = 1); write a value above 0",
                   "", "solute_tracer"},
         FaultCase{"solute_range",
                   [](const TempDir& d) { edit(d, "tracer.slt", "ddif   = 0.0 ", "ddif   = 20.0"); },
-                  "tracer.slt:17: ddif = 20.0 is outside 0 .. 10 (diffusion coefficient in free water, cm2/d); write "
+                  "tracer.slt:17: ddif = 20.0 is outside 0 .. 10 (diffusion coefficient in free water, "
+                  "cm2/d); write "
                   "a value from 0 to 10",
                   "RDSDOR", "solute_tracer"}),
     [](const ::testing::TestParamInfo<FaultCase>& info) { return std::string(info.param.name); });
+
+// Each fault (the start of its message) stands once on the screen of a check and once in its log.
+void expectEachFaultOnce(const TempDir& dir, const std::vector<std::string>& faults) {
+    const std::vector<std::string> screen = textLines(dir.read("screen.txt"));
+    const std::vector<std::string> log = textLines(dir.read("orvan_check.log"));
+    for (const std::string& fault : faults) {
+        const auto starts = [&](const std::string& prefix) {
+            return [&, prefix](const std::string& l) { return l.starts_with(prefix + fault); };
+        };
+        EXPECT_EQ(std::count_if(screen.begin(), screen.end(), starts("")), 1) << fault << "\n"
+                                                                              << dir.read("screen.txt");
+        EXPECT_EQ(std::count_if(log.begin(), log.end(), starts(" ERROR: ")), 1) << fault;
+    }
+}
 
 // One check of a case with three faults in three files reports all three, located, on the
 // screen and in its log; a misspelt optional keyword is pointed to the keyword the reader tests.
@@ -275,20 +308,10 @@ TEST(CaseCheckInOnePass, ReportsEveryFault) {
     edit(dir, "real.016", "4.19    8.8", "4.19   -8.8");
     dir.write("bare.pfd", dir.read("bare.pfd") + "swsolvr = 1\n");
     EXPECT_EQ(runProgram(dir, "check"), 2) << dir.read("screen.txt");
+    expectEachFaultOnce(dir, {"topsoil.sol:5: cofgen3 = -15.0 is outside 0.01 .. 10000",
+                              "free.bbc:6: swbotb = 12 is outside 1 .. 9",
+                              "real.016:26: rain(3) = -8.8 is outside 0 .. 1000"});
     const std::vector<std::string> screen = textLines(dir.read("screen.txt"));
-    const std::vector<std::string> log = textLines(dir.read("orvan_check.log"));
-    for (const std::string& fault : {
-             std::string("topsoil.sol:5: cofgen3 = -15.0 is outside 0.01 .. 10000"),
-             std::string("free.bbc:6: swbotb = 12 is outside 1 .. 9"),
-             std::string("real.016:26: rain(3) = -8.8 is outside 0 .. 1000"),
-         }) {
-        const auto starts = [&](const std::string& prefix) {
-            return [&, prefix](const std::string& l) { return l.starts_with(prefix + fault); };
-        };
-        EXPECT_EQ(std::count_if(screen.begin(), screen.end(), starts("")), 1) << fault << "\n"
-                                                                              << dir.read("screen.txt");
-        EXPECT_EQ(std::count_if(log.begin(), log.end(), starts(" ERROR: ")), 1) << fault;
-    }
     EXPECT_TRUE(std::any_of(screen.begin(), screen.end(), [](const std::string& l) {
         return l.find("swsolvr = 1 in bare.pfd line ") != std::string::npos &&
                l.ends_with("did you mean swsolver?");
@@ -309,20 +332,9 @@ TEST(CaseCheckInOnePass, ReportsTheFaultsOfTheCalendarAndTheCropFile) {
     edit(dir, "potato.crp", "hlim1  =   -10.0", "hlim1  =   -30.0");
     edit(dir, "potato.crp", "slatb  = 0.00 0.0030", "slatb  = 0.00 0.30  ");
     EXPECT_EQ(runProgram(dir, "check"), 2) << dir.read("screen.txt");
-    const std::vector<std::string> screen = textLines(dir.read("screen.txt"));
-    const std::vector<std::string> log = textLines(dir.read("orvan_check.log"));
-    for (const std::string& fault : {
-             std::string("field.cal:11: d2_cal(1): with m2_cal ends crop 1 (potato) on 30/04/2016"),
-             std::string("potato.crp:30: slatb(2) = 0.3 is outside 0 .. 0.1"),
-             std::string("potato.crp:102: hlim1 = -30.0 lies below hlim2u or hlim2l"),
-         }) {
-        const auto starts = [&](const std::string& prefix) {
-            return [&, prefix](const std::string& l) { return l.starts_with(prefix + fault); };
-        };
-        EXPECT_EQ(std::count_if(screen.begin(), screen.end(), starts("")), 1) << fault << "\n"
-                                                                              << dir.read("screen.txt");
-        EXPECT_EQ(std::count_if(log.begin(), log.end(), starts(" ERROR: ")), 1) << fault;
-    }
+    expectEachFaultOnce(dir, {"field.cal:11: d2_cal(1): with m2_cal ends crop 1 (potato) on 30/04/2016",
+                              "potato.crp:30: slatb(2) = 0.3 is outside 0 .. 0.1",
+                              "potato.crp:102: hlim1 = -30.0 lies below hlim2u or hlim2l"});
     EXPECT_NE(dir.read("screen.txt").find("0 missing, 3 errors, 0 unused names: the case would not start"),
               std::string::npos)
         << dir.read("screen.txt");
