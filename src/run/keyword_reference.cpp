@@ -67,6 +67,8 @@ std::string keywordDescription(std::string_view fileName, std::string_view keywo
     const KeywordEntry* entry = kind ? findKeyword(*kind, datafile::trimmed(keyword)) : nullptr;
     if (!entry) return {};
     std::string text = entry->meaning;
+    // A note of the reference that the value must be positive is the message's to make.
+    if (text.ends_with(" (> 0)")) text.resize(text.size() - 6);
     const std::string_view unit = datafile::trimmed(entry->unit);
     if (!unit.empty()) text += ", " + std::string(unit);
     return text;

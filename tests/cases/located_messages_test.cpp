@@ -272,7 +272,7 @@ INSTANTIATE_TEST_SUITE_P(
                       edit(d, "tracer.slt", "swbr   = 0 ",
                            "swbr = 1\nhaquif = 0.0\nporos = 0.3\nkfsat = 0.0\ndecsat = 0.0\ncdraini = 0.0\n");
                   },
-                  "tracer.slt:29: haquif = 0.0 is not above 0 (thickness of the aquifer (> 0), cm) with the "
+                  "tracer.slt:29: haquif = 0.0 is not above 0 (thickness of the aquifer, cm) with the "
                   "aquifer "
                   "reservoir (swbr = 1); write a value above 0",
                   "", "solute_tracer"},
@@ -324,18 +324,21 @@ TEST(CaseCheckInOnePass, ReportsEveryFault) {
 }
 
 // The checks of the crop calendar and of a crop file are read past too: one check reports the
-// calendar's fault and the crop file's consistency and table faults together.
+// calendar's fault and the crop file's consistency and table faults together (a table of an odd
+// number of values is read on as its whole pairs).
 TEST(CaseCheckInOnePass, ReportsTheFaultsOfTheCalendarAndTheCropFile) {
     TempDir dir;
     orvan::testing::copyExample(dir, "detailed_crop");
     edit(dir, "field.cal", "m2_cal = 1*9", "m2_cal = 1*4");
     edit(dir, "potato.crp", "hlim1  =   -10.0", "hlim1  =   -30.0");
     edit(dir, "potato.crp", "slatb  = 0.00 0.0030", "slatb  = 0.00 0.30  ");
+    edit(dir, "potato.crp", "dtsmtb =  0.0  0.0", "dtsmtb =  0.0     ");
     EXPECT_EQ(runProgram(dir, "check"), 2) << dir.read("screen.txt");
     expectEachFaultOnce(dir, {"field.cal:11: d2_cal(1): with m2_cal ends crop 1 (potato) on 30/04/2016",
+                              "potato.crp:18: dtsmtb: holds an odd number of values (7)",
                               "potato.crp:30: slatb(2) = 0.3 is outside 0 .. 0.1",
                               "potato.crp:102: hlim1 = -30.0 lies below hlim2u or hlim2l"});
-    EXPECT_NE(dir.read("screen.txt").find("0 missing, 3 errors, 0 unused names: the case would not start"),
+    EXPECT_NE(dir.read("screen.txt").find("0 missing, 4 errors, 0 unused names: the case would not start"),
               std::string::npos)
         << dir.read("screen.txt");
 }
