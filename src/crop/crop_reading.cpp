@@ -17,12 +17,9 @@ namespace {
 constexpr double kMidpointWeight = 0.10000000149011612;  // 0.1, width of a relative-depth interval
 }  // namespace
 
-void faultInCropFile(Simulation& sim, int unit, const std::string& fileName, const std::string& what,
-                     const datafile::InputFault& fault) {
-    datafile::faultInFile(sim, unit, fileName, what, fault);
-}
-
 namespace {
+
+using datafile::faultInFile;
 
 // A fault of keyword `name` (element > 0: that value of its table) with the value read.
 datafile::InputFault valueFault(const Simulation& sim, const char* name, int element, double value,
@@ -52,10 +49,9 @@ double CropFileReader::positive(const char* name, double max) const {
     const double v = real(name, 0.0, max);
     if (!(v > 0.0)) {
         const std::string what = sim.keywordDescription(fileName, name);
-        faultInCropFile(
-            sim, unit, fileName, std::string(name) + " must be above 0",
-            valueFault(sim, name, 0, v, "is not above 0" + (what.empty() ? "" : " (" + what + ")"),
-                       "write a value above 0, at most " + datafile::faultNumber(max)));
+        faultInFile(sim, unit, fileName, std::string(name) + " must be above 0",
+                    valueFault(sim, name, 0, v, "is not above 0" + (what.empty() ? "" : " (" + what + ")"),
+                               "write a value above 0, at most " + datafile::faultNumber(max)));
     }
     return v;
 }
@@ -68,19 +64,15 @@ CropTable CropFileReader::columns(const char* name, TableRange x, TableRange y) 
     CropTable t = table(name, std::min(x.min, y.min), std::max(x.max, y.max));
     const auto check = [&](bool isX, TableRange r, int p, double v) {
         if (v >= r.min && v <= r.max) return;
-        datafile::InputFault f =
-            datafile::rangeFault({}, 0, {}, datafile::faultNumber(v, true), datafile::faultNumber(r.min),
-                                 datafile::faultNumber(r.max), pairDescription(sim, fileName, name, isX, p));
-        const datafile::InputFault at =
-            datafile::keywordFault(sim, name, f.problem, f.remedy, 2 * p - (isX ? 1 : 0));
-        f.file = at.file;
-        f.line = at.line;
-        f.keyword = at.keyword;
-        faultInCropFile(sim, unit, fileName,
-                        "the " + std::string(isX ? "x values of " : "values of ") + std::string(name) +
-                            " must lie within " + numberText(r.min) + ".." + numberText(r.max) + " (pair " +
-                            std::to_string(p) + ": " + numberText(v) + ")",
-                        f);
+        const datafile::InputFault at = datafile::keywordFault(sim, name, {}, {}, 2 * p - (isX ? 1 : 0));
+        const datafile::InputFault f = datafile::rangeFault(
+            at.file, at.line, at.keyword, datafile::faultNumber(v, true), datafile::faultNumber(r.min),
+            datafile::faultNumber(r.max), pairDescription(sim, fileName, name, isX, p));
+        faultInFile(sim, unit, fileName,
+                    "the " + std::string(isX ? "x values of " : "values of ") + std::string(name) +
+                        " must lie within " + numberText(r.min) + ".." + numberText(r.max) + " (pair " +
+                        std::to_string(p) + ": " + numberText(v) + ")",
+                    f);
     };
     for (int p = 1; p <= t.pairs(); ++p) {
         check(true, x, p, t.x(p));
@@ -93,13 +85,12 @@ CropTable CropFileReader::positiveTable(const char* name, TableRange x, TableRan
     CropTable t = columns(name, x, y);
     for (int p = 1; p <= t.pairs(); ++p)
         if (!(t.y(p) > 0.0))
-            faultInCropFile(
-                sim, unit, fileName,
-                "the values of " + std::string(name) + " must lie above 0 (pair " + std::to_string(p) + ": " +
-                    numberText(t.y(p)) + ")",
-                valueFault(sim, name, 2 * p, t.y(p),
-                           "is not above 0 (" + pairDescription(sim, fileName, name, false, p) + ")",
-                           "write a value above 0"));
+            faultInFile(sim, unit, fileName,
+                        "the values of " + std::string(name) + " must lie above 0 (pair " +
+                            std::to_string(p) + ": " + numberText(t.y(p)) + ")",
+                        valueFault(sim, name, 2 * p, t.y(p),
+                                   "is not above 0 (" + pairDescription(sim, fileName, name, false, p) + ")",
+                                   "write a value above 0"));
     return t;
 }
 
@@ -127,10 +118,10 @@ void checkPartitioning(Simulation& sim, int unit, const std::string& fileName, c
             fo ? "frtb + (fltb + fstb + fotb)(1 - frtb)" : "frtb + (fltb + fstb)(1 - frtb)";
         const std::string at =
             std::string(xName) + " " + numberText(x) + ": " + tables + " = " + numberText(sum);
-        faultInCropFile(sim, unit, fileName, "the partitioning does not add up to 1 at " + at,
-                        datafile::keywordFault(sim, "frtb", "the partitioning does not add up to 1 at " + at,
-                                               "write fractions whose partitioning adds up to 1 at every " +
-                                                   std::string(xName)));
+        faultInFile(sim, unit, fileName, "the partitioning does not add up to 1 at " + at,
+                    datafile::keywordFault(
+                        sim, "frtb", "the partitioning does not add up to 1 at " + at,
+                        "write fractions whose partitioning adds up to 1 at every " + std::string(xName)));
         return false;
     };
     for (std::size_t k = 0; k < xs.size(); ++k) {
@@ -186,33 +177,33 @@ void checkStressHeads(Simulation& sim, int unit, const std::string& fileName, co
     const std::string order =
         "write heads that fall from hlim1 over hlim2u, hlim2l and hlim3h, hlim3l to hlim4";
     if (c.hlim1 < hlim2Max)
-        faultInCropFile(sim, unit, fileName,
-                        "hlim1 (" + numberText(c.hlim1) + ") must not lie below hlim2u or hlim2l",
-                        valueFault(sim, "hlim1", 0, c.hlim1,
-                                   "lies below hlim2u or hlim2l (" + numberText(c.hlim2u) + ", " +
-                                       numberText(c.hlim2l) + " cm)",
-                                   order));
+        faultInFile(sim, unit, fileName,
+                    "hlim1 (" + numberText(c.hlim1) + ") must not lie below hlim2u or hlim2l",
+                    valueFault(sim, "hlim1", 0, c.hlim1,
+                               "lies below hlim2u or hlim2l (" + numberText(c.hlim2u) + ", " +
+                                   numberText(c.hlim2l) + " cm)",
+                               order));
     if (hlim2Min < hlim3Max)
-        faultInCropFile(sim, unit, fileName,
-                        "hlim2u and hlim2l (" + numberText(c.hlim2u) + ", " + numberText(c.hlim2l) +
-                            ") must not lie below hlim3h or hlim3l",
-                        datafile::keywordFault(sim, c.hlim2u < hlim3Max ? "hlim2u" : "hlim2l",
-                                               "lies below hlim3h or hlim3l (" + numberText(c.hlim3h) + ", " +
-                                                   numberText(c.hlim3l) + " cm)",
-                                               order));
+        faultInFile(sim, unit, fileName,
+                    "hlim2u and hlim2l (" + numberText(c.hlim2u) + ", " + numberText(c.hlim2l) +
+                        ") must not lie below hlim3h or hlim3l",
+                    datafile::keywordFault(sim, c.hlim2u < hlim3Max ? "hlim2u" : "hlim2l",
+                                           "lies below hlim3h or hlim3l (" + numberText(c.hlim3h) + ", " +
+                                               numberText(c.hlim3l) + " cm)",
+                                           order));
     if (!(hlim3Min > c.hlim4))
-        faultInCropFile(sim, unit, fileName,
-                        "hlim3h and hlim3l (" + numberText(c.hlim3h) + ", " + numberText(c.hlim3l) +
-                            ") must lie above hlim4 (" + numberText(c.hlim4) + ")",
-                        valueFault(sim, "hlim4", 0, c.hlim4,
-                                   "does not lie below hlim3h and hlim3l (" + numberText(c.hlim3h) + ", " +
-                                       numberText(c.hlim3l) + " cm)",
-                                   order));
+        faultInFile(sim, unit, fileName,
+                    "hlim3h and hlim3l (" + numberText(c.hlim3h) + ", " + numberText(c.hlim3l) +
+                        ") must lie above hlim4 (" + numberText(c.hlim4) + ")",
+                    valueFault(sim, "hlim4", 0, c.hlim4,
+                               "does not lie below hlim3h and hlim3l (" + numberText(c.hlim3h) + ", " +
+                                   numberText(c.hlim3l) + " cm)",
+                               order));
 }
 
 void checkDemands(Simulation& sim, int unit, const std::string& fileName, const CropParameters& c) {
     if (c.adcrl > c.adcrh)
-        faultInCropFile(
+        faultInFile(
             sim, unit, fileName,
             "adcrl (" + numberText(c.adcrl) + ") must not lie above adcrh (" + numberText(c.adcrh) + ")",
             valueFault(sim, "adcrl", 0, c.adcrl,
@@ -229,11 +220,10 @@ double rootDensityIntegral(const CropTable& rdctb) {
 void normaliseRootDensity(Simulation& sim, int unit, const std::string& fileName, CropTable& rdctb) {
     const double S = rootDensityIntegral(rdctb);
     if (!(S > 0.0)) {
-        faultInCropFile(
-            sim, unit, fileName, "the root density of rdctb integrates to 0 over the root zone",
-            datafile::keywordFault(sim, "rdctb", "integrates to 0 over the root zone",
-                                   "write a root density above 0 somewhere between relative depth 0 "
-                                   "and 1"));
+        faultInFile(sim, unit, fileName, "the root density of rdctb integrates to 0 over the root zone",
+                    datafile::keywordFault(sim, "rdctb", "integrates to 0 over the root zone",
+                                           "write a root density above 0 somewhere between relative depth 0 "
+                                           "and 1"));
         return;  // read on by a check: nothing to normalise
     }
     for (std::size_t k = 1; k < rdctb.values.size(); k += 2) rdctb.values[k] *= 1.0 / S;

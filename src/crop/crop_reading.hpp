@@ -1,6 +1,7 @@
 #pragma once
 // Checks that every crop reader makes beyond the range checks of the reading calls, each a fault
-// located at its keyword of the crop file (a stop, or a fault collected by a check):
+// located at its keyword of the crop file (datafile::faultInFile: the log keeps " Fatal error in
+// file: <file>: <what>"; the run stops, or a check that collects faults reads on):
 //   - stress heads out of order: hlim1 >= hlim2u, hlim2l >= hlim3h, hlim3l > hlim4 must hold
 //     (hlim1 >= both hlim2, both hlim2 >= both hlim3, both hlim3 > hlim4);
 //   - adcrl above adcrh;
@@ -9,7 +10,6 @@
 // (midpoint rule over relative depth 0..1), every density is multiplied by 1/S.
 #include <string>
 
-#include "datafile/input_fault.hpp"
 #include "model/crop_state.hpp"
 
 namespace orvan {
@@ -17,12 +17,6 @@ class Simulation;
 }
 
 namespace orvan::crop {
-
-// A check of the crop file on `unit` failed: the log gets " Fatal error in file: <file>: <what>",
-// the screen and the stop the fault located at its keyword. A check that collects faults records
-// it and the reader reads on.
-void faultInCropFile(Simulation& sim, int unit, const std::string& fileName, const std::string& what,
-                     const datafile::InputFault& fault);
 
 // Range of one column of a crop table.
 struct TableRange {

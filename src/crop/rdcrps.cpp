@@ -2,6 +2,7 @@
 
 #include "crop/crop_reading.hpp"
 #include "datafile/rddata.hpp"
+#include "datafile/reader_stop.hpp"
 #include "datafile/units.hpp"
 #include "model/simulation.hpp"
 #include "textfmt/fixed_format.hpp"
@@ -25,10 +26,10 @@ void RDCRPS(Simulation& sim, const std::string& fileName, SimpleCropState& s, Cr
         RDSDOR(sim, "tsumam", 0.0, 10000.0, s.tsumam);
         RDSDOR(sim, "tbase", -10.0, 20.0, s.tbase);
         if (!(s.tsumea > 0.0) || !(s.tsumam > 0.0))
-            faultInCropFile(sim, unit, fileName, "tsumea and tsumam must be above 0 with idev = 2",
-                            keywordFault(sim, s.tsumea > 0.0 ? "tsumam" : "tsumea",
-                                         "is not above 0 with idev = 2 (development by temperature sums)",
-                                         "write a temperature sum above 0"));
+            faultInFile(sim, unit, fileName, "tsumea and tsumam must be above 0 with idev = 2",
+                        keywordFault(sim, s.tsumea > 0.0 ? "tsumam" : "tsumea",
+                                     "is not above 0 with idev = 2 (development by temperature sums)",
+                                     "write a temperature sum above 0"));
     }
     RDSDOR(sim, "kdif", 0.0, 2.0, c.kdif);
     RDSDOR(sim, "kdir", 0.0, 2.0, c.kdir);
@@ -42,10 +43,10 @@ void RDCRPS(Simulation& sim, const std::string& fileName, SimpleCropState& s, Cr
                     "is above 1 (value of pair " + std::to_string(p) + "; a soil cover with swgc = 2)",
                     "write a soil cover from 0 to 1, or swgc = 1 for a leaf area index", 2 * p);
                 f.value = faultNumber(s.gctb.y(p), true);
-                faultInCropFile(sim, unit, fileName,
-                                "the soil cover of gctb must lie within 0..1 with swgc = 2 (pair " +
-                                    std::to_string(p) + ": " + numberText(s.gctb.y(p)) + ")",
-                                f);
+                faultInFile(sim, unit, fileName,
+                            "the soil cover of gctb must lie within 0..1 with swgc = 2 (pair " +
+                                std::to_string(p) + ": " + numberText(s.gctb.y(p)) + ")",
+                            f);
             }
     }
     RDSINR(sim, "swcf", 1, 2, c.swcf);
