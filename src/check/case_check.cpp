@@ -211,9 +211,11 @@ void Checker::checkSubRuns() {
             sim_.timer.nextRunYear = r.AGYEAR + 1;
             sim_.timer.nextRunDay = DATONR(r.AGYEAR + 1, key.fmay, 1);
         }
-        // A calendar read to its end past its faults still names the crops to check.
+        // A calendar read to its end past its faults still names the crops to check, unless a
+        // fault steers what it names (a crop type, a count).
+        const std::string steeredBefore = sim_.io.faults.dependentFile;
         if (!step("time control and crop calendar" + label, [&] { routines_.TIMER(kInitialise, sim_); }) &&
-            lastStepStopped_)
+            (lastStepStopped_ || sim_.io.faults.dependentFile != steeredBefore))
             return;
         // Fixed irrigation of the sub-run, read in its agricultural year.
         const std::string irgfil(textfmt::trimRight(key.irgfil[static_cast<std::size_t>(r.IRUN)]));
