@@ -280,7 +280,8 @@ inline int lastBalancedNode(const SoilProfile& p, bool fixedBottom) {
 // after step the difference would add up to an error of the water balance. The accepted water
 // content is therefore the one of the rows; the convergence test keeps it within thetol of the
 // retention curve at the accepted head. A compartment saturated at both heads keeps the water
-// content of saturation (its capacity of 1e-7 /cm is the solver's, not water the soil stores).
+// content of saturation (its capacity of 1e-7 /cm is the solver's, not water the soil stores),
+// and none goes beyond the range of its retention curve.
 // With hysteresis the branch switching after the step rebuilds the curve through the state,
 // and with preferential flow the immobile water follows the head: both keep the water content
 // of the head.
@@ -289,7 +290,11 @@ void keepStepWater(const SoilProfile& p, SoilWaterState& s, const SolverWork& w,
     const int last = lastBalancedNode(p, fixedBottom);
     for (int i = 1; i <= last; ++i) {
         if (s.H[i] >= 0.0 && w.hIter[i] >= 0.0) continue;
-        s.THETA[i] = rowWaterContent(p, s, w, i);
+        // Within the range of the retention curve: below a table's lowest row it has no
+        // conductivity, and beyond saturation no soil holds water.
+        const SoilLayer& L = p.layerOf(i);
+        const double lowest = L.isFunctionLayer() ? s.RESWC[i] : L.ITLO / 100.0;
+        s.THETA[i] = std::clamp(rowWaterContent(p, s, w, i), lowest, s.SATWC[i]);
     }
 }
 
