@@ -282,11 +282,11 @@ inline int lastBalancedNode(const SoilProfile& p, bool fixedBottom) {
 // retention curve at the accepted head. A compartment saturated at both heads keeps the water
 // content of saturation (its capacity of 1e-7 /cm is the solver's, not water the soil stores),
 // and none goes beyond the range of its retention curve.
-// With hysteresis the branch switching after the step rebuilds the curve through the state,
-// and with preferential flow the immobile water follows the head: both keep the water content
-// of the head.
+// With preferential flow the rows' storage is that of the mobile and the immobile water together,
+// and the mobile water takes the difference. With hysteresis the branch switching after the step
+// rebuilds the curve through the state: it keeps the water content of the head.
 void keepStepWater(const SoilProfile& p, SoilWaterState& s, const SolverWork& w, bool fixedBottom) {
-    if (p.swhyst != 0 || p.swmobi == 1) return;
+    if (p.swhyst != 0) return;
     const int last = lastBalancedNode(p, fixedBottom);
     for (int i = 1; i <= last; ++i) {
         if (s.H[i] >= 0.0 && w.hIter[i] >= 0.0) continue;

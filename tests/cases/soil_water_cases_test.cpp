@@ -121,6 +121,12 @@ TEST(SoilWaterCases, ConvergedStepsKeepTheirWater) {
     const Case cases[] = {
         {"alpha of 1 1/cm in the subsoil above the ditch's water table", "ditch_weir", "ditch.wba",
          [](const TempDir& dir) { testing::replaceLine(dir, "subsoil.sol", "cofgen4", "cofgen4 = 1.0"); }},
+        {"preferential flow in the bare soil over two years", "bare_soil", "bare.wba",
+         [](const TempDir& dir) {
+             testing::replaceLine(dir, "bare.pfd", "swmobi",
+                                  "swmobi = 1\npf1 = 1.0 1.0\nfm1 = 0.9 0.8\npf2 = 3.0 4.0\nfm2 = 0.4 0.5\n"
+                                  "thetim = 0.05 0.04");
+         }},
         {"table layer under a deep pond over a wet start", "bare_soil", "bare.wba",
          [](const TempDir& dir) {
              dir.write("subsoil.sol", tableSoil(0.03, 0.38, 8.0, 0.018, 0.5, 1.5));
