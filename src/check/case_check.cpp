@@ -28,7 +28,7 @@
 #include "model/irrigation_state.hpp"
 #include "model/simulation.hpp"
 #include "run/command_line.hpp"
-#include "run/keyword_reference.hpp"
+#include "datafile/keyword_reference.hpp"
 #include "run/model_routines.hpp"
 #include "run/model_soil_processes.hpp"
 #include "soil/bottom_boundary.hpp"

@@ -1,6 +1,6 @@
 #include "model/simulation.hpp"
 
-#include "run/keyword_reference.hpp"
+#include "datafile/keyword_reference.hpp"
 
 namespace orvan {
 

@@ -1,4 +1,4 @@
-#include "run/keyword_reference.hpp"
+#include "datafile/keyword_reference.hpp"
 
 #include <algorithm>
 #include <cctype>
