@@ -315,12 +315,16 @@ TEST(CaseCheckInOnePass, ReportsTheFaultsOfTheCalendarAndTheCropFile) {
     edit(dir, "potato.crp", "hlim1  =   -10.0", "hlim1  =   -30.0");
     edit(dir, "potato.crp", "slatb  = 0.00 0.0030", "slatb  = 0.00 0.30  ");
     edit(dir, "potato.crp", "dtsmtb =  0.0  0.0", "dtsmtb =  0.0     ");
+    // Out of its range, and then at its bound 0, which a temperature sum may not be: one fault.
+    edit(dir, "potato.crp", "tsumea = 150.0", "tsumea = -5.0");
     EXPECT_EQ(runProgram(dir, "check"), 2) << dir.read("screen.txt");
     expectEachFaultOnce(dir, {"field.cal:11: d2_cal(1): with m2_cal ends crop 1 (potato) on 30/04/2016",
                               "potato.crp:18: dtsmtb: holds an odd number of values (7)",
                               "potato.crp:30: slatb(2) = 0.3 is outside 0 .. 0.1",
-                              "potato.crp:102: hlim1 = -30.0 lies below hlim2u or hlim2l"});
-    EXPECT_NE(dir.read("screen.txt").find("0 missing, 4 errors, 0 unused names: the case would not start"),
+                              "potato.crp:102: hlim1 = -30.0 lies below hlim2u or hlim2l",
+                              "potato.crp:16: tsumea = -5.0 is outside 0 .. 10000"});
+    EXPECT_EQ(dir.read("screen.txt").find("tsumea = 0.0"), std::string::npos) << dir.read("screen.txt");
+    EXPECT_NE(dir.read("screen.txt").find("0 missing, 5 errors, 0 unused names: the case would not start"),
               std::string::npos)
         << dir.read("screen.txt");
 }
