@@ -1,7 +1,7 @@
 // Program entry: `orvan [-C DIR] [--set FILE:KEYWORD=VALUE]... [name]` runs the key file
 // name.kfl (default orvan.kfl) in the working directory or DIR; `orvan batch ...` runs many
 // cases (src/batch/); `orvan check`, `orvan export` and `orvan keywords` are the users' tools
-// (src/check/, src/export/, src/run/keyword_reference.hpp).
+// (src/check/, src/export/, src/datafile/keyword_reference.hpp).
 #include <exception>
 #include <filesystem>
 #include <iostream>
@@ -16,7 +16,7 @@
 #include "export/export_command.hpp"
 #include "model/simulation.hpp"
 #include "run/command_line.hpp"
-#include "run/keyword_reference.hpp"
+#include "datafile/keyword_reference.hpp"
 #include "run/model_routines.hpp"
 #include "run/run_options.hpp"
 #include "weather/weather_csv_command.hpp"

@@ -28,7 +28,7 @@
 #include "model/irrigation_state.hpp"
 #include "model/simulation.hpp"
 #include "run/command_line.hpp"
-#include "run/keyword_reference.hpp"
+#include "datafile/keyword_reference.hpp"
 #include "run/model_routines.hpp"
 #include "run/model_soil_processes.hpp"
 #include "soil/bottom_boundary.hpp"
@@ -95,6 +95,7 @@ class Checker {
     CheckSoilProcesses soilProcesses_;
     CheckReport report_;
     std::set<std::string> cutShort_;  // upper-case names of files whose reading ended in a stop
+    bool lastStepStopped_ = false;    // the last step ended in a stop, not only in faults read past
 };
 
 std::uintmax_t Checker::logSize() {
@@ -154,6 +155,7 @@ bool Checker::step(const std::string& what, const std::function<void()>& read) {
     for (std::size_t i = faultsBefore; i < faults.size(); ++i)
         located.push_back(datafile::faultText(faults[i]));
     for (const std::string& l : located) report_.errors.push_back(l);
+    lastStepStopped_ = stopped;
     if (!stopped) return located.empty();
     if (sim_.reader.active) cutShort_.insert(sim_.reader.upperName);
     if (sim_.io.missingFiles.size() > missingBefore) {
@@ -209,7 +211,11 @@ void Checker::checkSubRuns() {
             sim_.timer.nextRunYear = r.AGYEAR + 1;
             sim_.timer.nextRunDay = DATONR(r.AGYEAR + 1, key.fmay, 1);
         }
-        if (!step("time control and crop calendar" + label, [&] { routines_.TIMER(kInitialise, sim_); }))
+        // A calendar read to its end past its faults still names the crops to check, unless a
+        // fault steers what it names (a crop type, a count).
+        const std::string steeredBefore = sim_.io.faults.dependentFile;
+        if (!step("time control and crop calendar" + label, [&] { routines_.TIMER(kInitialise, sim_); }) &&
+            (lastStepStopped_ || sim_.io.faults.dependentFile != steeredBefore))
             return;
         // Fixed irrigation of the sub-run, read in its agricultural year.
         const std::string irgfil(textfmt::trimRight(key.irgfil[static_cast<std::size_t>(r.IRUN)]));

@@ -1,6 +1,7 @@
 #pragma once
-// Checks that every crop reader makes beyond the range checks of the reading calls, each a stop
-// naming the crop file (orvan::Stop after the message in the log and on the screen):
+// Checks that every crop reader makes beyond the range checks of the reading calls, each a fault
+// located at its keyword of the crop file (datafile::faultInFile: the log keeps " Fatal error in
+// file: <file>: <what>"; the run stops, or a check that collects faults reads on):
 //   - stress heads out of order: hlim1 >= hlim2u, hlim2l >= hlim3h, hlim3l > hlim4 must hold
 //     (hlim1 >= both hlim2, both hlim2 >= both hlim3, both hlim3 > hlim4);
 //   - adcrl above adcrh;
@@ -16,10 +17,6 @@ class Simulation;
 }
 
 namespace orvan::crop {
-
-// Stops the reading of the crop file on `unit` with " Fatal error in file: <file>: <what>".
-[[noreturn]] void stopOnCropFile(Simulation& sim, int unit, const std::string& fileName,
-                                 const std::string& what);
 
 // Range of one column of a crop table.
 struct TableRange {

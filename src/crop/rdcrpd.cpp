@@ -2,6 +2,7 @@
 
 #include "crop/crop_reading.hpp"
 #include "datafile/rddata.hpp"
+#include "datafile/reader_stop.hpp"
 #include "datafile/units.hpp"
 #include "model/simulation.hpp"
 
@@ -20,9 +21,12 @@ void RDCRPD(Simulation& sim, const std::string& fileName, DetailedCropData& d, C
         d.dlo = read.real("dlo", 0.0, 24.0);
         d.dlc = read.real("dlc", 0.0, 24.0);
         if (d.dlo == d.dlc)
-            stopOnCropFile(
+            faultInFile(
                 sim, unit, fileName,
-                "dlo and dlc (" + numberText(d.dlo) + ") must differ with idsl = " + std::to_string(d.idsl));
+                "dlo and dlc (" + numberText(d.dlo) + ") must differ with idsl = " + std::to_string(d.idsl),
+                keywordFault(sim, "dlc",
+                             "equals dlo (" + numberText(d.dlo) + " h) with idsl = " + std::to_string(d.idsl),
+                             "write a critical day length dlc other than the optimum dlo"));
     }
     d.tsumea = read.positive("tsumea", 10000.0);
     d.tsumam = read.positive("tsumam", 10000.0);

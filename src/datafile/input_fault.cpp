@@ -65,10 +65,13 @@ void showFault(IoState& io, std::string_view routine, const InputFault& fault) {
 bool collectFault(IoState& io, const InputFault& fault, bool steers) {
     FaultCollector& c = io.faults;
     if (!c.collecting) return false;
-    // A file read again (for each sub-run) repeats its faults: each is kept once.
+    // A file read again (for each sub-run) repeats its faults: each is kept once. A value that
+    // has a fault already gets no second one from a later check of the bound it was set to.
     const std::string text = faultText(fault);
-    const bool known = std::any_of(c.faults.begin(), c.faults.end(),
-                                   [&](const InputFault& f) { return faultText(f) == text; });
+    const bool known = std::any_of(c.faults.begin(), c.faults.end(), [&](const InputFault& f) {
+        return faultText(f) == text || (!fault.keyword.empty() && f.keyword == fault.keyword &&
+                                        f.file == fault.file && f.line == fault.line);
+    });
     if (c.dependentFile != fault.file && !known) {
         c.faults.push_back(fault);
         // The log of the check holds each fault as a run's log would.

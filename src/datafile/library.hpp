@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <istream>
 #include <ostream>
+#include <string>
+#include <string_view>
 
 #include "datafile/io_state.hpp"
 #include "datafile/reader_state.hpp"
@@ -23,6 +25,14 @@ class DataFileLibrary {
     // The unit of the run's log, where a reader's stop writes its message (0: none). The
     // simulation owns the log; a library on its own has none.
     virtual int runLogUnit() const { return 0; }
+
+    // What a keyword of a data file stands for, with its unit, as the range messages show it
+    // ("saturated hydraulic conductivity, cm/d"); empty when not known. The simulation knows the
+    // keywords of every input file kind; a library on its own knows none.
+    virtual std::string keywordDescription(std::string_view /*fileName*/,
+                                           std::string_view /*keyword*/) const {
+        return {};
+    }
 
     std::ostream& screen() { return *io.consoleOut; }
 

@@ -577,8 +577,10 @@ InputFault valueRangeFault(DataFileLibrary& sim, std::string_view name, int elem
     if (element > 0) line = valueLine(sim.io, r.fileName, upper, element, line);
     std::string keyword = toLower(givenName(name));
     if (element > 0) keyword += "(" + std::to_string(element) + ")";
+    // A reader that gives no description of the quantity has the one of the keyword reference.
+    const std::string described = what.empty() ? sim.keywordDescription(r.fileName, name) : std::string(what);
     return rangeFault(std::string(textfmt::trimRight(r.fileName)), line, keyword, shownNumber(v, true),
-                      shownNumber(min, false), shownNumber(max, false), what);
+                      shownNumber(min, false), shownNumber(max, false), described);
 }
 
 // A `-` where the reader needs a value: the first missing cell stops the run, naming the file,
@@ -882,11 +884,16 @@ int keywordLine(const DataFileLibrary& sim, std::string_view name) {
 }
 
 InputFault keywordFault(const DataFileLibrary& sim, std::string_view keyword, std::string_view problem,
-                        std::string_view remedy) {
+                        std::string_view remedy, int element) {
     InputFault f;
     f.file = std::string(textfmt::trimRight(sim.reader.fileName));
     f.line = keywordLine(sim, keyword);
     f.keyword = std::string(keyword);
+    if (element > 0) {
+        f.line =
+            valueLine(sim.io, sim.reader.fileName, toUpper(textfmt::trimRight(keyword)), element, f.line);
+        f.keyword += "(" + std::to_string(element) + ")";
+    }
     f.problem = std::string(problem);
     f.remedy = std::string(remedy);
     return f;

@@ -52,9 +52,10 @@ void RDATIM(DataFileLibrary& sim, std::string_view name, std::span<double> value
 bool keywordPresent(DataFileLibrary& sim, std::string_view name);
 // The line of a variable of the active file (0 when the file does not hold it), for messages.
 int keywordLine(const DataFileLibrary& sim, std::string_view name);
-// A fault of a keyword of the active file, at the keyword's line.
+// A fault of a keyword of the active file, at the keyword's line; with `element` > 0 a fault of
+// that value of a list or table ("slatb(6)"), at the line the value stands on.
 InputFault keywordFault(const DataFileLibrary& sim, std::string_view keyword, std::string_view problem,
-                        std::string_view remedy);
+                        std::string_view remedy, int element = 0);
 // The number of values the active file holds for a variable (0 when absent), so that a reader
 // can size the array it reads into from the file.
 int valueCount(DataFileLibrary& sim, std::string_view name);

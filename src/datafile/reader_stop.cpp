@@ -28,7 +28,10 @@ void writeLines(DataFileLibrary& sim, const std::vector<std::string>& lines, std
 
 void stopReading(DataFileLibrary& sim, int unit, const std::vector<std::string>& lines,
                  std::string_view keyword, std::string_view problem, std::string_view remedy) {
-    const InputFault f = keywordFault(sim, keyword, problem, remedy);
+    stopReading(sim, unit, lines, keywordFault(sim, keyword, problem, remedy));
+}
+
+void stopReading(DataFileLibrary& sim, int unit, const std::vector<std::string>& lines, const InputFault& f) {
     closeUnit(sim.io, unit);
     // The located message first on the screen, after the reader's own lines in the log.
     const std::string located = faultText(f);
@@ -40,6 +43,21 @@ void stopReading(DataFileLibrary& sim, int unit, const std::vector<std::string>&
     sim.screen() << "Check log file" << '\n';
     sim.screen().flush();
     throw Stop(all, located);
+}
+
+void readerFault(DataFileLibrary& sim, int unit, const std::vector<std::string>& lines,
+                 const InputFault& fault, bool steers) {
+    if (collectFault(sim.io, fault, steers)) return;
+    stopReading(sim, unit, lines, fault);
+}
+
+std::string fatalInFile(std::string_view fileName, std::string_view what) {
+    return " Fatal error in file: " + messageFileName(fileName) + ": " + std::string(what);
+}
+
+void faultInFile(DataFileLibrary& sim, int unit, std::string_view fileName, std::string_view what,
+                 const InputFault& fault, bool steers) {
+    readerFault(sim, unit, {fatalInFile(fileName, what)}, fault, steers);
 }
 
 void stopReading(DataFileLibrary& sim, int unit, const std::vector<std::string>& lines) {

@@ -22,5 +22,20 @@ std::string messageFileName(std::string_view fileName);
 // message after them; the stop carries the located message.
 [[noreturn]] void stopReading(DataFileLibrary& sim, int unit, const std::vector<std::string>& lines,
                               std::string_view keyword, std::string_view problem, std::string_view remedy);
+[[noreturn]] void stopReading(DataFileLibrary& sim, int unit, const std::vector<std::string>& lines,
+                              const InputFault& fault);
+
+// A failed check of a reader that the reading can step over: a check that collects faults
+// records it and the reader reads on (the call returns); otherwise the run stops as above.
+// `steers` marks a fault after which what the reader reads next depends on it (a switch).
+void readerFault(DataFileLibrary& sim, int unit, const std::vector<std::string>& lines,
+                 const InputFault& fault, bool steers = false);
+
+// The log line of a reader's failed check: " Fatal error in file: FILE: WHAT".
+std::string fatalInFile(std::string_view fileName, std::string_view what);
+
+// readerFault with that one line.
+void faultInFile(DataFileLibrary& sim, int unit, std::string_view fileName, std::string_view what,
+                 const InputFault& fault, bool steers = false);
 
 }  // namespace orvan::datafile

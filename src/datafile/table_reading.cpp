@@ -28,16 +28,24 @@ std::vector<double> readPairTable(DataFileLibrary& sim, int unit, const std::str
     RDADOR(sim, name, min, max, values, count);
     values.resize(static_cast<std::size_t>(count));
     if (count % 2 != 0) {
-        stopReading(
-            sim, unit,
-            {" Fatal error in file: " + messageFileName(fileName) + ": the table " + std::string(name) +
-             " holds an odd number of values (" + std::to_string(count) + "); it must hold pairs"});
+        faultInFile(sim, unit, fileName,
+                    "the table " + std::string(name) + " holds an odd number of values (" +
+                        std::to_string(count) + "); it must hold pairs",
+                    keywordFault(sim, name, "holds an odd number of values (" + std::to_string(count) + ")",
+                                 "write the table as pairs of x and y values"));
+        values.pop_back();  // a check reads on with the whole pairs
     }
-    for (int k = 2; k < count; k += 2) {
+    for (int k = 2; k < static_cast<int>(values.size()); k += 2) {
         if (values[static_cast<std::size_t>(k)] < values[static_cast<std::size_t>(k - 2)]) {
-            stopReading(sim, unit,
-                        {" Fatal error in file: " + messageFileName(fileName) + ": the x values of table " +
-                         std::string(name) + " must not decrease (pair " + std::to_string(k / 2 + 1) + ")"});
+            InputFault f = keywordFault(
+                sim, name,
+                "falls below the x value of the pair before (pair " + std::to_string(k / 2 + 1) + ")",
+                "write the pairs with rising x values", k + 1);
+            f.value = faultNumber(values[static_cast<std::size_t>(k)], true);
+            faultInFile(sim, unit, fileName,
+                        "the x values of table " + std::string(name) + " must not decrease (pair " +
+                            std::to_string(k / 2 + 1) + ")",
+                        f);
         }
     }
     return values;
@@ -49,7 +57,7 @@ int yearlessDayIndex(const AgriculturalYear& ag, int day, int month) {
 }
 
 void checkYearlessDate(DataFileLibrary& sim, int unit, const std::string& fileName, const std::string& ddName,
-                       const std::string& mmName, int year, int& day, int& month) {
+                       const std::string& mmName, int year, int& day, int& month, int entry) {
     if (month == 2 && day == 29 && !isLeapYear(year)) {
         WARNING(sim.io, "table reader",
                 "29/2 of " + ddName + ", " + mmName + " in " + std::string(textfmt::trimRight(fileName)) +
@@ -57,10 +65,17 @@ void checkYearlessDate(DataFileLibrary& sim, int unit, const std::string& fileNa
         day = 1;
         month = 3;
     } else if (day > monthLength(year, month)) {
-        stopReading(
-            sim, unit,
-            {" Fatal error in file: " + messageFileName(fileName) + ": the date " + std::to_string(day) +
-             "/" + std::to_string(month) + " of " + ddName + ", " + mmName + " does not exist"});
+        InputFault f = keywordFault(
+            sim, ddName,
+            "with " + mmName + " " + std::to_string(month) + " gives the date " + std::to_string(day) + "/" +
+                std::to_string(month) + ", which does not exist",
+            "write a day of the month from 1 to " + std::to_string(monthLength(year, month)), entry);
+        f.value = std::to_string(day);
+        faultInFile(sim, unit, fileName,
+                    "the date " + std::to_string(day) + "/" + std::to_string(month) + " of " + ddName + ", " +
+                        mmName + " does not exist",
+                    f);
+        day = monthLength(year, month);  // a check reads on with the last day of the month
     }
 }
 
@@ -76,15 +91,21 @@ std::vector<int> readYearlessDates(DataFileLibrary& sim, int unit, const std::st
     for (int k = 0; k < count; ++k) {
         int day = dd[static_cast<std::size_t>(k)];
         int month = mm[static_cast<std::size_t>(k)];
-        checkYearlessDate(sim, unit, fileName, ddName, mmName, calendarYear(ag, month), day, month);
+        checkYearlessDate(sim, unit, fileName, ddName, mmName, calendarYear(ag, month), day, month, k + 1);
         days.push_back(yearlessDayIndex(ag, day, month));
     }
     for (std::size_t k = 1; k < days.size(); ++k) {
         if (days[k] <= days[k - 1]) {
-            stopReading(sim, unit,
-                        {" Fatal error in file: " + messageFileName(fileName) + ": the dates of " + ddName +
-                         ", " + mmName + " must rise strictly through the agricultural year from month " +
-                         std::to_string(ag.fmay) + " (entry " + std::to_string(k + 1) + ")"});
+            const auto entry = static_cast<int>(k + 1);
+            faultInFile(
+                sim, unit, fileName,
+                "the dates of " + ddName + ", " + mmName +
+                    " must rise strictly through the agricultural year from month " +
+                    std::to_string(ag.fmay) + " (entry " + std::to_string(entry) + ")",
+                keywordFault(sim, ddName,
+                             "with " + mmName + " gives a date that does not follow the one before it " +
+                                 "in the agricultural year from month " + std::to_string(ag.fmay),
+                             "write the dates in their order from the first month fmay on", entry));
         }
     }
     return days;

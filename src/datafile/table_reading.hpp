@@ -12,7 +12,8 @@
 //                 except 29 February in a non-leap year, which is read as 1 March with a log
 //                 line; the day indices must rise strictly.
 //
-// Every failed check stops the run (orvan::Stop) with a message naming the file and keyword.
+// Every failed check stops the run (orvan::Stop) with a message located at the keyword and its
+// value; a check that collects faults records it and reads on.
 #include <string>
 #include <string_view>
 #include <vector>
@@ -38,11 +39,12 @@ struct AgriculturalYear {
 // from fmay. The day must exist in that month.
 int yearlessDayIndex(const AgriculturalYear& ag, int day, int month);
 
-// Checks a day of a month of the lists ddName, mmName that falls in `year`: a day that does not
-// exist in its month stops; 29 February of a year that is not a leap year becomes 1 March, with a
-// line in the log.
+// Checks a day of a month of the lists ddName, mmName (their element `entry`, 0 when they hold
+// one date) that falls in `year`: a day that does not exist in its month stops (a check reads on
+// with the last day of that month); 29 February of a year that is not a leap year becomes 1 March,
+// with a line in the log.
 void checkYearlessDate(DataFileLibrary& sim, int unit, const std::string& fileName, const std::string& ddName,
-                       const std::string& mmName, int year, int& day, int& month);
+                       const std::string& mmName, int year, int& day, int& month, int entry = 0);
 
 // Reads the day list ddName and the month list mmName (as many months as days, at most
 // maxDates) and returns their day indices.

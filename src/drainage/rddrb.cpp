@@ -4,6 +4,7 @@
 #include <span>
 #include <vector>
 
+#include "datafile/input_fault.hpp"
 #include "datafile/messages.hpp"
 #include "datafile/rddata.hpp"
 #include "datafile/reader_stop.hpp"
@@ -22,14 +23,30 @@ struct Reader {
     int unit;
     const std::string& fileName;
 
-    [[noreturn]] void stop(const std::string& what, const std::string& detail = "") const {
-        std::vector<std::string> lines{" Fatal error in file: " + datafile::messageFileName(fileName) + ": " +
-                                       what};
+    // A failed check: the log gets " Fatal error in file: FILE: WHAT" and the detail line, the
+    // screen the fault located at its keyword; a check that collects faults reads on.
+    void fault(const std::string& what, const std::string& detail,
+               const datafile::InputFault& located) const {
+        std::vector<std::string> lines{datafile::fatalInFile(fileName, what)};
         if (!detail.empty()) lines.push_back(" " + detail);
-        datafile::stopReading(sim, unit, lines);
+        datafile::readerFault(sim, unit, lines, located);
     }
-    void requirePositive(std::string_view name, double value) const {
-        if (!(value > 0.0)) stop(std::string(name) + " must be positive for this drain position");
+    void fault(const std::string& what, const datafile::InputFault& located) const {
+        fault(what, "", located);
+    }
+    // The fault of a value of a keyword.
+    datafile::InputFault at(std::string_view keyword, double value, std::string_view problem,
+                            std::string_view remedy, int element = 0) const {
+        datafile::InputFault f = datafile::keywordFault(sim, keyword, problem, remedy, element);
+        f.value = datafile::faultNumber(value, true);
+        return f;
+    }
+    void requirePositive(std::string_view name, double value, int ipos) const {
+        if (!(value > 0.0))
+            fault(std::string(name) + " must be positive for this drain position",
+                  at(name, value,
+                     "is not above 0, as the drain formula of ipos = " + std::to_string(ipos) + " needs",
+                     "write a conductivity above 0"));
     }
 };
 
@@ -45,9 +62,11 @@ void readFluxTable(const Reader& r, BasicDrainage& d, std::array<double, kMaxLev
     for (int k = 0; k < count; ++k) {
         const double depth = std::fabs(gwl[static_cast<std::size_t>(k)]);
         if (k > 0 && !(depth > d.fluxTable[static_cast<std::size_t>(2 * k - 2)]))
-            r.stop(
+            r.fault(
                 "the depths |gwl| of the flux table must rise strictly (entry " + std::to_string(k + 1) + ")",
-                "write the table from the shallowest groundwater level down");
+                "write the table from the shallowest groundwater level down",
+                r.at("gwl", gwl[static_cast<std::size_t>(k)], "does not lie deeper than the level before it",
+                     "write the table from the shallowest groundwater level down", k + 1));
         d.fluxTable.push_back(depth);
         d.fluxTable.push_back(q[static_cast<std::size_t>(k)]);
     }
@@ -76,30 +95,47 @@ void readDrainFormula(const Reader& r, BasicDrainage& d, std::array<double, kMax
     datafile::RDSDOR(sim, "entres", 0.0, 1000.0, d.entres);
 
     // What the formulas of the chosen position divide by, or take the logarithm of.
-    if (!(d.wetper > 0.0)) r.stop("wetper must be positive");
+    if (!(d.wetper > 0.0))
+        r.fault("wetper must be positive",
+                r.at("wetper", d.wetper, "is not above 0 (wet perimeter of the drain, cm)",
+                     "write a value above 0"));
     switch (d.ipos) {
         case 1:
         case 2:
         case 3:
-            r.requirePositive("khtop", d.khtop);
+            r.requirePositive("khtop", d.khtop, d.ipos);
             break;
         case 4:
-            r.requirePositive("khbot", d.khbot);
-            r.requirePositive("kvtop", d.kvtop);
-            r.requirePositive("kvbot", d.kvbot);
+            r.requirePositive("khbot", d.khbot, d.ipos);
+            r.requirePositive("kvtop", d.kvtop, d.ipos);
+            r.requirePositive("kvbot", d.kvbot, d.ipos);
             break;
         default:
-            r.requirePositive("khtop", d.khtop);
-            r.requirePositive("kvtop", d.kvtop);
+            r.requirePositive("khtop", d.khtop, d.ipos);
+            r.requirePositive("kvtop", d.kvtop, d.ipos);
             break;
     }
-    if (d.ipos >= 3 && !(d.zintf > d.basegw)) r.stop("zintf must lie above basegw");
+    if (d.ipos >= 3 && !(d.zintf > d.basegw))
+        r.fault(
+            "zintf must lie above basegw",
+            r.at("zintf", d.zintf, "does not lie above basegw (" + datafile::faultNumber(d.basegw) + " cm)",
+                 "write an interface level above the impervious base"));
     if (d.zbotdr < d.basegw)
-        r.stop("DBOT negative", "the drain bottom zbotdr lies below the impervious base basegw");
+        r.fault("DBOT negative", "the drain bottom zbotdr lies below the impervious base basegw",
+                r.at("zbotdr", d.zbotdr, "lies below basegw (" + datafile::faultNumber(d.basegw) + " cm)",
+                     "write a drain bottom at or above the impervious base"));
     if ((d.ipos == 4 && d.zbotdr > d.zintf) || (d.ipos == 5 && d.zbotdr < d.zintf))
-        r.stop("check ZINTF and ZBOTDR",
-               d.ipos == 4 ? "with ipos 4 the drain lies in the bottom layer: zbotdr <= zintf"
-                           : "with ipos 5 the drain lies in the top layer: zbotdr >= zintf");
+        r.fault("check ZINTF and ZBOTDR",
+                d.ipos == 4 ? "with ipos 4 the drain lies in the bottom layer: zbotdr <= zintf"
+                            : "with ipos 5 the drain lies in the top layer: zbotdr >= zintf",
+                d.ipos == 4 ? r.at("zbotdr", d.zbotdr,
+                                   "lies above zintf (" + datafile::faultNumber(d.zintf) +
+                                       " cm), while with ipos = 4 the drain lies in the bottom layer",
+                                   "write a drain bottom at or below zintf, or another ipos")
+                            : r.at("zbotdr", d.zbotdr,
+                                   "lies below zintf (" + datafile::faultNumber(d.zintf) +
+                                       " cm), while with ipos = 5 the drain lies in the top layer",
+                                   "write a drain bottom at or above zintf, or another ipos"));
 }
 
 void readResistanceLevels(const Reader& r, const datafile::AgriculturalYear& year, int swdivd,
@@ -133,8 +169,12 @@ void readResistanceLevels(const Reader& r, const datafile::AgriculturalYear& yea
         }
         const bool mayInfiltrate = lev.swallo != kDrainOnly;
         if (mayInfiltrate && !(lev.infres > 0.0))
-            r.stop("infres" + n + " must be positive when level " + n + " may infiltrate (swallo" + n +
-                   " 1 or 2)");
+            r.fault("infres" + n + " must be positive when level " + n + " may infiltrate (swallo" + n +
+                        " 1 or 2)",
+                    r.at("infres" + n, lev.infres,
+                         "is not above 0, while level " + n + " may infiltrate (swallo" + n + " = " +
+                             std::to_string(lev.swallo) + ")",
+                         "write an infiltration resistance above 0, or swallo" + n + " = 3 (drainage only)"));
         if (mayInfiltrate && lev.swdtyp == kDrainWithoutLevel)
             datafile::WARNING(sim.io, "RDDRB",
                               "level " + n + " in " + std::string(textfmt::trimRight(r.fileName)) +

@@ -58,10 +58,18 @@ void readLevels(const SurfaceFileReader& r, SurfaceWaterSystem& sys,
         s.rexit = rexit[k];
         s.widthr = widthr[k];
         s.taludr = taludr[k];
-        if (lev[k] != i) r.stop({"RDDRE: dr. level index not consistent"});
+        if (lev[k] != i)
+            r.fault({"RDDRE: dr. level index not consistent"}, "lev",
+                    "is " + std::to_string(lev[k]) + " on row " + std::to_string(i) + " of the level table",
+                    "number the levels 1 .. nrsrf, one per row in order", i);
         if (i > 1 && s.zbotdr < sys.levels[static_cast<std::size_t>(i - 1)].zbotdr)
-            r.stop({"RDDRE: levels must be ordered, starting with deepest"});
-        if (s.zbotdr < s.gwlinf) r.stop({"RDDRE: gwlinf higher than zbotdr"});
+            r.fault({"RDDRE: levels must be ordered, starting with deepest"}, "zbotdr",
+                    "of level " + std::to_string(i) + " lies below that of level " + std::to_string(i - 1),
+                    "order the levels from the deepest bottom up", i);
+        if (s.zbotdr < s.gwlinf)
+            r.fault({"RDDRE: gwlinf higher than zbotdr"}, "gwlinf",
+                    "of level " + std::to_string(i) + " lies above its bottom zbotdr",
+                    "write a level of infiltration at or below the bottom of the level", i);
     }
 }
 
@@ -112,19 +120,26 @@ void readManagementPeriods(const SurfaceFileReader& r, const datafile::Agricultu
         // The index column names the period of its row: rows out of order would give one
         // period the settings of another.
         if (imper[k] != p)
-            r.stop({"RDDRE: period index imper_4b not consistent (row " + std::to_string(p) + ")"});
+            r.fault({"RDDRE: period index imper_4b not consistent (row " + std::to_string(p) + ")"},
+                    "imper_4b", "is " + std::to_string(imper[k]) + " on row " + std::to_string(p),
+                    "number the periods 1 .. nmper, one per row in order", p);
         mp.swman = swman[k];
         mp.wscap = wscap[k];
         mp.wldip = std::fabs(wldip[k]);
         mp.intwl = intwl[k];
         int day = dd[k], month = mm[k];
         datafile::checkYearlessDate(sim, r.unit, r.fileName, "dd_MP", "mm_MP",
-                                    year.agYear + (month < year.fmay), day, month);
+                                    year.agYear + (month < year.fmay), day, month, p);
         mp.periodEnd = datafile::yearlessDayIndex(year, day, month);
         if (p > 1 && mp.periodEnd <= sys.periods[k].periodEnd)
-            r.stop({"RDDRE: management periods out of order: the end dates dd_MP, mm_MP of period " +
-                        std::to_string(p) + " must follow those of period " + std::to_string(p - 1),
-                    "       through the agricultural year from month " + std::to_string(year.fmay)});
+            r.fault({"RDDRE: management periods out of order: the end dates dd_MP, mm_MP of period " +
+                         std::to_string(p) + " must follow those of period " + std::to_string(p - 1),
+                     "       through the agricultural year from month " + std::to_string(year.fmay)},
+                    "dd_MP",
+                    "with mm_MP ends period " + std::to_string(p) + " not after period " +
+                        std::to_string(p - 1) + " in the agricultural year from month " +
+                        std::to_string(year.fmay),
+                    "write the end dates of the periods in their order from the first month fmay on", p);
     }
     datafile::RDSINR(sim, "swqhr", 1, 2, sys.swqhr);
 }
@@ -137,8 +152,14 @@ bool anyAutomaticWeir(const SurfaceWaterSystem& sys) {
 
 }  // namespace
 
-void SurfaceFileReader::stop(const std::vector<std::string>& lines) const {
-    datafile::stopReading(sim, unit, lines);
+void SurfaceFileReader::fault(const std::vector<std::string>& lines, std::string_view keyword,
+                              std::string_view problem, std::string_view remedy, int element) const {
+    datafile::readerFault(sim, unit, lines, datafile::keywordFault(sim, keyword, problem, remedy, element));
+}
+
+void SurfaceFileReader::stop(const std::vector<std::string>& lines, std::string_view keyword,
+                             std::string_view problem, std::string_view remedy) const {
+    datafile::stopReading(sim, unit, lines, datafile::keywordFault(sim, keyword, problem, remedy));
 }
 
 std::string surfaceWaterFileName(std::string_view path, std::string_view drfil) {
@@ -168,9 +189,14 @@ bool RDDRE(Simulation& sim, const std::string& fileName, const datafile::Agricul
     }
     sys.NRPRI = sys.swsrf == kPrimaryAndSecondary ? 1 : 0;
     sys.NRSEC = sys.nrsrf - sys.NRPRI;
-    if (sys.NRSEC < 1) r.stop({"rddre - secondary system not specified"});
+    if (sys.NRSEC < 1)
+        r.stop({"rddre - secondary system not specified"}, "swsrf",
+               "is 3 (primary and secondary system) with only one level in nrsrf",
+               "write the levels of the secondary system after the primary one, or swsrf = 2");
     if (sys.levels[static_cast<std::size_t>(sys.NRPRI + 1)].swdtyp != kOpenChannel)
-        r.stop({"rddre - deepest sec. level must be open"});
+        r.fault({"rddre - deepest sec. level must be open"}, "swdtyp",
+                "is not 0 (an open channel) for the deepest level of the secondary system",
+                "write 0 for that level", sys.NRPRI + 1);
     const double bottom = sys.deepestSecondaryBottom();
 
     if (sys.swsrf == kPrimaryAndSecondary) {
@@ -182,8 +208,10 @@ bool RDDRE(Simulation& sim, const std::string& fileName, const datafile::Agricul
         sys.WLSTAB = readLevelSeries(r, year, "dd_dre2", "mm_dre2", "wls", sys.altcu);
         for (std::size_t k = 1; k < sys.WLSTAB.size(); k += 2)
             if (sys.WLSTAB[k] < bottom)
-                r.stop({"rddre - level wls (entry " + std::to_string(k / 2 + 1) + ") below bottom of",
-                        "deepest channel of secondary system"});
+                r.fault({"rddre - level wls (entry " + std::to_string(k / 2 + 1) + ") below bottom of",
+                         "deepest channel of secondary system"},
+                        "wls", "lies below the bottom of the deepest channel of the secondary system",
+                        "write a level at or above that bottom", static_cast<int>(k / 2 + 1));
         res.WLS = levelAt(sys.WLSTAB, T + 1.0);
     } else {
         readManagementPeriods(r, year, sys, res);

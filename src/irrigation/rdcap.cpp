@@ -4,6 +4,7 @@
 #include <cmath>
 #include <sstream>
 
+#include "datafile/input_fault.hpp"
 #include "datafile/messages.hpp"
 #include "datafile/rddata.hpp"
 #include "datafile/reader_stop.hpp"
@@ -26,16 +27,13 @@ std::string number(double v) {
     return text.str();
 }
 
-[[noreturn]] void stopOn(Simulation& sim, int unit, const std::string& fileName, const std::string& what) {
-    datafile::stopReading(sim, unit,
-                          {" Fatal error in file: " + datafile::messageFileName(fileName) + ": " + what});
-}
-
-// A switch error: the text, a blank unless the text ends in one, and the file name.
-[[noreturn]] void stopOnSwitches(Simulation& sim, int unit, const std::string& text,
-                                 const std::string& fileName) {
+// A switch error: the log gets the text, a blank unless the text ends in one, and the file name.
+// What the reader reads next follows the switch: a check that collects the fault reads on with
+// the later criterion, and keeps no further faults of the file.
+void switchFault(Simulation& sim, int unit, const std::string& text, const std::string& fileName,
+                 const datafile::InputFault& fault) {
     const std::string name(textfmt::trimRight(fileName));
-    datafile::stopReading(sim, unit, {text + (text.ends_with(' ') ? "" : " ") + name});
+    datafile::readerFault(sim, unit, {text + (text.ends_with(' ') ? "" : " ") + name}, fault, true);
 }
 
 StageTable readStages(Simulation& sim, int unit, const std::string& fileName, const std::string& dvsName,
@@ -44,9 +42,15 @@ StageTable readStages(Simulation& sim, int unit, const std::string& fileName, co
     int n = 0;
     datafile::RDADOR(sim, dvsName, 0.0, 2.0, dvs, n);
     for (int k = 1; k < n; ++k) {
-        if (dvs[static_cast<std::size_t>(k)] < dvs[static_cast<std::size_t>(k - 1)])
-            stopOn(sim, unit, fileName,
-                   "the stage starts of " + dvsName + " must not fall (value " + std::to_string(k + 1) + ")");
+        if (dvs[static_cast<std::size_t>(k)] < dvs[static_cast<std::size_t>(k - 1)]) {
+            datafile::InputFault f =
+                datafile::keywordFault(sim, dvsName, "falls below the stage start before it",
+                                       "write the stage starts rising", k + 1);
+            f.value = datafile::faultNumber(dvs[static_cast<std::size_t>(k)], true);
+            datafile::faultInFile(
+                sim, unit, fileName,
+                "the stage starts of " + dvsName + " must not fall (value " + std::to_string(k + 1) + ")", f);
+        }
     }
     datafile::RDFDOR(sim, valueName, min, max, value, n);
     StageTable t;
@@ -73,11 +77,22 @@ void locateSensor(Simulation& sim, int unit, const std::string& fileName, Irriga
     const double saturated = w.SATWC[i];
     for (std::size_t k = 0; k < s.timingTable.value.size(); ++k) {
         const double v = s.timingTable.value[k];
-        if (v - residual < kWaterContentMargin || saturated - v < kWaterContentMargin)
-            stopOn(sim, unit, fileName,
-                   "the water content " + number(v) + " of value_tc5 (stage " + std::to_string(k + 1) +
-                       ") must lie between the residual (" + number(residual) + ") and the saturated (" +
-                       number(saturated) + ") water content of the sensor compartment " + std::to_string(i));
+        if (v - residual < kWaterContentMargin || saturated - v < kWaterContentMargin) {
+            const auto stage = static_cast<int>(k + 1);
+            datafile::InputFault f = datafile::keywordFault(
+                sim, "value_tc5",
+                "does not lie between the residual (" + number(residual) + ") and the saturated (" +
+                    number(saturated) + ") water content of the sensor compartment " + std::to_string(i) +
+                    " at dcrit",
+                "write a water content between the two, or a pressure head with phormc = 0", stage);
+            f.value = datafile::faultNumber(v, true);
+            datafile::faultInFile(sim, unit, fileName,
+                                  "the water content " + number(v) + " of value_tc5 (stage " +
+                                      std::to_string(stage) + ") must lie between the residual (" +
+                                      number(residual) + ") and the saturated (" + number(saturated) +
+                                      ") water content of the sensor compartment " + std::to_string(i),
+                                  f);
+        }
     }
 }
 
@@ -110,7 +125,11 @@ void RDCAP(Simulation& sim, const std::string& fileName, IrrigationSchedule& s) 
         RDSINR(sim, "tcs" + std::to_string(c), 0, 1, on);
         if (on == 0) continue;
         if (s.timing != kNoTiming)
-            stopOnSwitches(sim, unit, " error with switches for timing criteria in file ", fileName);
+            switchFault(sim, unit, " error with switches for timing criteria in file ", fileName,
+                        keywordFault(sim, "tcs" + std::to_string(c),
+                                     "is 1 as well as tcs" + std::to_string(s.timing) +
+                                         ": one timing criterion is used",
+                                     "write 1 for one of tcs1 .. tcs5 and 0 for the others"));
         s.timing = c;
         if (c < 5) {
             const TimingKeywords& t = kTables[static_cast<std::size_t>(c - 1)];
@@ -133,7 +152,9 @@ void RDCAP(Simulation& sim, const std::string& fileName, IrrigationSchedule& s) 
     }
     RDSINR(sim, "DCS2", 0, 1, dcs2);
     if (dcs1 + dcs2 >= 2)
-        stopOnSwitches(sim, unit, " error with switches for depth criteria in file", fileName);
+        switchFault(sim, unit, " error with switches for depth criteria in file", fileName,
+                    keywordFault(sim, "DCS2", "is 1 as well as DCS1: one depth criterion is used",
+                                 "write 1 for one of DCS1 and DCS2 and 0 for the other"));
     if (dcs2 == 1) {
         s.depth = kFixedDepth;
         s.depthTable = readStages(sim, unit, fileName, "dvs_dc2", "dI", 0.0, 400.0);

@@ -30,13 +30,19 @@ void RDIRG(Simulation& sim, const std::string& fileName, FixedIrrigation& fixed)
     // The dates in the form of the other setting of sw1fil: say so rather than name a keyword.
     const char* wanted = key.sw1fil == 0 ? "dd_irg" : "date_irg";
     const char* other = key.sw1fil == 0 ? "date_irg" : "dd_irg";
-    if (!keywordPresent(sim, wanted) && keywordPresent(sim, other))
-        stopReading(sim, unit,
-                    {" Fatal error in file: " + messageFileName(fileName) +
-                     ": with sw1fil = " + std::to_string(key.sw1fil) +
-                     " in the key file the dates of fixed irrigation are given as " +
-                     (key.sw1fil == 0 ? "day and month (dd_irg, mm_irg)" : "full dates (date_irg)") +
-                     ", not as " + other});
+    if (!keywordPresent(sim, wanted) && keywordPresent(sim, other)) {
+        const std::string form = key.sw1fil == 0 ? "day and month (dd_irg, mm_irg)" : "full dates (date_irg)";
+        stopReading(
+            sim, unit,
+            {fatalInFile(fileName, "with sw1fil = " + std::to_string(key.sw1fil) +
+                                       " in the key file the dates of fixed irrigation are given as " + form +
+                                       ", not as " + other)},
+            keywordFault(sim, other,
+                         "gives the dates, while sw1fil = " + std::to_string(key.sw1fil) +
+                             " in the key file takes them as " + form,
+                         "write the dates as " + form + ", or sw1fil = " + std::to_string(1 - key.sw1fil) +
+                             " in the key file"));
+    }
     if (key.sw1fil == 0) {
         std::vector<int> months(size, 0);
         RDAINR(sim, "dd_irg", 1, 31, days, count);
@@ -44,7 +50,8 @@ void RDIRG(Simulation& sim, const std::string& fileName, FixedIrrigation& fixed)
         for (std::size_t k = 0; k < static_cast<std::size_t>(count); ++k) {
             int day = days[k], month = months[k];
             years[k] = r.AGYEAR + (month < key.fmay ? 1 : 0);
-            checkYearlessDate(sim, unit, fileName, "dd_irg", "mm_irg", years[k], day, month);
+            checkYearlessDate(sim, unit, fileName, "dd_irg", "mm_irg", years[k], day, month,
+                              static_cast<int>(k + 1));
             days[k] = DATONR(years[k], month, day);
         }
     } else {

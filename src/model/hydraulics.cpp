@@ -18,11 +18,23 @@ constexpr double kNoTerm = -1.0;                     // no Mualem term from the 
 constexpr int kFatalCode = 9999;
 constexpr const char* kOutOfRangeText = "calculated water content outside range";
 
+// Whether a function layer's water content `theta` of the function at head h counts as
+// saturation: from a head of -0.01 cm up, as far as the function lies within the saturation
+// threshold of PRHNODE (1e-6) below SATWC. For the soils of practice that is the whole band up to
+// 0; a curve this steep near saturation (alpha near 1 1/cm with n below 2, where the function at
+// -0.01 cm lies 1e-4 below saturation) keeps its function value in the band, so that the water
+// content has no step there that the capacity does not see (such a step is water that no flux
+// moves, and it ends up as an error of the water balance).
+inline bool saturatedBand(double h, double sat, double theta) {
+    return h >= 0.0 || (h >= kSaturatedHead && sat - theta < kSaturatedTheta);
+}
+
 // Mualem-Van Genuchten water content for given branch parameters: res + (sat - res) S,
 // S = (1 + |alpha h|^n)^(-m) from the layer's table.
 inline double vgTheta(const SoilLayer& L, double res, double sat, double alpha, double h) {
-    if (h >= kSaturatedHead) return sat;
-    return res + (sat - res) * L.vgTable.at(std::fabs(alpha * h)).se;
+    if (h >= 0.0) return sat;
+    const double theta = res + (sat - res) * L.vgTable.at(std::fabs(alpha * h)).se;
+    return saturatedBand(h, sat, theta) ? sat : theta;
 }
 
 // x^(n-1) from x and x^n; 0 for x = 0 (an alpha scaled by a factor 0), as n > 1.
@@ -172,7 +184,8 @@ WaterContentAndCapacity waterContentAndCapacity(const SoilProfile& p, const Soil
     }
     const double x = std::fabs(alpha * h);
     const VanGenuchtenTable::Powers v = L.vgTable.at(x);
-    const double theta = h >= kSaturatedHead ? sat : res + (sat - res) * v.se;
+    const double function = res + (sat - res) * v.se;
+    const double theta = saturatedBand(h, sat, function) ? sat : function;
     return {theta, floorCapacity(vgCapacity(L.vg, res, sat, alpha, x, v.xn, v.se), h)};
 }
 
@@ -246,7 +259,8 @@ void functionLayerNodesOf(const SoilLayer& L, SoilWaterState& s, int first, int 
         const double res = RESWC[i];
         const double invBase = 1.0 / (1.0 + xn);
         const double t = powNMinus1(x, xn) * se;  // x^(n-1)/(1 + x^n)^m
-        THETA[i] = h >= kSaturatedHead ? sat : res + (sat - res) * se;
+        const double function = res + (sat - res) * se;
+        THETA[i] = saturatedBand(h, sat, function) ? sat : function;
         CAP[i] = floorCapacity(vgCapacityOfTerms(nm, res, sat, alpha, t, invBase), h);
         if (kTerms || term) term[i] = t;
         if (kTerms || shape) shape[i] = xn * invBase;
@@ -413,7 +427,7 @@ inline double tableSlope(const SoilLayer& L, double sat, double theta, double h)
 // preferential flow is on.
 inline double functionSlope(const SoilLayer& L, const SoilWaterState& s, int i, double h, double theta,
                             double k, double term, double shape, bool mobile) {
-    if (h >= kSaturatedHead) return 0.0;  // theta = SATWC does not change with h
+    if (saturatedBand(h, s.SATWC[i], theta)) return 0.0;  // theta = SATWC does not change with h
     const double res = s.RESWC[i];
     const double se = (theta - res) / (s.SATWC[i] - res);
     if (se < 0.001) return 0.0;
@@ -456,7 +470,7 @@ void functionLayerSlopes(const SoilLayer& L, const SoilWaterState& s, int first,
         if (kOut) kOut[i] = functionConductivity(L, s, i, false, se, t);
         const double k = kOut ? kOut[i] : kGiven[i];
         const double u = shape[i];
-        if (H[i] >= kSaturatedHead || se < 0.001 || t < 0.0 || u < 0.0) {
+        if (saturatedBand(H[i], SATWC[i], THETA[i]) || se < 0.001 || t < 0.0 || u < 0.0) {
             dKdh[i] = t < 0.0 || u < 0.0 ? functionSlope(L, s, i, H[i], THETA[i], k, t, u, false) : 0.0;
             continue;
         }

@@ -34,6 +34,8 @@ class Simulation : public datafile::DataFileLibrary {
     // A file name resolved against the run directory (absolute names are kept).
     std::filesystem::path resolve(const std::string& name) const;
     int runLogUnit() const override { return run.logUnit; }
+    // From the keyword reference of the input file kinds.
+    std::string keywordDescription(std::string_view fileName, std::string_view keyword) const override;
 
     RunState run;
     ErrorRegistry errors;

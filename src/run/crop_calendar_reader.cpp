@@ -41,10 +41,15 @@ void checkCropDates(Simulation& sim, int unit, const std::string& fileName, int 
         const CalendarCrop& crop = cal.crop(irun, c);
         const std::string which = "crop " + std::to_string(c) + " (" + crop.cropFile + ")";
         if (before(crop.end, crop.start)) {
-            datafile::stopReading(
-                sim, unit,
-                {" Fatal error in file: " + datafile::messageFileName(fileName) + ": " + which + " ends on " +
-                 calendarDateText(crop.end) + ", before its start on " + calendarDateText(crop.start)});
+            datafile::faultInFile(
+                sim, unit, fileName,
+                which + " ends on " + calendarDateText(crop.end) + ", before its start on " +
+                    calendarDateText(crop.start),
+                datafile::keywordFault(sim, "d2_cal",
+                                       "with m2_cal ends " + which + " on " + calendarDateText(crop.end) +
+                                           ", before its start on " + calendarDateText(crop.start) +
+                                           " (d1_cal, m1_cal)",
+                                       "write an end on or after the start of the crop", c));
         }
         if (before(crop.start, period.first) || before(period.last, crop.start)) {
             datafile::WARNING(sim.io, "TIMER",
@@ -89,9 +94,9 @@ void readCalendarOfSubRun(Simulation& sim, int irun) {
     datafile::RDFINR(sim, "m3_cal", 1, 12, m3, ncrop);
 
     // Each date must exist in the year it falls in (29 February of a common year is 1 March).
-    auto entryDate = [&](const char* ddName, const char* mmName, int day, int month) {
+    auto entryDate = [&](const char* ddName, const char* mmName, int day, int month, int entry) {
         const int year = calendarEntryDate(r.key, r.AGYEAR, irun, 1, month).year;
-        datafile::checkYearlessDate(sim, unit, fileName, ddName, mmName, year, day, month);
+        datafile::checkYearlessDate(sim, unit, fileName, ddName, mmName, year, day, month, entry);
         return calendarEntryDate(r.key, r.AGYEAR, irun, day, month);
     };
     cal.NCROP[irun] = ncrop;
@@ -100,9 +105,9 @@ void readCalendarOfSubRun(Simulation& sim, int irun) {
         crop.cropFile = std::string(textfmt::trimRight(cropFiles[c - 1]));
         crop.type = types[c - 1];
         crop.scheduleFile = std::string(textfmt::trimRight(scheduleFiles[c - 1]));
-        crop.start = entryDate("d1_cal", "m1_cal", d1[c - 1], m1[c - 1]);
-        crop.end = entryDate("d2_cal", "m2_cal", d2[c - 1], m2[c - 1]);
-        crop.scheduleStart = entryDate("d3_cal", "m3_cal", d3[c - 1], m3[c - 1]);
+        crop.start = entryDate("d1_cal", "m1_cal", d1[c - 1], m1[c - 1], c);
+        crop.end = entryDate("d2_cal", "m2_cal", d2[c - 1], m2[c - 1], c);
+        crop.scheduleStart = entryDate("d3_cal", "m3_cal", d3[c - 1], m3[c - 1], c);
         r.CROPTYPE[c][irun] = crop.type;
     }
     checkCropDates(sim, unit, fileName, irun);

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "datafile/reader_stop.hpp"
+#include "datafile/value_lines.hpp"
 #include "output/version.hpp"
 #include "run/crop_calendar_reader.hpp"
 #include "core/dates.hpp"
@@ -243,13 +244,23 @@ void afterStep(Simulation& sim) {
     const CalendarCrop& present = r.calendar.crop(r.IRUN, r.ICROP);
     const CalendarCrop& next = r.calendar.crop(r.IRUN, r.ICROP + 1);
     const std::string file = runFileName(r.key, r.key.calfil[r.IRUN], ".cal");
+    // The calendar is no longer the active data file: the line of the start is looked up in it.
+    datafile::InputFault f;
+    f.file = std::string(textfmt::trimRight(file));
+    f.line = datafile::valueLine(sim.io, file, "D1_CAL", r.ICROP + 1, 0);
+    f.keyword = "d1_cal(" + std::to_string(r.ICROP + 1) + ")";
+    f.problem = "with m1_cal starts crop " + std::to_string(r.ICROP + 1) + " (" + next.cropFile + ") on " +
+                calendarDateText(next.start) + " while crop " + std::to_string(r.ICROP) + " (" +
+                present.cropFile + ") is still growing";
+    f.remedy = "start a crop on the day after the crop before it has ended, at the earliest";
     datafile::stopReading(
         sim, 0,
         {" Fatal error in crop calendar " + std::string(textfmt::trimRight(file)) + " of sub-run " +
              std::to_string(r.IRUN) + ": crop " + std::to_string(r.ICROP + 1) + " (" + next.cropFile +
              ") starts on " + calendarDateText(next.start) + " while crop " + std::to_string(r.ICROP) + " (" +
              present.cropFile + ") is still growing",
-         " A crop can start on the day after the crop before it has ended, at the earliest."});
+         " A crop can start on the day after the crop before it has ended, at the earliest."},
+        f);
 }
 
 void endOfDay(Simulation& sim) {

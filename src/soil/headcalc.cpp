@@ -4,9 +4,9 @@
 #include <cmath>
 #include <span>
 
-#include "soil/bottom_boundary.hpp"
-#include "model/hydraulics.hpp"
 #include "core/tridag.hpp"
+#include "model/hydraulics.hpp"
+#include "soil/bottom_boundary.hpp"
 
 namespace orvan::soil {
 
@@ -258,15 +258,63 @@ void nodeUpdate(const SoilProfile& p, SoilWaterState& s, SolverWork& w) {
     }
 }
 
+// The water content of compartment i that the rows of the last pass give: the storage
+// linearised at the previous iterate, THETA_iter + CAP_iter (H - H_iter), less the change of the
+// immobile water since that iterate.
+inline double rowWaterContent(const SoilProfile& p, const SoilWaterState& s, const SolverWork& w, int i) {
+    double theta = w.thetaIter[i] + w.capIter[i] * (s.H[i] - w.hIter[i]);
+    if (p.swmobi == 1) theta += w.dthimmIter[i] - s.DTHIMM[i];
+    return theta;
+}
+
+// The compartments whose rows balance their water: all but a bottom compartment whose head is
+// given (its water follows from the bottom flux instead).
+inline int lastBalancedNode(const SoilProfile& p, bool fixedBottom) {
+    return fixedBottom ? p.numnod - 1 : p.numnod;
+}
+
+// A converged step keeps the water its fluxes moved. The water content of the solved head can
+// differ from the one its rows give where the retention curve bends within the last correction
+// (a table layer, whose capacities are interpolated between the midpoints of its rows while its
+// water contents are interpolated between the rows; alpha near 1 1/cm; a loose thetol); step
+// after step the difference would add up to an error of the water balance. The accepted water
+// content is therefore the one of the rows; the convergence test keeps it within thetol of the
+// retention curve at the accepted head. A compartment saturated at both heads keeps the water
+// content of saturation (its capacity of 1e-7 /cm is the solver's, not water the soil stores),
+// and none goes beyond the range of its retention curve.
+// With preferential flow the rows' storage is that of the mobile and the immobile water together,
+// and the mobile water takes the difference. With hysteresis the branch switching after the step
+// rebuilds the curve through the state: it keeps the water content of the head.
+void keepStepWater(const SoilProfile& p, SoilWaterState& s, const SolverWork& w, bool fixedBottom) {
+    if (p.swhyst != 0) return;
+    const int last = lastBalancedNode(p, fixedBottom);
+    for (int i = 1; i <= last; ++i) {
+        if (s.H[i] >= 0.0 && w.hIter[i] >= 0.0) continue;
+        // Within the range of the retention curve: below a table's lowest row it has no
+        // conductivity, and beyond saturation no soil holds water.
+        const SoilLayer& L = p.layerOf(i);
+        const double lowest = L.isFunctionLayer() ? s.RESWC[i] : L.ITLO / 100.0;
+        s.THETA[i] = std::clamp(rowWaterContent(p, s, w, i), lowest, s.SATWC[i]);
+    }
+}
+
 // The convergence tests of a pass. `topHeadOnly` tells whether the head limit of the top
 // compartment (H(1) <= 50 cm) was the only test that failed.
-bool converged(const SoilProfile& p, const SoilWaterState& s, const SolverWork& w, bool& topHeadOnly) {
+bool converged(const SoilProfile& p, const SoilWaterState& s, const SolverWork& w, bool rowsSolved,
+               bool fixedBottom, bool& topHeadOnly) {
     topHeadOnly = false;
     if (!(std::fabs(s.GWL - w.gwlIter) < p.gwlconv)) return false;
     for (int i = 1; i <= p.numnod; ++i) {
         if (std::fabs(w.thetaIter[i] - s.THETA[i]) > p.thetol) return false;
         const double hn = std::fabs(s.H[i]) < kHeadScaleFloor ? kHeadScaleFloor : std::fabs(s.H[i]);
         if (std::fabs(s.H[i] - w.hIter[i]) / hn > kHeadTolerance) return false;
+    }
+    // The water content of the heads and the one of the rows agree within thetol.
+    if (rowsSolved) {
+        const int last = lastBalancedNode(p, fixedBottom);
+        for (int i = 1; i <= last; ++i) {
+            if (std::fabs(s.THETA[i] - rowWaterContent(p, s, w, i)) > p.thetol) return false;
+        }
     }
     topHeadOnly = s.H[1] > kTopHeadLimit;
     return !topHeadOnly;
@@ -291,6 +339,8 @@ class StartConductivityPasses {
     }
     void update() { nodeUpdate(p_, s_, w_); }
     void accept() {}
+    bool rowsSolved() const { return true; }
+    bool fixedBottom() const { return a_.headBottom() || a_.seepageActive; }
 
   private:
     const SoilProfile& p_;
@@ -342,6 +392,12 @@ class NewtonPasses {
     void accept() {
         if (task_.bottom.swbotb == 7) s_.QBOT = w_.qbotLinear;
     }
+    // Whether the heads of the last pass solve its rows (no update was limited), and whether the
+    // bottom row fixes the head instead of balancing the water of the bottom compartment.
+    bool rowsSolved() const { return !limitedLastPass_; }
+    bool fixedBottom() const {
+        return task_.bottom.swbotb == 1 || task_.bottom.swbotb == 5 || a_.seepageActive;
+    }
 
   private:
     // The update of the heads taken in water content where the head correction is large: the
@@ -353,6 +409,7 @@ class NewtonPasses {
     // tenfold head; the next pass goes on from there.
     void limitedUpdate() {
         const int n = p_.numnod;
+        limitedLastPass_ = false;
         const bool fixedBottom = task_.bottom.swbotb == 1 || task_.bottom.swbotb == 5 || a_.seepageActive;
         for (int i = 1; i <= n; ++i) {
             const double h = s_.H[i];
@@ -370,6 +427,7 @@ class NewtonPasses {
                 } else {
                     next = std::clamp(headOfWaterContent(i, theta), next, std::min(h, 0.0));
                 }
+                if (next != h + d) limitedLastPass_ = true;
             }
             w_.delta[i] = next - h;
             s_.H[i] = next;
@@ -391,6 +449,7 @@ class NewtonPasses {
     SolverWork& w_;
     NewtonAssembly a_;
     bool limited_;
+    bool limitedLastPass_ = false;
 };
 
 enum class PassResult { converged, notConverged, abandoned };
@@ -425,7 +484,10 @@ PassResult iterate(Passes& passes, const SoilProfile& p, SoilWaterState& s, Soil
         passes.update();
         // 5.5 Convergence.
         bool topHeadOnly = false;
-        if (levelFound && converged(p, s, w, topHeadOnly)) return PassResult::converged;
+        if (levelFound && converged(p, s, w, passes.rowsSolved(), passes.fixedBottom(), topHeadOnly)) {
+            if (passes.rowsSolved()) keepStepWater(p, s, w, passes.fixedBottom());
+            return PassResult::converged;
+        }
         w.topHeadOnly = levelFound && topHeadOnly;
         if (pass < maxPasses) {
             control.ITERNO = std::min(control.ITERNO + 1, kMaxIterations);

@@ -33,10 +33,17 @@ void reportRunQuality(Simulation& sim) {
                                            : std::string()));
     // A run that an error has ended already is judged by that error.
     if (sim.errors.GETERRORSTATUS() != 0) return;
-    if (std::fabs(q.largestBalanceError) > kBalanceErrorLimit) {
+    const double largest = std::fabs(q.largestBalanceError);
+    if (largest > kBalanceErrorLimit) {
         sim.errors.SETFATALERROR(kQualityErrorCode,
                                  "Water balance error of " + error + " in " +
                                      std::to_string(q.largestBalanceErrorYear) + " exceeds 1 cm",
+                                 "Soil");
+    } else if (q.unconvergedSteps > 0 && largest > kUnconvergedBalanceErrorLimit) {
+        sim.errors.SETFATALERROR(kQualityErrorCode,
+                                 "Water balance error of " + error + " in " +
+                                     std::to_string(q.largestBalanceErrorYear) +
+                                     " exceeds 0.01 cm with unconverged steps",
                                  "Soil");
     }
     const struct {

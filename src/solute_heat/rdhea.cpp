@@ -4,6 +4,7 @@
 #include <cmath>
 #include <span>
 
+#include "datafile/input_fault.hpp"
 #include "datafile/messages.hpp"
 #include "datafile/rddata.hpp"
 #include "datafile/reader_stop.hpp"
@@ -29,10 +30,15 @@ void RDHEA(Simulation& sim, const std::string& fileName, int numnod, HeatSetting
         datafile::RDSDOR(sim, "tampli", 0.0, 50.0, h.tampli);
         datafile::RDSDOR(sim, "tmean", 5.0, 30.0, h.tmean);
         datafile::RDSDOR(sim, "ddamp", 0.0, 500.0, h.ddamp);
-        if (h.ddamp <= 0.0)
-            datafile::stopReading(sim, unit,
-                                  {" Fatal error in file: " + datafile::messageFileName(fileName) +
-                                   ": ddamp must be greater than 0 with the analytical method (swshf = 1)"});
+        if (h.ddamp <= 0.0) {
+            datafile::InputFault f = datafile::keywordFault(
+                sim, "ddamp",
+                "is not above 0 (damping depth, cm), which the yearly wave of swshf = 1 divides by",
+                "write a damping depth above 0");
+            f.value = datafile::faultNumber(h.ddamp, true);
+            datafile::faultInFile(sim, unit, fileName,
+                                  "ddamp must be greater than 0 with the analytical method (swshf = 1)", f);
+        }
         datafile::RDSDOR(sim, "timref", 0.0, 366.0, h.timref);
     } else {
         soil::growNodeArray(h.tempi, static_cast<std::size_t>(std::max(numnod, 0)) + 2);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <span>
 
+#include "datafile/input_fault.hpp"
 #include "datafile/rddata.hpp"
 #include "datafile/reader_stop.hpp"
 #include "datafile/units.hpp"
@@ -13,10 +14,16 @@ namespace orvan::solute_heat {
 
 namespace {
 
-[[noreturn]] void stopOnValue(Simulation& sim, int unit, const std::string& fileName, std::string_view what) {
-    datafile::stopReading(
-        sim, unit,
-        {" Fatal error in file: " + datafile::messageFileName(fileName) + ": " + std::string(what)});
+// A value that the solute transport divides by is not above 0 under the switch that uses it.
+void requirePositive(Simulation& sim, int unit, const std::string& fileName, const char* name, double value,
+                     const char* with) {
+    if (value > 0.0) return;
+    const std::string what = sim.keywordDescription(fileName, name);
+    datafile::InputFault f = datafile::keywordFault(sim, name, "is not above 0 (" + what + ") with " + with,
+                                                    "write a value above 0");
+    f.value = datafile::faultNumber(value, true);
+    datafile::faultInFile(sim, unit, fileName, std::string(name) + " should be greater than 0 with " + with,
+                          f);
 }
 
 }  // namespace
@@ -45,10 +52,8 @@ void RDSLT(Simulation& sim, const std::string& fileName, int numnod, int numlay,
         datafile::RDSDOR(sim, "kf", 0.0, 100.0, par.kf);
         datafile::RDSDOR(sim, "frexp", 0.0, 10.0, par.frexp);
         datafile::RDSDOR(sim, "cref", 0.0, 1000.0, par.cref);
-        if (par.frexp <= 0.0)
-            stopOnValue(sim, unit, fileName, "frexp should be greater than 0 with adsorption (swsp = 1)");
-        if (par.cref <= 0.0)
-            stopOnValue(sim, unit, fileName, "cref should be greater than 0 with adsorption (swsp = 1)");
+        requirePositive(sim, unit, fileName, "frexp", par.frexp, "adsorption (swsp = 1)");
+        requirePositive(sim, unit, fileName, "cref", par.cref, "adsorption (swsp = 1)");
     }
 
     int swdc = 0;
@@ -75,12 +80,8 @@ void RDSLT(Simulation& sim, const std::string& fileName, int numnod, int numlay,
         datafile::RDSDOR(sim, "kfsat", 0.0, 100.0, par.kfsat);
         datafile::RDSDOR(sim, "decsat", 0.0, 10.0, par.decsat);
         datafile::RDSDOR(sim, "cdraini", 0.0, 100.0, state.CGROUND);
-        if (par.haquif <= 0.0)
-            stopOnValue(sim, unit, fileName,
-                        "haquif should be greater than 0 with the aquifer reservoir (swbr = 1)");
-        if (par.poros <= 0.0)
-            stopOnValue(sim, unit, fileName,
-                        "poros should be greater than 0 with the aquifer reservoir (swbr = 1)");
+        requirePositive(sim, unit, fileName, "haquif", par.haquif, "the aquifer reservoir (swbr = 1)");
+        requirePositive(sim, unit, fileName, "poros", par.poros, "the aquifer reservoir (swbr = 1)");
     }
     if (datafile::keywordPresent(sim, "swsolscheme"))
         datafile::RDSINR(sim, "swsolscheme", 0, 1, par.swsolscheme);

@@ -4,6 +4,7 @@
 // asterisks, and no step is accepted without convergence.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <sstream>
 #include <string>
@@ -69,6 +70,85 @@ void writeSoil(const TempDir& dir, const std::string& parameters) {
         testing::replaceLine(dir, "bare.pfd", start, line);
 }
 
+// Every line of a .wba file closes the balance within 0.01 cm and has no field of asterisks;
+// returns the number of lines.
+int expectClosedBalance(const std::string& wba) {
+    int lines = 0;
+    for (const std::string& line : testing::textLines(wba)) {
+        if (line.empty() || line[0] == '*') continue;
+        ++lines;
+        EXPECT_EQ(line.find('*'), std::string::npos) << line;
+        std::istringstream fields(line);
+        std::vector<std::string> f;
+        for (std::string v; fields >> v;) f.push_back(v);
+        if (f.size() < 2) continue;
+        EXPECT_LE(std::fabs(std::stod(f[f.size() - 2])), 0.01) << line;
+    }
+    return lines;
+}
+
+// A soil hydraulic table made from Mualem-Van Genuchten parameters, water contents in steps of
+// 0.01 from just above the residual one to saturation.
+std::string tableSoil(double res, double sat, double ksat, double alpha, double l, double n) {
+    const double m = 1.0 - 1.0 / n;
+    std::ostringstream thetb, hbuf, kbuf;
+    thetb.precision(10);
+    hbuf.precision(10);
+    kbuf.precision(10);
+    const int lo = static_cast<int>(std::round(res * 100)) + 1, hi = static_cast<int>(std::round(sat * 100));
+    for (int k = lo; k <= hi; ++k) {
+        const double se = std::min(1.0, (k / 100.0 - res) / (sat - res));
+        double h = k == hi ? 0.0 : -std::pow(std::pow(se, -1.0 / m) - 1.0, 1.0 / n) / alpha;
+        if (k == lo) h = std::min(h, -1.0e6);
+        const double term = 1.0 - std::pow(1.0 - std::pow(se, 1.0 / m), m);
+        thetb << ' ' << std::fixed << k / 100.0;
+        hbuf << ' ' << std::scientific << h;
+        kbuf << ' ' << std::scientific << std::max(ksat * std::pow(se, l) * term * term, 1.0e-12);
+    }
+    return "SWPHYS = 0\nthetb =" + thetb.str() + "\nhbuf =" + hbuf.str() + "\nkbuf =" + kbuf.str() + "\n";
+}
+
+TEST(SoilWaterCases, ConvergedStepsKeepTheirWater) {
+    // Where the retention curve bends within a step's last correction, the water content of the
+    // solved head and the storage of the solved equations differed in steps that converged, and
+    // the balance lost 0.02 to 0.04 cm in a few months.
+    struct Case {
+        const char* name;
+        const char* example;
+        const char* wba;
+        void (*change)(const TempDir&);
+    };
+    const Case cases[] = {
+        {"alpha of 1 1/cm in the subsoil above the ditch's water table", "ditch_weir", "ditch.wba",
+         [](const TempDir& dir) { testing::replaceLine(dir, "subsoil.sol", "cofgen4", "cofgen4 = 1.0"); }},
+        {"preferential flow in the bare soil over two years", "bare_soil", "bare.wba",
+         [](const TempDir& dir) {
+             testing::replaceLine(dir, "bare.pfd", "swmobi",
+                                  "swmobi = 1\npf1 = 1.0 1.0\nfm1 = 0.9 0.8\npf2 = 3.0 4.0\nfm2 = 0.4 0.5\n"
+                                  "thetim = 0.05 0.04");
+         }},
+        {"table layer under a deep pond over a wet start", "bare_soil", "bare.wba",
+         [](const TempDir& dir) {
+             dir.write("subsoil.sol", tableSoil(0.03, 0.38, 8.0, 0.018, 0.5, 1.5));
+             testing::replaceLine(dir, "orvan.kfl", "ssrun", "ssrun = 1-nov-2016");
+             testing::replaceLine(dir, "orvan.kfl", "esrun", "esrun = 28-feb-2017");
+             testing::replaceLine(dir, "orvan.kfl", "outdat", "outdat = 31-dec-2016 28-feb-2017");
+             testing::replaceLine(dir, "bare.pfd", "pondmx", "pondmx = 1000.0");
+             testing::replaceLine(dir, "bare.pfd", "gwli", "gwli = 100.0");
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        testing::copyExample(dir, c.example);
+        c.change(dir);
+        ASSERT_EQ(testing::runOrvan(dir.path()), 0) << dir.read("screen.txt");
+        EXPECT_GT(expectClosedBalance(dir.read(c.wba)), 10);
+        EXPECT_NE(dir.read("orvan.log").find("Soil: 0 time steps accepted without convergence"),
+                  std::string::npos);
+    }
+}
+
 TEST(SoilWaterCases, CompleteWithAClosedBalance) {
     const std::string held10 = level(-10.0), held30 = level(-30.0), held80 = level(-80.0);
     const SoilWaterCase cases[] = {
@@ -107,18 +187,7 @@ TEST(SoilWaterCases, CompleteWithAClosedBalance) {
         EXPECT_EQ(status, 0) << dir.read("screen.txt");
         if (status != 0) continue;
         const std::string outfil = std::string(c.example) == "bare_soil" ? "bare.wba" : "clay.wba";
-        int lines = 0;
-        for (const std::string& line : testing::textLines(dir.read(outfil))) {
-            if (line.empty() || line[0] == '*') continue;
-            ++lines;
-            EXPECT_EQ(line.find('*'), std::string::npos) << line;
-            std::istringstream fields(line);
-            std::vector<std::string> f;
-            for (std::string v; fields >> v;) f.push_back(v);
-            if (f.size() < 2) continue;
-            EXPECT_LE(std::fabs(std::stod(f[f.size() - 2])), 0.01) << line;
-        }
-        EXPECT_GT(lines, 70);
+        EXPECT_GT(expectClosedBalance(dir.read(outfil)), 70);
         EXPECT_NE(dir.read("orvan.log").find("Soil: 0 time steps accepted without convergence"),
                   std::string::npos);
     }

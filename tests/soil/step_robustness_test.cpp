@@ -148,14 +148,17 @@ TEST(StepRobustness, RunsWithLargeBalanceErrorsOrOverflowingFieldsAreNoSuccess) 
     struct Case {
         const char* name;
         double largestError;
+        int unconvergedSteps;
         int overflowLines;
         const char* message;  // part of the fatal error; empty: none
     };
     const Case cases[] = {
-        {"closed balance", -0.004, 0, ""},
-        {"balance error just within 1 cm", 0.99, 0, ""},
-        {"balance error beyond 1 cm", -1.36, 0, "Water balance error of -1.36 cm in 2017 exceeds 1 cm"},
-        {"asterisks in the balance file", 0.0, 3,
+        {"closed balance", -0.004, 4, 0, ""},
+        {"balance error just within 1 cm", 0.99, 0, 0, ""},
+        {"balance error beyond 1 cm", -1.36, 4, 0, "Water balance error of -1.36 cm in 2017 exceeds 1 cm"},
+        {"balance error after steps accepted without convergence", 0.14, 4, 0,
+         "Water balance error of 0.14 cm in 2017 exceeds 0.01 cm with unconverged steps"},
+        {"asterisks in the balance file", 0.0, 4, 3,
          "Value too wide for its field in the .wba file on 22/07/2016"},
     };
     for (const Case& k : cases) {
@@ -165,16 +168,17 @@ TEST(StepRobustness, RunsWithLargeBalanceErrorsOrOverflowingFieldsAreNoSuccess) 
         SoilColumn c(setup);
         c.task().quality.largestBalanceError = k.largestError;
         c.task().quality.largestBalanceErrorYear = 2017;
-        c.task().quality.unconvergedSteps = 4;
-        c.task().quality.unconvergedDays = 2;
+        c.task().quality.unconvergedSteps = k.unconvergedSteps;
+        c.task().quality.unconvergedDays = k.unconvergedSteps / 2;
         for (int line = 0; line < k.overflowLines; ++line)
             output::noteOverflow(c.sim().soilOutput.wba, " 22/07/2016 ***** -0.03",
                                  line == 0 ? "22/07/2016" : "x");
         output::noteOverflow(c.sim().soilOutput.wba, " 23/07/2016  0.00", "23/07/2016");  // no asterisk
         reportRunQuality(c.sim());
-        EXPECT_NE(c.screen().find("Soil: 4 time steps accepted without convergence (on 2 days)"),
-                  std::string::npos)
-            << c.screen();
+        const std::string count = std::to_string(k.unconvergedSteps) +
+                                  " time steps accepted without convergence (on " +
+                                  std::to_string(k.unconvergedSteps / 2) + " days)";
+        EXPECT_NE(c.screen().find("Soil: " + count), std::string::npos) << c.screen();
         const std::string summary =
             c.sim().errors.records().empty() ? "" : c.sim().errors.records()[0].summary;
         if (std::string(k.message).empty()) {

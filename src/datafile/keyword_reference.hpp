@@ -41,6 +41,10 @@ const FileKindKeywords* fileKindOf(std::string_view fileName);
 // null when the kind has none.
 const KeywordEntry* findKeyword(const FileKindKeywords& kind, std::string_view name);
 
+// What a keyword of a data file stands for in the messages: its meaning and unit, "saturated
+// hydraulic conductivity, cm/d"; empty when the file kind or the keyword is not known.
+std::string keywordDescription(std::string_view fileName, std::string_view keyword);
+
 // The reference as Markdown: all kinds, or the one named by id or title word; false when
 // `which` names none.
 bool writeKeywordReference(std::ostream& out, std::string_view which = {});

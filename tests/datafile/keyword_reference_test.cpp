@@ -1,7 +1,7 @@
 // The keyword reference against the readers: every name a reader's reading calls ask is in the
 // table, every request made while checking the bundled examples (and variants that switch the
 // other branches on) has the table's type and range, and docs/keywords.md is the command's text.
-#include "run/keyword_reference.hpp"
+#include "datafile/keyword_reference.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "run/keyword_reference.hpp"
+#include "datafile/keyword_reference.hpp"
 
 #include <algorithm>
 #include <cctype>
@@ -60,6 +60,18 @@ const KeywordEntry* findKeyword(const FileKindKeywords& kind, std::string_view n
     for (const KeywordEntry& k : kind.keywords)
         if (matches(k.name, name)) return &k;
     return nullptr;
+}
+
+std::string keywordDescription(std::string_view fileName, std::string_view keyword) {
+    const FileKindKeywords* kind = fileKindOf(datafile::trimmed(fileName));
+    const KeywordEntry* entry = kind ? findKeyword(*kind, datafile::trimmed(keyword)) : nullptr;
+    if (!entry) return {};
+    std::string text = entry->meaning;
+    // A note of the reference that the value must be positive is the message's to make.
+    if (text.ends_with(" (> 0)")) text.resize(text.size() - 6);
+    const std::string_view unit = datafile::trimmed(entry->unit);
+    if (!unit.empty()) text += ", " + std::string(unit);
+    return text;
 }
 
 bool writeKeywordReference(std::ostream& out, std::string_view which) {

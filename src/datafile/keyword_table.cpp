@@ -1,10 +1,10 @@
 // The table of the keyword reference: per input file kind, every keyword its reader asks, in
 // the order the reader asks them. Kept in step with the readers by
-// tests/run/keyword_reference_test.cpp (every name in a reading call of a reader is here, and the
+// tests/datafile/keyword_reference_test.cpp (every name in a reading call of a reader is here, and the
 // type and range of every request made while reading the bundled examples match).
 #include <array>
 
-#include "run/keyword_reference.hpp"
+#include "datafile/keyword_reference.hpp"
 
 namespace orvan {
 
