@@ -393,6 +393,11 @@ void FLUXES(const SoilProfile& p, SoilWaterState& s, SoilTaskState& task, double
         periodFlux[i] += q * dt;
         below = q;
     }
+    // Under a head at the surface the flux through it is what the profile took in: the Darcy flux
+    // of the first interface differs from it by the storage the solver's capacity of saturated
+    // compartments (1e-7 /cm) gave to their last correction, which with large positive heads (a
+    // deep pond over upward seepage) added up to tenths of a cm in a season.
+    if (task.top.topType == 1 && !(opt == 1 || opt == 5 || opt == 8)) s.QTOP = QFLUX[1];
     if (task.top.pondedEvaporation == 1) {
         s.actualEvaporation = std::max(0.0, (s.POND - cracks.surfaceToCracks) / dt + s.QTOP +
                                                 (NETRAIN + IRRFLUX) * (1.0 - cracks.areaFraction));

@@ -108,10 +108,18 @@ std::string tableSoil(double res, double sat, double ksat, double alpha, double 
     return "SWPHYS = 0\nthetb =" + thetb.str() + "\nhbuf =" + hbuf.str() + "\nkbuf =" + kbuf.str() + "\n";
 }
 
+// The bare-soil example from November 2016 to February 2017.
+void shortenToWinter(const TempDir& dir) {
+    testing::replaceLine(dir, "orvan.kfl", "ssrun", "ssrun = 1-nov-2016");
+    testing::replaceLine(dir, "orvan.kfl", "esrun", "esrun = 28-feb-2017");
+    testing::replaceLine(dir, "orvan.kfl", "outdat", "outdat = 31-dec-2016 28-feb-2017");
+}
+
 TEST(SoilWaterCases, ConvergedStepsKeepTheirWater) {
-    // Where the retention curve bends within a step's last correction, the water content of the
-    // solved head and the storage of the solved equations differed in steps that converged, and
-    // the balance lost 0.02 to 0.04 cm in a few months.
+    // Steps that converged lost water: where the retention curve bends within a step's last
+    // correction the water content of the solved head and the storage of the solved equations
+    // differed (0.02 to 0.05 cm in a few months), and under a deep pond the flux of the surface
+    // missed the storage of saturated compartments (0.46 cm).
     struct Case {
         const char* name;
         const char* example;
@@ -130,11 +138,22 @@ TEST(SoilWaterCases, ConvergedStepsKeepTheirWater) {
         {"table layer under a deep pond over a wet start", "bare_soil", "bare.wba",
          [](const TempDir& dir) {
              dir.write("subsoil.sol", tableSoil(0.03, 0.38, 8.0, 0.018, 0.5, 1.5));
-             testing::replaceLine(dir, "orvan.kfl", "ssrun", "ssrun = 1-nov-2016");
-             testing::replaceLine(dir, "orvan.kfl", "esrun", "esrun = 28-feb-2017");
-             testing::replaceLine(dir, "orvan.kfl", "outdat", "outdat = 31-dec-2016 28-feb-2017");
+             shortenToWinter(dir);
              testing::replaceLine(dir, "bare.pfd", "pondmx", "pondmx = 1000.0");
              testing::replaceLine(dir, "bare.pfd", "gwli", "gwli = 100.0");
+         }},
+        // The drain level of the bottom's drainage resistance far below the aquifer's head: water
+        // seeps up at 6 cm/d under a pond of 5 m, and the Darcy flux of the surface missed the
+        // storage the solver's capacity of saturated soil gave to heads of several metres.
+        {"deep pond over upward seepage from an aquifer", "bare_soil", "bare.wba",
+         [](const TempDir& dir) {
+             dir.write("free.bbc",
+                       "swbotb = 9\nshape_9 = 0.8\nhdrain_9 = -5383.86\ndate_bb9a = 1-nov-2016 28-feb-2017\n"
+                       "HeadAqAve = -140.0 -130.0\nrecires = 0.01\ndate_bb9b = 1-nov-2016 28-feb-2017\n"
+                       "Qbot = 0.0 -0.05\n");
+             shortenToWinter(dir);
+             testing::replaceLine(dir, "bare.pfd", "pondmx", "pondmx = 1000.0");
+             testing::replaceLine(dir, "bare.pfd", "gwli", "gwli = -150.0");
          }},
     };
     for (const Case& c : cases) {
