@@ -4,13 +4,14 @@
 #include <span>
 #include <vector>
 
+#include "core/dates.hpp"
+#include "datafile/input_fault.hpp"
 #include "datafile/messages.hpp"
 #include "datafile/rddata.hpp"
 #include "datafile/reader_stop.hpp"
 #include "datafile/units.hpp"
 #include "drainage/rddre_sections.hpp"
 #include "drainage/surface_tables.hpp"
-#include "core/dates.hpp"
 #include "model/simulation.hpp"
 #include "textfmt/fixed_format.hpp"
 
@@ -64,11 +65,13 @@ void readLevels(const SurfaceFileReader& r, SurfaceWaterSystem& sys,
                     "number the levels 1 .. nrsrf, one per row in order", i);
         if (i > 1 && s.zbotdr < sys.levels[static_cast<std::size_t>(i - 1)].zbotdr)
             r.fault({"RDDRE: levels must be ordered, starting with deepest"}, "zbotdr",
-                    "of level " + std::to_string(i) + " lies below that of level " + std::to_string(i - 1),
+                    "lies below the bottom of level " + std::to_string(i - 1) + ", zbotdr(" +
+                        std::to_string(i - 1) + ") = " + datafile::faultNumber(zbotdr[k - 1], true),
                     "order the levels from the deepest bottom up", i);
         if (s.zbotdr < s.gwlinf)
             r.fault({"RDDRE: gwlinf higher than zbotdr"}, "gwlinf",
-                    "of level " + std::to_string(i) + " lies above its bottom zbotdr",
+                    "lies above the bottom of its level, zbotdr(" + std::to_string(i) +
+                        ") = " + datafile::faultNumber(zbotdr[k], true),
                     "write a level of infiltration at or below the bottom of the level", i);
     }
 }
