@@ -182,7 +182,8 @@ struct SolverWork {
 struct SoilRunQuality {
     long unconvergedSteps = 0;
     long unconvergedDays = 0;
-    long lastUnconvergedDay = -1;  // IYEAR * 1000 + DAYNR of the last such step
+    long lastUnconvergedDay = -1;    // IYEAR * 1000 + DAYNR of the last such step
+    long unconvergedStepsOfDay = 0;  // such steps on that day
     double largestBalanceError = 0.0;
     int largestBalanceErrorYear = 0;
 };

@@ -157,25 +157,40 @@ void reportUnstableStep(Simulation& sim) {
     }
 }
 
+constexpr long kMaxUnconvergedStepsPerDay = 1000;
+
 // A step accepted without convergence (at the minimum step, after the fallback iteration):
 // counted, and logged once a day with its date and the compartment furthest from convergence.
-void logUnconvergedStep(Simulation& sim) {
+// Returns false when the day has had more such steps than kMaxUnconvergedStepsPerDay: the run
+// then ends as interrupted, naming the day (its water would be the solver's guesses, and each
+// such step costs the passes of the fallback).
+bool logUnconvergedStep(Simulation& sim) {
     SoilRunQuality& q = sim.soil.task.quality;
     const RunState& run = sim.run;
     ++q.unconvergedSteps;
     const long day = run.IYEAR * 1000L + run.DAYNR;
-    if (day == q.lastUnconvergedDay) return;
-    q.lastUnconvergedDay = day;
-    ++q.unconvergedDays;
     int month = 0, dayOfMonth = 0;
     NRTODA(run.IYEAR, run.DAYNR, month, dayOfMonth);
     const std::string date =
         textfmt::I(dayOfMonth, 2, 2) + "/" + textfmt::I(month, 2, 2) + "/" + std::to_string(run.IYEAR);
+    if (day == q.lastUnconvergedDay) {
+        if (++q.unconvergedStepsOfDay <= kMaxUnconvergedStepsPerDay) return true;
+        sim.errors.SETFATALERROR(9999,
+                                 "No convergence at " + date + ": more than " +
+                                     std::to_string(kMaxUnconvergedStepsPerDay) +
+                                     " steps at the minimum step",
+                                 "HeadCalc");
+        return false;
+    }
+    q.lastUnconvergedDay = day;
+    q.unconvergedStepsOfDay = 1;
+    ++q.unconvergedDays;
     datafile::WARNING(sim.io, "HeadCalc",
                       "No convergence of soil moisture calculations at " + date + " (day " +
                           std::to_string(run.DAYNR) + "), compartment " +
                           std::to_string(sim.soil.task.solver.unconvergedNode) +
                           ": the step of the minimum time step is accepted as it stands");
+    return true;
 }
 
 // The heads' system of a step without a solution: a fatal error of the simulation with its date.
@@ -279,7 +294,7 @@ void timeStep(Simulation& sim, SoilProcesses& processes) {
 
     // 10-16. Accepted step.
     task.bottom.correction = task.bottom.correctionStep;
-    if (task.solver.unconvergedNode > 0) logUnconvergedStep(sim);
+    if (task.solver.unconvergedNode > 0 && !logUnconvergedStep(sim)) return;
     if (!CALCGWL(p, s, task, errors, t)) return;
     if (key.swhea == 1) {
         processes.SOILTMP(sim);

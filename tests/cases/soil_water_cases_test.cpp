@@ -168,6 +168,27 @@ TEST(SoilWaterCases, ConvergedStepsKeepTheirWater) {
     }
 }
 
+// A cloudburst of 1000 mm on a table layer under a deep pond: the steps of that day fail at the
+// minimum step one after the other (193,773 were accepted without convergence in three days,
+// 85 s for a winter). After 1000 in a day the run ends as interrupted, naming the day.
+TEST(SoilWaterCases, ADayOfStepsWithoutConvergenceEndsTheRun) {
+    TempDir dir;
+    testing::copyExample(dir, "bare_soil");
+    dir.write("subsoil.sol", tableSoil(0.03, 0.38, 8.0, 0.018, 0.5, 1.5));
+    shortenToWinter(dir);
+    testing::replaceLine(dir, "bare.pfd", "pondmx", "pondmx = 500.0");
+    testing::replaceLine(dir, "bare.pfd", "msteps", "msteps = 650000");
+    testing::replaceLine(dir, "real.016", "'DeBilt'    2   12  2016",
+                         "'DeBilt'    2   12  2016   1720.0   -2.5    9.4   0.682   1.50 1000.0   0.44");
+    EXPECT_EQ(testing::runOrvan(dir.path()), 1) << dir.read("screen.txt");
+    EXPECT_FALSE(dir.exists("orvan.oke"));
+    const std::string log = dir.read("orvan.log");
+    EXPECT_NE(log.find("No convergence at 02/12/2016: more than 1000 steps at the minimum step"),
+              std::string::npos)
+        << log;
+    EXPECT_NE(log.find("Soil: 1001 time steps accepted without convergence (on 1 days)"), std::string::npos);
+}
+
 TEST(SoilWaterCases, CompleteWithAClosedBalance) {
     const std::string held10 = level(-10.0), held30 = level(-30.0), held80 = level(-80.0);
     const SoilWaterCase cases[] = {
