@@ -25,6 +25,8 @@ constexpr double kLimitedUpdateShare = 0.1;     // a correction above 10 % of |h
 constexpr double kLimitedUpdateTheta = 1.0e-6;  // cm3/cm3 from saturation or residual content
 constexpr double kLimitedDryingFactor = 10.0;
 constexpr double kPondTolerance = 1.0e-6;  // cm: the pond below which water counts as none
+// cm: the largest correction of a converged step in a compartment saturated at both heads.
+constexpr double kSaturatedHeadChange = 1.0;
 
 class Assembly {
   public:
@@ -308,6 +310,10 @@ bool converged(const SoilProfile& p, const SoilWaterState& s, const SolverWork& 
         if (std::fabs(w.thetaIter[i] - s.THETA[i]) > p.thetol) return false;
         const double hn = std::fabs(s.H[i]) < kHeadScaleFloor ? kHeadScaleFloor : std::fabs(s.H[i]);
         if (std::fabs(s.H[i] - w.hIter[i]) / hn > kHeadTolerance) return false;
+        // A compartment saturated at both heads stores what the solver's capacity gives to the
+        // correction: with heads of metres, the 1 % of the head test would leave that water to it.
+        if (s.H[i] >= 0.0 && w.hIter[i] >= 0.0 && std::fabs(s.H[i] - w.hIter[i]) > kSaturatedHeadChange)
+            return false;
     }
     // The water content of the heads and the one of the rows agree within thetol.
     if (rowsSolved) {

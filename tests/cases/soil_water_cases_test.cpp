@@ -189,6 +189,20 @@ TEST(SoilWaterCases, ADayOfStepsWithoutConvergenceEndsTheRun) {
     EXPECT_NE(log.find("Soil: 1001 time steps accepted without convergence (on 1 days)"), std::string::npos);
 }
 
+// An upward flux of 10 cm/d into a subsoil of 0.2 cm/d builds heads of 30 m at the bottom. The
+// 1 % head test let the last correction of such heads move centimetres of them, whose storage the
+// solver's capacity of saturated soil kept: the run completed with 0.02 cm lost. Held to 1 cm,
+// those steps fail at the minimum step, and the run ends as interrupted, not as a success.
+TEST(SoilWaterCases, HeadsOfMetresInSaturatedSoilAreNoSuccessWithAnOpenBalance) {
+    TempDir dir;
+    testing::copyExample(dir, "bare_soil");
+    dir.write("free.bbc", "swbotb = 2\nswc2 = 1\nc2ave = 10.0\nc2amp = 0.05\nc2max = 30.0\n");
+    testing::replaceLine(dir, "subsoil.sol", "cofgen3", "cofgen3 = 0.203845909");
+    shortenToWinter(dir);
+    EXPECT_EQ(testing::runOrvan(dir.path()), 1) << dir.read("screen.txt");
+    EXPECT_FALSE(dir.exists("orvan.oke"));
+}
+
 TEST(SoilWaterCases, CompleteWithAClosedBalance) {
     const std::string held10 = level(-10.0), held30 = level(-30.0), held80 = level(-80.0);
     const SoilWaterCase cases[] = {
