@@ -25,6 +25,10 @@ constexpr double kLimitedUpdateShare = 0.1;     // a correction above 10 % of |h
 constexpr double kLimitedUpdateTheta = 1.0e-6;  // cm3/cm3 from saturation or residual content
 constexpr double kLimitedDryingFactor = 10.0;
 constexpr double kPondTolerance = 1.0e-6;  // cm: the pond below which water counts as none
+// cm3/cm3: with hysteresis, a water content this close to the rows' is kept as it is, and one this
+// close to the residual or saturated content of the branch keeps its head.
+constexpr double kKeptWaterTolerance = 1.0e-12;
+constexpr double kBranchEnd = 1.0e-6;
 // cm: the largest correction of a converged step in a compartment saturated at both heads.
 constexpr double kSaturatedHeadChange = 1.0;
 
@@ -286,7 +290,8 @@ inline int lastBalancedNode(const SoilProfile& p, bool fixedBottom) {
 // and none goes beyond the range of its retention curve.
 // With preferential flow the rows' storage is that of the mobile and the immobile water together,
 // and the mobile water takes the difference. With hysteresis the branch switching after the step
-// rebuilds the curve through the state: it keeps the water content of the head.
+// rebuilds the curve through the state: the kept water moves the head instead
+// (keepStepWaterOnBranch).
 void keepStepWater(const SoilProfile& p, SoilWaterState& s, const SolverWork& w, bool fixedBottom) {
     if (p.swhyst != 0) return;
     const int last = lastBalancedNode(p, fixedBottom);
@@ -298,6 +303,27 @@ void keepStepWater(const SoilProfile& p, SoilWaterState& s, const SolverWork& w,
         const double lowest = L.isFunctionLayer() ? s.RESWC[i] : L.ITLO / 100.0;
         s.THETA[i] = std::clamp(rowWaterContent(p, s, w, i), lowest, s.SATWC[i]);
     }
+}
+
+// With hysteresis a converged step keeps the water its rows moved in its heads: each unsaturated
+// compartment takes the head of the rows' water content on its branch, so that the branch
+// switching after the step rebuilds its curve through a state of that curve. Not the top
+// compartment under a head at the surface (its flux follows from its head), nor a water content
+// at the ends of the branch. Returns whether a head was moved.
+bool keepStepWaterOnBranch(const SoilProfile& p, SoilWaterState& s, const SolverWork& w,
+                           const SoilTaskState& task, bool fixedBottom) {
+    if (p.swhyst == 0) return false;
+    bool moved = false;
+    const int last = lastBalancedNode(p, fixedBottom);
+    for (int i = task.top.topType == 1 ? 2 : 1; i <= last; ++i) {
+        if (s.H[i] >= 0.0) continue;
+        const double theta = rowWaterContent(p, s, w, i);
+        if (std::fabs(theta - s.THETA[i]) < kKeptWaterTolerance) continue;
+        if (!(theta > s.RESWC[i] + kBranchEnd && theta < s.SATWC[i] - kBranchEnd)) continue;
+        s.H[i] = PRHNODE(p, s, i, theta);
+        moved = true;
+    }
+    return moved;
 }
 
 // The convergence tests of a pass. `topHeadOnly` tells whether the head limit of the top
@@ -491,7 +517,13 @@ PassResult iterate(Passes& passes, const SoilProfile& p, SoilWaterState& s, Soil
         // 5.5 Convergence.
         bool topHeadOnly = false;
         if (levelFound && converged(p, s, w, passes.rowsSolved(), passes.fixedBottom(), topHeadOnly)) {
-            if (passes.rowsSolved()) keepStepWater(p, s, w, passes.fixedBottom());
+            if (passes.rowsSolved()) {
+                keepStepWater(p, s, w, passes.fixedBottom());
+                if (keepStepWaterOnBranch(p, s, w, task, passes.fixedBottom())) {
+                    passes.update();
+                    trialGroundwaterLevel(p, s, task, t);
+                }
+            }
             return PassResult::converged;
         }
         w.topHeadOnly = levelFound && topHeadOnly;

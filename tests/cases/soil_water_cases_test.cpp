@@ -135,6 +135,14 @@ TEST(SoilWaterCases, ConvergedStepsKeepTheirWater) {
                                   "swmobi = 1\npf1 = 1.0 1.0\nfm1 = 0.9 0.8\npf2 = 3.0 4.0\nfm2 = 0.4 0.5\n"
                                   "thetim = 0.05 0.04");
          }},
+        {"hysteresis with the loosest thetol over a winter", "bare_soil", "bare.wba",
+         [](const TempDir& dir) {
+             shortenToWinter(dir);
+             testing::replaceLine(dir, "bare.pfd", "thetol", "thetol = 0.01");
+             testing::replaceLine(dir, "bare.pfd", "swhyst", "swhyst = 1\ntau = 0.2");
+             testing::replaceLine(dir, "subsoil.sol", "cofgen6", "cofgen6 = 3.361604\ncofgen8 = 0.036");
+             testing::replaceLine(dir, "topsoil.sol", "cofgen6", "cofgen6 = 1.7\ncofgen8 = 0.05");
+         }},
         {"table layer under a deep pond over a wet start", "bare_soil", "bare.wba",
          [](const TempDir& dir) {
              dir.write("subsoil.sol", tableSoil(0.03, 0.38, 8.0, 0.018, 0.5, 1.5));
